@@ -69,6 +69,12 @@ bool valid_logo(const QString& value)
 // Why one value of an account may not be stored; empty when it may.
 QString value_problem(const QString& key, const QString& value)
 {
+    // The images travel as Base64 and may be larger than a text.
+    const bool image = key == "logo_data" || key == "fav_icon_data";
+    if (const QString long_value =
+            station_length_problem(key, value, image ? station_max_record_value : station_max_plain_value);
+        !long_value.isEmpty())
+        return long_value;
     if (text_keys.contains(key) && (value.contains('<') || value.contains('>')))
         return "The " + key + " holds a tag character.";
     if (key == "name" && value.simplified().size() < 2)

@@ -171,6 +171,11 @@ QString key_problem(const station_fields& settings, const QStringList& super_use
     }
     if (key == QLatin1String("zv_update_style") && !packing_is_sound(zv_string(value)))
         return QStringLiteral("A style folder or file name is not a single name.");
+    // The style pack holds whole files and is bounded by the request alone.
+    if (const QString long_value = station_length_problem(
+            key, value, structured(settings, root) ? station_max_record_value : station_max_plain_value);
+        root != QLatin1String("zv_update_style") && !long_value.isEmpty())
+        return long_value;
     if (!structured(settings, root)) {
         if (station_holds_tag(value))
             return QStringLiteral("The setting ") + key + QStringLiteral(" holds a tag character.");

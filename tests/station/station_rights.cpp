@@ -135,6 +135,13 @@ QString station_granted_rights_problem(const zv_string& giver, const QString& ri
     return {};
 }
 
+QString station_length_problem(const QString& key, const QString& value, int bound)
+{
+    if (value.size() <= bound)
+        return {};
+    return "The " + key + " is longer than " + QString::number(bound) + " characters.";
+}
+
 bool station_holds_tag(const QString& value)
 {
     return value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>'));

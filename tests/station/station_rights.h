@@ -57,6 +57,12 @@ QStringList station_top_level_keys(const QString& record, bool* well_nested = nu
 // that a write may store.
 constexpr int station_max_plain_value = 64 * 1024;
 constexpr int station_max_record_value = 16 * 1024 * 1024;
+// The most characters a user's own text (names, user name, password, addresses, other lines) may hold:
+// what the users page's line edits take.
+constexpr int station_max_user_field = 100;
+
+// Why the value of the field is longer than bound characters (empty when it is not), naming the field.
+QString station_length_problem(const QString& key, const QString& value, int bound);
 
 // Whether a change tag is a name or a dotted path of names ("availability.mon",
 // "zv_object-1.position.left"), never anything that could open or close an element.

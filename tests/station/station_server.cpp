@@ -171,6 +171,8 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"warning_notify", "users"},
                   {"receive_total_bytes", QString::number(receive_total_cap)},
                   {"idle_ms", "600000"},
+                  {"log_on_memory_ms", QString::number(log_on_memory_ms)},
+                  {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
                   {"upload_session_bytes", QString::number(upload_session_cap)},
                   {"upload_total_bytes", QString::number(upload_total_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
@@ -269,20 +271,30 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     // client in its plain mode.
     const bool plain = session ? session->plain : body.contains("<cmd>");
     QString text;
-    if (plain)
+    // Under the default keys, what the body deciphers to: the form a replay is known by, whatever bytes
+    // the decoder would have skipped. A body that is not Base64 through and through deciphers to nothing.
+    QByteArray deciphered;
+    if (plain) {
         text = decoded(body);
-    else if (session)
+    } else if (session) {
         text = decoded(m_cipher.decrypt(body, session->key_a, session->key_b));
-    else
-        text = m_cipher.decrypt_to_string(body);
+    } else {
+        const auto strict = QByteArray::fromBase64Encoding(body, QByteArray::Base64Encoding |
+                                                                     QByteArray::AbortOnBase64DecodingErrors);
+        if (strict && !strict.decoded.isEmpty())
+            deciphered = m_cipher.decrypt_to_array(strict.decoded.toBase64());
+        text = decoded(deciphered);
+    }
 
     // Before the session keys, the client puts a random run of letters and digits ahead of the request.
     QString own_text = text;
+    QString prefix;
     if (!plain && !session) {
         int start = 0;
         while (start < own_text.size() && own_text.at(start).isLetterOrNumber() &&
                own_text.at(start).unicode() < 128)
             ++start;
+        prefix = own_text.left(start);
         own_text.remove(0, start);
     }
     const station_fields message = request_fields(own_text);
@@ -307,11 +319,17 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     // A forced refusal is a refusal: the request is not carried out.
     const bool forced_refusal = mode == "error" || mode == "warning";
     QList<reply_frame> replies;
-    if (!forced_refusal && replayed_log_on(body, cmd, plain || session)) {
-        emit event("refused replayed_log_on");
+    const bool remembered = !plain && !session && (cmd == "database_log_on" || cmd == "server_log_on");
+    const QString replay_refusal =
+        remembered && !forced_refusal ? replayed_log_on(deciphered, prefix, own_text) : QString();
+    if (!replay_refusal.isEmpty()) {
+        emit event("refused " + replay_refusal);
         replies = {{reply("log_on_failed"), true}};
     } else if (!forced_refusal) {
         replies = answer(socket, session, cmd, message, plain);
+        if (remembered && !replies.isEmpty() &&
+            zv_string(replies.first().text).get_string("cmd") == "log_on_successful")
+            remember_log_on(deciphered, prefix, own_text);
     }
     if (mode == "error") {
         replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};
@@ -354,20 +372,74 @@ void station_server::frame_package_ahead(const QString& session_id, long long nu
     m_framed_ahead = {session->id, session->key_a, session->key_b, session->plain, text, std::move(bytes)};
 }
 
-bool station_server::replayed_log_on(const QByteArray& body, const QString& cmd, bool keyed)
+namespace {
+
+QByteArray digest_of(const QString& text)
 {
-    // An enciphered log-on carries no time of its own, so every one is remembered; its random prefix
-    // makes each one the client sends unlike the last. Plain log-ons are tests' own and not kept.
-    if (keyed || (cmd != "database_log_on" && cmd != "server_log_on"))
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// Whether two prefixes of one length differ in at most a few places: one changed cipher character
+// changes no more than a short run of what it deciphers to.
+bool near_prefix(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
         return false;
-    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-    if (m_seen_log_ons.contains(digest))
-        return true;
-    m_seen_log_ons.insert(digest);
-    m_seen_log_on_order.append(digest);
-    if (m_seen_log_on_order.size() > seen_log_on_cap)
-        m_seen_log_ons.remove(m_seen_log_on_order.takeFirst());
-    return false;
+    int differing = 0;
+    for (int i = 0; i < a.size() && differing <= 3; ++i)
+        differing += a.at(i) != b.at(i) ? 1 : 0;
+    return differing <= 3;
+}
+
+} // namespace
+
+void station_server::forget_old_log_ons()
+{
+    const qint64 oldest = QDateTime::currentMSecsSinceEpoch() - setting("log_on_memory_ms").toLongLong();
+    while (!m_seen_log_on_order.isEmpty() && m_seen_log_on_order.first().time < oldest) {
+        const seen_log_on old = m_seen_log_on_order.takeFirst();
+        m_seen_log_ons.remove(old.digest);
+        auto prefixes = m_seen_requests.find(old.request);
+        if (prefixes != m_seen_requests.end()) {
+            prefixes->removeOne(old.prefix);
+            if (prefixes->isEmpty())
+                m_seen_requests.erase(prefixes);
+        }
+        m_seen_log_on_bytes -= old.prefix.size() * 2 + seen_log_on_overhead;
+    }
+}
+
+QString station_server::replayed_log_on(const QByteArray& deciphered, const QString& prefix,
+                                        const QString& own_text)
+{
+    // An enciphered log-on carries no time of its own, so every one that opened a session is remembered
+    // by what it deciphers to; the client's random prefix makes each one it sends unlike the last. A
+    // copy whose prefix differs in a few places only is a captured one changed. Plain log-ons are tests'
+    // own and not kept.
+    forget_old_log_ons();
+    if (m_seen_log_ons.contains(QCryptographicHash::hash(deciphered, QCryptographicHash::Sha256)))
+        return QStringLiteral("replayed_log_on");
+    for (const QString& seen : m_seen_requests.value(digest_of(own_text)))
+        if (near_prefix(seen, prefix))
+            return QStringLiteral("replayed_log_on");
+    // Full, the station forgets nothing: it opens no more enciphered sessions until old ones age out.
+    if (m_seen_log_on_bytes >= setting("log_on_memory_bytes").toLongLong())
+        return QStringLiteral("log_on_memory_full");
+    return {};
+}
+
+void station_server::remember_log_on(const QByteArray& deciphered, const QString& prefix,
+                                     const QString& own_text)
+{
+    seen_log_on seen;
+    seen.digest = QCryptographicHash::hash(deciphered, QCryptographicHash::Sha256);
+    seen.request = digest_of(own_text);
+    seen.prefix = prefix;
+    seen.time = QDateTime::currentMSecsSinceEpoch();
+    m_seen_log_ons.insert(seen.digest);
+    m_seen_requests[seen.request].append(prefix);
+    m_seen_log_on_order.append(seen);
+    m_seen_log_on_bytes += prefix.size() * 2 + seen_log_on_overhead;
 }
 
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
@@ -627,9 +699,10 @@ QString station_server::inactive_refusal(const station_session& session) const
 
 int station_server::logged_on_count(const QString& account_id) const
 {
+    // By the account each user belongs to now: one moved out while logged on counts where it went.
     int count = 0;
     for (const station_session& session : m_sessions)
-        if (session.account_id == account_id)
+        if (zv_string(m_database.record("users", session.user_zvid)).get_string("account_id") == account_id)
             ++count;
     return count;
 }

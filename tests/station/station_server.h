@@ -72,6 +72,11 @@ public:
     // session's upload.
     static constexpr qint64 upload_session_cap = 128LL * 1024 * 1024;
     static constexpr qint64 upload_total_cap = 256LL * 1024 * 1024;
+    // Log-ons that opened a session are remembered (against replays) for the setting `log_on_memory_ms`,
+    // a week unless set, within `log_on_memory_bytes`, 64 MB unless set; past that no enciphered log-on
+    // is taken until old ones age out. Nothing is forgotten early.
+    static constexpr qint64 log_on_memory_ms = 7LL * 24 * 3600 * 1000;
+    static constexpr qint64 log_on_memory_bytes = 64LL * 1024 * 1024;
 
     station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
 
@@ -134,11 +139,25 @@ private:
     // Writes at once, or behind a reply that is still being written.
     void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
     int logged_on_count(const QString& account_id) const;
-    // Whether an enciphered log-on body came before; remembers it when it did not.
-    bool replayed_log_on(const QByteArray& body, const QString& cmd, bool keyed);
-    static constexpr int seen_log_on_cap = 100000;
+    // Why an enciphered log-on is refused before it is read (empty when it is not): one that opened a
+    // session before, by what its body deciphers to, or the same request behind a prefix changed in a
+    // few places; or the memory of log-ons is full.
+    QString replayed_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text);
+    // Remembers an enciphered log-on that opened a session, for the setting `log_on_memory_ms`.
+    void remember_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text);
+    void forget_old_log_ons();
+    struct seen_log_on
+    {
+        QByteArray digest;  // of what the body deciphers to
+        QByteArray request; // of the request behind its prefix
+        QString prefix;
+        qint64 time = 0;
+    };
+    static constexpr int seen_log_on_overhead = 160; // bytes an entry holds besides its prefix
     QSet<QByteArray> m_seen_log_ons;
-    QList<QByteArray> m_seen_log_on_order;
+    QHash<QByteArray, QStringList> m_seen_requests;
+    QList<seen_log_on> m_seen_log_on_order; // oldest first
+    qint64 m_seen_log_on_bytes = 0;
     // Why the session's user may no longer be served (empty while user and account are active).
     QString inactive_refusal(const station_session& session) const;
 

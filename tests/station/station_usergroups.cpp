@@ -92,6 +92,9 @@ s_writer writer_of(station_server& server, const station_session& session)
 QString value_problem(station_server& server, const s_writer& writer, const QString& key,
                       const QString& value)
 {
+    if (const QString long_value = station_length_problem(key, value, station_max_plain_value);
+        !long_value.isEmpty())
+        return long_value;
     if (value.contains('<') && key != "account_id" && key != "linked_content")
         return "The " + key + " holds a tag character.";
     if (value.contains('>') && key != "account_id" && key != "linked_content")

@@ -90,6 +90,9 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
                       const QString& key, const QString& value)
 {
     if (!station_user_list_tag(key).isEmpty()) {
+        if (const QString long_value = station_length_problem(key, value, station_max_plain_value);
+            !long_value.isEmpty())
+            return long_value;
         if (!station_plain_items(value, station_user_list_tag(key)))
             return "The " + key + " is not a list of plain items.";
         if (key == "user_groups")
@@ -100,6 +103,9 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
     }
     if (station_holds_tag(value))
         return "The " + key + " holds a tag character.";
+    if (const QString long_value = station_length_problem(key, value, station_max_user_field);
+        !long_value.isEmpty())
+        return long_value;
     if (key == "username") {
         if (value.size() < min_name_length)
             return "A user name needs four characters.";
@@ -140,6 +146,9 @@ QString rights_problem(const s_sender& sender, const zv_string& target, const QS
     if (sender.type < 5 && int(target.get_int("user_type", 0)) >= sender.type)
         return QStringLiteral("Rights are given only to users below the sender.");
     QList<QPair<QString, QString>> rights;
+    if (const QString long_value = station_length_problem(tag, value, station_max_plain_value);
+        !long_value.isEmpty())
+        return long_value;
     if (tag == "edit_rs") {
         if (!station_rights_of(value, &rights))
             return QStringLiteral("The rights record is not a list of rights holding 0 or 1.");

@@ -108,6 +108,15 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             const QString value = block.get_string(key);
             if (station_holds_tag(value))
                 return refused("The " + key + " of a new user holds a tag character.", users_table);
+            if (const QString long_value = station_length_problem(key, value, station_max_user_field);
+                !long_value.isEmpty())
+                return refused(long_value, users_table);
+        }
+        for (const QString& key : template_keys) {
+            if (const QString long_value =
+                    station_length_problem(key, block.get_string(key), station_max_plain_value);
+                !long_value.isEmpty())
+                return refused(long_value, users_table);
         }
         const zv_string type_template(
             station_fields(server.database().settings()).get_string(station_template_key(type)));

@@ -43,6 +43,13 @@ public:
                            (prefix.isEmpty() ? "k3y" + QUuid::createUuid().toString(QUuid::Id128) : prefix) +
                            text)
                        .toUtf8();
+        send_body(body);
+    }
+
+    // A body as it is, enciphered or not, behind the client's head.
+    void send_body(const QByteArray& body)
+    {
+        m_last_body = body;
         m_socket.write(
             "POST /zv_station.zv HTTP/1.1\r\nHost: " + m_socket.peerName().toUtf8() +
             "\r\nUser-Agent: Zovira-Editor-4.0 <agent_type>zv_editor</agent_type><platform>1</platform>\r\n"
@@ -90,6 +97,7 @@ public:
 
     // What goes ahead of a request before the session keys: a fresh random run unless set.
     QString prefix;
+    QByteArray m_last_body;
     QTcpSocket m_socket;
     QByteArray m_buffer;
     QByteArray m_session;
@@ -201,6 +209,16 @@ private:
     {
         return m_station.generate_users(users) > 0 && client.open(m_station) &&
                m_station.set("pack_bytes", "20000") && client.log_on("super", "super-pass");
+    }
+
+    // The answer to a body sent as it is, on a connection of its own.
+    QString answer_to_body(const QByteArray& body)
+    {
+        raw_client sender(m_cipher);
+        if (!sender.open(m_station))
+            return {};
+        sender.send_body(body);
+        return sender.replies(1).value(0).get_string("cmd");
     }
 
 private slots:
@@ -366,6 +384,104 @@ private slots:
         QVERIFY(!replay.log_on("tutor", "tutor-pass"));
         QCOMPARE(m_station.session_count(), 1);
         QCOMPARE(first.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // A captured log-on is known by what it deciphers to: sent again with bytes the Base64 decoder
+    // would skip, or without its padding, it opens no session; a body that is not Base64 through and
+    // through opens none either.
+    void refuses_a_replayed_log_on_in_any_spelling_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        for (const char* spelling : {"line feed", "blank", "star", "equals", "line breaks", "no padding"})
+            QTest::newRow(spelling) << spelling;
+    }
+
+    void refuses_a_replayed_log_on_in_any_spelling()
+    {
+        QFETCH(QString, spelling);
+        raw_client first(m_cipher);
+        QVERIFY(first.open(m_station));
+        // A body with padding, so that its removal is a spelling of its own.
+        const QString log_on = "<cmd>database_log_on</cmd><username>tutor</username><password>tutor-pass"
+                               "</password><host>127.0.0.1</host>";
+        for (int length = 0; !m_cipher.encrypt_string(first.prefix + log_on).endsWith('='); ++length)
+            first.prefix = "k3y" + QUuid::createUuid().toString(QUuid::Id128) + QString(length, 'p');
+        QVERIFY(first.log_on("tutor", "tutor-pass"));
+        QVERIFY(first.m_last_body.endsWith('='));
+        QByteArray replay = first.m_last_body;
+        if (spelling == "line feed")
+            replay += '\n';
+        else if (spelling == "blank")
+            replay += ' ';
+        else if (spelling == "star")
+            replay += '*';
+        else if (spelling == "equals")
+            replay += '=';
+        else if (spelling == "no padding")
+            while (replay.endsWith('='))
+                replay.chop(1);
+        else
+            for (int at = 76; at < replay.size(); at += 78)
+                replay.insert(at, "\r\n");
+        const QString answer = answer_to_body(replay);
+        QVERIFY2(answer == "log_on_failed" || answer == "error", qPrintable(answer));
+        QCOMPARE(m_station.session_count(), 1);
+    }
+
+    // No client makes the station forget a log-on it has seen: a flood of wrong passwords from one
+    // client, more than any count of remembered log-ons, leaves the first capture refused.
+    void remembers_a_log_on_through_a_flood_of_failed_ones()
+    {
+        raw_client first(m_cipher);
+        QVERIFY(first.open(m_station));
+        QVERIFY(first.log_on("tutor", "tutor-pass"));
+        const QByteArray captured = first.m_last_body;
+        raw_client flood(m_cipher);
+        QVERIFY(flood.open(m_station));
+        constexpr int rounds = 1001;
+        constexpr int batch = 100;
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 0; i < batch; ++i)
+                flood.send("<cmd>database_log_on</cmd><username>tutor</username><password>wrong" +
+                           QString::number(i) + "</password><host>127.0.0.1</host>");
+            QCOMPARE(flood.replies(batch).size(), batch);
+            // The station's event lines are read, so that its output never fills.
+            QCoreApplication::processEvents();
+        }
+        qInfo("%d wrong-password log-ons in %lld ms", rounds * batch, clock.elapsed());
+        QCOMPARE(answer_to_body(captured), QString("log_on_failed"));
+        QCOMPARE(m_station.session_count(), 1);
+    }
+
+    // One changed character among a captured log-on's first twelve opens no session either.
+    void refuses_a_log_on_changed_in_one_cipher_character()
+    {
+        raw_client first(m_cipher);
+        QVERIFY(first.open(m_station));
+        QVERIFY(first.log_on("tutor", "tutor-pass"));
+        const QByteArray captured = first.m_last_body;
+        static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        raw_client forger(m_cipher);
+        QVERIFY(forger.open(m_station));
+        QStringList opened;
+        for (int at = 0; at < 12; ++at) {
+            for (const char replacement : alphabet) {
+                if (replacement == captured.at(at))
+                    continue;
+                QByteArray changed = captured;
+                changed[at] = replacement;
+                forger.send_body(changed);
+                const zv_string reply = forger.replies(1).value(0);
+                if (reply.get_string("cmd") == "log_on_successful") {
+                    opened << QString::number(at) + QLatin1Char(replacement);
+                    forger.m_keys_set = false;
+                    forger.m_session.clear();
+                }
+            }
+        }
+        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
     }
 
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.

@@ -64,8 +64,9 @@ const QStringList watchers = {"w_super", "w_tut_a", "w_tut_b"};
 
 int number_of(const QString& name)
 {
-    static const QHash<QString, int> station_fixtures = {
-        {"candidate", 1}, {"tutor", 2}, {"manager", 3}, {"dbmanager", 4}, {"super", 5}};
+    static const QHash<QString, int> station_fixtures = {{"candidate", 1}, {"tutor", 2}, {"manager", 3},
+                                                         {"dbmanager", 4}, {"super", 5}, {"small1", 8},
+                                                         {"small2", 9}};
     if (station_fixtures.contains(name))
         return station_fixtures.value(name);
     for (const s_fixture_user& user : fixture_users) {
@@ -1174,6 +1175,48 @@ void nesting_rows(s_rows& t)
            user_a, "<first_name>Deep</first_name>");
 }
 
+// Every stored value has a bound, and a value past it is refused with its field named.
+void value_bound_rows(s_rows& t)
+{
+    const QString huge(1000000, 'n');
+    s_row& last_name = refuses(t, "tutor gives its candidate a last name of 1,000,000 characters", "t_a",
+                               users_change("%cand_a%", "last_name", huge), user_a);
+    last_name.present = QStringList{"last_name is longer than 100 characters"};
+    refuses(t, "a first name of 101 characters", "super",
+            users_change("%cand_a%", "first_name", QString(101, 'f')), user_a);
+    stores(t.add("a first name of 100 characters", "super",
+                 users_change("%cand_a%", "first_name", QString(100, 'f')), true),
+           user_a, "<first_name>" + QString(100, 'f') + "</first_name>");
+    refuses(t, "tutor creates a candidate whose first name has 1,000,000 characters", "t_a",
+            new_user("newcand", 1, "%ac_a%")
+                .replace("<first_name>New</first_name>", "<first_name>" + huge + "</first_name>"),
+            {"user_named", "newcand"})
+        .present = QStringList{"first_name is longer than 100 characters"};
+    refuses(t, "database manager sets a welcome message of 1,000,000 characters", "dbmanager",
+            settings_change("welcome_message", huge), settings_record)
+        .present = QStringList{"welcome_message is longer than"};
+    refuses(t, "manager gives a group a description of 1,000,000 characters", "lm_a",
+            "<cmd>editor_user_groups_change</cmd>" + change("group", "%ug_a%", "description", huge),
+            {"get", "usergroups", "%ug_a%"});
+    refuses(t, "database manager gives an account a name of 1,000,000 characters", "dbmanager",
+            "<cmd>editor_accounts_change</cmd>" + change("account", "%ac_b%", "name", huge),
+            {"get", "accounts", "%ac_b%"});
+}
+
+// The quota of logged-on users counts each user in the account it belongs to now.
+void quota_rows(s_rows& t)
+{
+    // The small account takes two here, the watching tutor of that account being one: small1 logged on
+    // there and then moved out of it leaves room for small2.
+    const QString two = "change|accounts|%ac_b%|maximum_logged_on_users|2";
+    const QString log_on = "<cmd>database_log_on</cmd><username>small2</username><password>small2-pass"
+                           "</password>";
+    with(t.add("a user of a small account logs on after another was moved out", "t_a", log_on, true),
+         {two, "log_on|small1", "change|users|%small1%|account_id|%ac_a%"});
+    with(t.add("a user of a small account logs on while it is full", "t_a", log_on, false),
+         {two, "log_on|small1"});
+}
+
 // A dotted setting is checked by its whole path against the settings as they stand, and the settings
 // are read by their own elements: a copy nested in another setting's value stands for nothing.
 void dotted_settings_rows(s_rows& t)
@@ -1249,6 +1292,8 @@ const std::vector<s_row>& rights_rows()
         change_data_rows(t);
         dotted_settings_rows(t);
         nesting_rows(t);
+        value_bound_rows(t);
+        quota_rows(t);
         return t.rows;
     }();
     return rows;
