@@ -134,6 +134,7 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void asks_once_about_a_refused_user_and_keeps_it_to_correct();
     void one_action_gives_one_box_in_its_own_view();
+    void a_log_on_starts_with_nothing_of_the_last_user();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -632,6 +633,48 @@ void test_users_station::one_action_gives_one_box_in_its_own_view()
     for (const QList<QVariant>& message : second_messages)
         QVERIFY2(message.at(0).toString().isEmpty(), qPrintable(message.at(0).toString()));
     QVERIFY(second_view.m_message.isNull() || !second_view.m_message->isVisible());
+}
+
+// A log-off and the next log-on in the same view: the Create tab's reasons, its rows and the found
+// users of the last user are gone, and the new user's log-on fills the page anew.
+void test_users_station::a_log_on_starts_with_nothing_of_the_last_user()
+{
+    client super = log_on_client("super", 48);
+    QVERIFY(super.page);
+    zv_page_users& page = *super.page;
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    fill_create_row(page.m_create_table, 0, {"S", "Short", "sshort", "pw", "Candidate"});
+    page.m_create_button->click();
+    QVERIFY(!page.m_create_reasons->toPlainText().isEmpty());
+    page.m_find_username.m_line_edit->setText("us_candidate");
+    page.m_find_username.m_line_edit->returnPressed();
+    QCOMPARE(page.m_found_table->rowCount(), 1);
+
+    zv_answer_every_question_yes();
+    super.view->connection_button_press(false);
+    QTRY_COMPARE_WITH_TIMEOUT(super.connection->m_state, cs_disconnected, k_wait);
+    const auto nothing_left = [&page](bool found_too) {
+        QStringList left;
+        if (!page.m_create_reasons->toPlainText().isEmpty())
+            left << "reasons: " + page.m_create_reasons->toPlainText();
+        if (found_too && page.m_found_table->rowCount() > 0)
+            left << "found rows";
+        for (int column = 2; column < page.m_create_table->columnCount(); ++column)
+            if (page.m_create_table->item(0, column) &&
+                !page.m_create_table->item(0, column)->text().isEmpty() && column != 6)
+                left << "create cell " + page.m_create_table->item(0, column)->text();
+        return left.join(", ");
+    };
+    QCOMPARE(nothing_left(true), QString());
+
+    // The tutor logs on in the same view, through the same button.
+    super.connection->m_connection.set("username", "tutor");
+    super.connection->m_connection.set("password", "tutor-pass");
+    super.view->connection_button_press(false);
+    QTRY_COMPARE_WITH_TIMEOUT(super.connection->m_state, cs_connected, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_my_details.user_type == user_tutor, k_wait);
+    // The found table is the tutor's own listing now.
+    QCOMPARE(nothing_left(false), QString());
 }
 
 QTEST_MAIN(test_users_station)
