@@ -459,6 +459,34 @@ int used_rows(const QTableWidget* table, int first_column, int second_column)
     return rows;
 }
 
+e_import_into ask_import_into(QWidget* parent, const zv_string& spec, const QString& connection_name,
+                              int used)
+{
+    if (used <= 0)
+        return e_import_into::below;
+    const QHash<int, QString> labels = {
+        {QMessageBox::Yes, spec.get_string(QStringLiteral("import_below_button"))},
+        {QMessageBox::No, spec.get_string(QStringLiteral("import_replace_button"))}};
+    const auto answer = zv_modal::question(parent, question_title(spec, connection_name),
+                                           counted_text(spec, QStringLiteral("import_into_question"), used),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                           QMessageBox::Yes, labels);
+    if (answer == QMessageBox::Yes)
+        return e_import_into::below;
+    return answer == QMessageBox::No ? e_import_into::replace : e_import_into::stop;
+}
+
+int make_room_for_import(QTableWidget* table, e_import_into into, int used)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        delete table->takeVerticalHeaderItem(row);
+    if (into != e_import_into::replace)
+        return used;
+    table->clearContents();
+    table->setRowCount(0);
+    return 0;
+}
+
 void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
                      int second_column, QList<s_import_note>& changed)
 {

@@ -252,6 +252,21 @@ QString import_report(const zv_string& spec, const s_import& import);
 // two key cells are empty after simplifying are not counted.
 int used_rows(const QTableWidget* table, int first_column, int second_column);
 
+// Where an import's rows go in a Create table that holds used rows already.
+enum class e_import_into
+{
+    below,
+    replace,
+    stop
+};
+// Asks it when used is above 0 (below when nothing is there to replace).
+e_import_into ask_import_into(QWidget* parent, const zv_string& spec, const QString& connection_name,
+                              int used);
+// Makes the table ready for the import and gives the row its rows start at: emptied for replace; for
+// below, every row numbered by its place, since an earlier import's file lines would repeat the
+// numbers of the new file's.
+int make_room_for_import(QTableWidget* table, e_import_into into, int used);
+
 // Puts the first two fields of an import row into the table's row at (each cut by import_field, the
 // row then noted in changed).
 void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
