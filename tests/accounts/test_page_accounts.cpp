@@ -1055,7 +1055,8 @@ void test_page_accounts::creates_accounts_after_checking_rows()
                  "</maximum_logged_on_users>\n\t<result_credits>50</result_credits>\n\t"
                  "<number_of_users>0</number_of_users>\n\t<number_of_results>0"
                  "</number_of_results>\n\t<status>1</status>\n</account>");
-    QCOMPARE(sent.last().at(1).toInt(), 20000);
+    // 20 s and 25 ms for each of the table's two rows.
+    QCOMPARE(sent.last().at(1).toInt(), 20000 + 2 * 25);
     QVERIFY(!page.m_create_button->isEnabled());
     QVERIFY(!table->isEnabled());
 

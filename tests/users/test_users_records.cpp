@@ -991,7 +991,8 @@ void test_users_records::sends_the_checked_new_users()
             zvid("ac", 1) +
             "</account_id>\t<user_email_address>a@b.c</user_email_address>\n\t<status>1</status>\n\t"
             "<user_type>2</user_type>\n</user>");
-    QCOMPARE(commands.last().at(1).toInt(), 20000);
+    // 20 s and 25 ms for each user.
+    QCOMPARE(commands.last().at(1).toInt(), 20000 + 25);
     QVERIFY(!page.m_create_table->isEnabled());
     QVERIFY(!page.m_create_button->isEnabled());
 

@@ -10,6 +10,7 @@
 #include "zv_dock.h"
 #include "zv_message.h"
 #include "zv_modal.h"
+#include "zv_page_common.h"
 #include "zv_page_users.h"
 #include "zv_password_store.h"
 
@@ -135,6 +136,7 @@ private slots:
     void asks_once_about_a_refused_user_and_keeps_it_to_correct();
     void one_action_gives_one_box_in_its_own_view();
     void a_log_on_starts_with_nothing_of_the_last_user();
+    void a_large_creation_waits_for_a_busy_station();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -675,6 +677,38 @@ void test_users_station::a_log_on_starts_with_nothing_of_the_last_user()
     QTRY_VERIFY_WITH_TIMEOUT(page.m_my_details.user_type == user_tutor, k_wait);
     // The found table is the tutor's own listing now.
     QCOMPARE(nothing_left(false), QString());
+}
+
+// A large creation on a busy station: the wait grows with the batch, so the page never says the
+// station did not answer a creation that it then answers. Scaled down: a 1 s base, 300 users, and a
+// station that answers them after 7 s (past the base and the page's grace).
+void test_users_station::a_large_creation_waits_for_a_busy_station()
+{
+    client super = log_on_client("super", 49);
+    QVERIFY(super.page);
+    zv_page_users& page = *super.page;
+    zv_page_common::set_creation_time_base_ms(1000);
+    QVERIFY(m_station.set("delay_ms", "7000"));
+    QVERIFY(m_station.misbehave("delay", 1, "editor_new_users"));
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    page.m_create_email_users.m_check_box->setChecked(false);
+    for (int row = 0; row < 300; ++row)
+        fill_create_row(
+            page.m_create_table, row,
+            {"Bulk", "Batch", QString("bulk%1").arg(row, 3, 10, QChar('0')), "secret1", "Candidate"});
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.m_create_button->click();
+    QVERIFY(m_station.wait_for_request("editor_new_users"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled(), k_wait);
+    zv_page_common::set_creation_time_base_ms(0);
+    QVERIFY(m_station.set("delay_ms", "500"));
+    QStringList said;
+    for (const QList<QVariant>& message : messages)
+        said << message.at(0).toString();
+    QVERIFY2(!said.contains(page.m_spec.get_string("create_no_answer_warning")),
+             qPrintable(said.join(" | ")));
+    QCOMPARE(said.last(), page.m_spec.get_string("create_all_users_created_message"));
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "bulk299"), k_wait);
 }
 
 QTEST_MAIN(test_users_station)

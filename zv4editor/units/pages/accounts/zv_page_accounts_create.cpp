@@ -14,7 +14,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int create_time_out_ms = 20000;
 constexpr int max_typed_rows = 1000;
 constexpr int min_name_length = 2;
 constexpr int name_column = 2;
@@ -165,7 +164,8 @@ void zv_page_accounts::create_accounts_slot()
         if (!create_rows_sound(check->problems) ||
             !have_created_rows(check->body, QStringLiteral("create_no_accounts_warning")))
             return;
-        send_created_rows(check->body, QStringLiteral("editor_new_accounts"), create_time_out_ms);
+        send_created_rows(check->body, QStringLiteral("editor_new_accounts"),
+                          creation_time_out_ms(m_create_table->rowCount()));
     };
     start_create_run(each, end);
 }

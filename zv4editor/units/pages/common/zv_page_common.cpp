@@ -459,6 +459,25 @@ int used_rows(const QTableWidget* table, int first_column, int second_column)
     return rows;
 }
 
+namespace {
+constexpr int default_creation_base_ms = 20000;
+// A busy station gets 25 ms a record: 5,500 users wait up to about 2.7 minutes.
+constexpr int creation_ms_per_row = 25;
+constexpr int max_creation_time_out_ms = 30 * 60 * 1000;
+int creation_base_ms = default_creation_base_ms;
+} // namespace
+
+int creation_time_out_ms(int rows)
+{
+    const qint64 wanted = qint64(creation_base_ms) + qint64(qMax(0, rows)) * creation_ms_per_row;
+    return int(qMin<qint64>(wanted, max_creation_time_out_ms));
+}
+
+void set_creation_time_base_ms(int ms)
+{
+    creation_base_ms = ms > 0 ? ms : default_creation_base_ms;
+}
+
 e_import_into ask_import_into(QWidget* parent, const zv_string& spec, const QString& connection_name,
                               int used)
 {

@@ -252,6 +252,11 @@ QString import_report(const zv_string& spec, const s_import& import);
 // two key cells are empty after simplifying are not counted.
 int used_rows(const QTableWidget* table, int first_column, int second_column);
 
+// How long a creation of rows records waits for the station's answer: the station checks, stores and
+// logs each record, so the time grows with the batch. A test lowers the base (0 restores it).
+int creation_time_out_ms(int rows);
+void set_creation_time_base_ms(int ms);
+
 // Where an import's rows go in a Create table that holds used rows already.
 enum class e_import_into
 {
