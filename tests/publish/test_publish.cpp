@@ -523,9 +523,12 @@ void test_publish::says_when_the_browser_does_not_start()
     publishing p;
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(p.port);
+    // The message names the address and the menu item that chooses another browser.
+    const QString remedy = "Publish > " + p.editor->m_texts.get_string("publish.select_browser");
+    QCOMPARE(remedy, QString("Publish > Add or remove a web browser..."));
     const auto told = [&]() {
         for (const QList<QVariant>& message : qAsConst(messages))
-            if (message.at(0).toString().contains(address))
+            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy))
                 return true;
         return false;
     };

@@ -567,6 +567,10 @@ void zv_publish::browser_failed(const QString& address)
 {
     QString text = texts().get_string(QStringLiteral("publish.browser_failed"));
     text.replace(QLatin1String("__address__"), address);
+    // The remedy stands in the same menu: named as the menu shows it.
+    text.replace(QLatin1String("__menu__"), texts().get_string(QStringLiteral("publish.label")) +
+                                                QStringLiteral(" > ") +
+                                                texts().get_string(QStringLiteral("publish.select_browser")));
     m_host->publish_message(text);
 }
 
