@@ -1061,7 +1061,10 @@ void test_page_accounts::creates_accounts_after_checking_rows()
     QVERIFY(!table->isEnabled());
 
     page.data_available_slot("new_accounts_feedback", item("account_counter", "1"));
-    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message"));
+    // One account is said in the singular.
+    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message_one"));
+    QCOMPARE(text("create_all_accounts_created_message_one"),
+             QString("account was created. It appears in the list after the next search."));
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(!table->item(0, 2));
     QVERIFY(page.m_create_button->isEnabled());

@@ -187,7 +187,11 @@ void zv_page_accounts::data_available_slot(QString type, QString data)
         m_create_table->clearContents();
         m_create_table->setRowCount(1);
         end_create_wait();
-        emit msg_display(reply.get_string(QStringLiteral("account_counter")) + QStringLiteral(" ") +
-                         m_spec.get_string(QStringLiteral("create_all_accounts_created_message")));
+        const QString counter = reply.get_string(QStringLiteral("account_counter"));
+        bool counted = false;
+        const int created = counter.toInt(&counted);
+        const QString key = QStringLiteral("create_all_accounts_created_message");
+        emit msg_display(counted ? counted_text(m_spec, key, created)
+                                 : counter + QStringLiteral(" ") + m_spec.get_string(key));
     }
 }

@@ -167,8 +167,8 @@ void zv_page_user_groups::data_available_slot(QString type, QString data)
             m_create_table->setRowCount(1);
         }
         end_create_wait();
-        QString message = QString::number(created) + QStringLiteral(" ") +
-                          m_spec.get_string(QStringLiteral("create_all_user_groups_created_message"));
+        QString message =
+            counted_text(m_spec, QStringLiteral("create_all_user_groups_created_message"), created);
         if (left > 0)
             message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
                        m_spec.get_string(QStringLiteral("create_user_groups_left_message"));
