@@ -343,7 +343,8 @@ void test_publish::exports_the_pages_without_the_answers()
     answers.paths << folder;
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     // The folder dialog opens in an existing folder of its own, never where another chooser was last:
-    // the home folder on a home without a desktop folder, then the last export's folder.
+    // the home folder on a home without a desktop folder, then the folder that holds the last export,
+    // so that the same clicks choose the same folder again.
     QDir(QDir::homePath()).rmdir(QStringLiteral("Desktop"));
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/index.html"), 120000);
@@ -382,7 +383,7 @@ void test_publish::exports_the_pages_without_the_answers()
     messages.clear();
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(last_message().contains("index.html"), 120000);
-    QCOMPARE(answers.asked.last().folder, folder);
+    QCOMPARE(answers.asked.last().folder, QFileInfo(folder).absolutePath());
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     const QString failed = last_message();
     QVERIFY2(failed.startsWith(

@@ -337,8 +337,14 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
 QString zv_publish::export_start_folder() const
 {
     // Named always: a dialog given a folder that does not exist opens where any other chooser was last.
-    if (!m_last_export_folder.isEmpty() && QFileInfo(m_last_export_folder).isDir())
-        return m_last_export_folder;
+    // The folder that holds the last export, not the export itself: opened inside it, the same clicks
+    // would choose one of its subfolders.
+    if (!m_last_export_folder.isEmpty()) {
+        const QFileInfo last(m_last_export_folder);
+        const QString holder = last.absolutePath();
+        if (last.isDir() && QFileInfo(holder).isDir())
+            return holder;
+    }
     const QString desktop = zv_string().find_folder(folder_desktop);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return desktop;
