@@ -870,6 +870,9 @@ void test_users_records::exports_the_chosen_rows()
     QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tPassword\tType\tE-mail\n\n"
                                "Terry\tEvans\tterry\t\tTutor\tterry@school.org\n"
                                "Lena\tFisher\tlena\t\tManager\t\n"));
+    // The message line says where the list went.
+    QCOMPARE(messages.last().at(0).toString(),
+             "The list is in the file " + QDir::toNativeSeparators(path) + ".");
     // The export reads back into the create table as it was written, its header left out.
     answers.paths << path;
     QMetaObject::invokeMethod(&page, "create_import_slot");

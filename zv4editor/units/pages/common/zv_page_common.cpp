@@ -863,6 +863,11 @@ bool ticked(const QTableWidget* table, int row)
     return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
+namespace {
+// The file the last export_text wrote, for export_text_and_say to name.
+QString last_export_path;
+} // namespace
+
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled)
 {
     const QString start = dialog_folder(zv_string().find_folder(folder_desktop)) +
@@ -878,7 +883,21 @@ bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bo
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.write(text.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return false;
+    last_export_path = path;
+    return true;
+}
+
+void export_text_and_say(QWidget* parent, const zv_string& spec, const QString& text,
+                         const std::function<void(const QString&)>& say)
+{
+    bool cancelled = false;
+    if (export_text(parent, spec, text, &cancelled))
+        say(spec.get_string(QStringLiteral("export_list.done"))
+                .replace(QStringLiteral("__file__"), QDir::toNativeSeparators(last_export_path)));
+    else if (!cancelled)
+        say(spec.get_string(QStringLiteral("export_failed_warning")));
 }
 
 } // namespace zv_page_common

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -341,5 +342,8 @@ QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step);
 // "export_list.filter") and writes header + body as UTF-8 without a byte-order mark. False when the
 // user cancelled (cancelled, when given, is then set) or the file could not be written.
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled = nullptr);
+// The same, and the page's message line then says where the list went, or that it was not written.
+void export_text_and_say(QWidget* parent, const zv_string& spec, const QString& text,
+                         const std::function<void(const QString&)>& say);
 
 } // namespace zv_page_common

@@ -387,11 +387,9 @@ void zv_records_page::export_found_rows(bool selected, const QList<int>& columns
     }
     if (body.isEmpty())
         return;
-    bool cancelled = false;
-    if (!zv_page_common::export_text(
-            this, m_spec, zv_page_common::export_line(header) + QLatin1Char('\n') + body, &cancelled) &&
-        !cancelled)
-        emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));
+    zv_page_common::export_text_and_say(this, m_spec,
+                                        zv_page_common::export_line(header) + QLatin1Char('\n') + body,
+                                        [this](const QString& text) { emit msg_display(text); });
 }
 
 bool zv_records_page::read_global_edit(QString* what, bool* selected)
