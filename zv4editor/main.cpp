@@ -30,7 +30,8 @@ int main(int argc, char* argv[])
     prepare_editor_log(database_folder);
     qInstallMessageHandler(log_output);
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The available area leaves out panels and docks, which a window placed under them would hide in.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     zv4editor window(nullptr, Qt::Window, database_folder, screen);
     window.show();
     splash.finish(&window);

@@ -38,6 +38,7 @@ private slots:
     void imports_case_data();
     void imports_case();
     void creates_what_it_imported();
+    void replaces_the_rows_there_when_asked();
     void creates_many_imported_rows_in_slices();
 };
 
@@ -84,6 +85,30 @@ void test_accounts_import::imports_case()
     QCOMPARE(result, expected);
     QCOMPARE(key, message);
     QCOMPARE(page.m_last_import_directory, folder);
+}
+
+// Rows already in the table, one refused and marked: the import asks, and Replace leaves the file's
+// rows alone, nothing of the earlier ones (or their marks) in the way of the creation.
+void test_accounts_import::replaces_the_rows_there_when_asked()
+{
+    page_fixture fixture;
+    dialog_answers answers;
+    zv_page_accounts& page = *fixture.m_page;
+    fixture.log_on(5);
+    QTableWidget* table = page.m_create_table;
+    table->setRowCount(2);
+    table->setItem(0, 2, new QTableWidgetItem("Old account"));
+    table->setItem(1, 2, new QTableWidgetItem("Refused account"));
+    table->item(1, 2)->setBackground(QColor("#ff8888"));
+    answers.buttons << QMessageBox::No;
+    answers.paths << cases + "single_field/input";
+    page.create_import_slot();
+    QTRY_VERIFY(table->isEnabled());
+    QCOMPARE(answers.asked.first().kind, modal_question);
+    QCOMPARE(answers.asked.first().text, "2 " + text("import_into_question"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(cell(table, 0, 2), QString("Lonely name"));
+    QCOMPARE(table->item(0, 2)->background().style(), Qt::NoBrush);
 }
 
 void test_accounts_import::creates_what_it_imported()

@@ -173,7 +173,7 @@ void test_accounts_station::shows_a_created_account_in_a_second_client()
     QVERIFY(m_station.wait_for_request("editor_new_accounts"));
     QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), k_wait);
     QCOMPARE(messages.last().at(0).toString(),
-             "1 " + a.page->m_spec.get_string("create_all_accounts_created_message"));
+             "1 " + a.page->m_spec.get_string("create_all_accounts_created_message_one"));
 
     QTRY_VERIFY_WITH_TIMEOUT(listed(*b.page, "Far north trust"), k_wait);
     b.page->find_accounts_slot();

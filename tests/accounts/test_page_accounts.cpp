@@ -1057,12 +1057,16 @@ void test_page_accounts::creates_accounts_after_checking_rows()
                  "</maximum_logged_on_users>\n\t<result_credits>50</result_credits>\n\t"
                  "<number_of_users>0</number_of_users>\n\t<number_of_results>0"
                  "</number_of_results>\n\t<status>1</status>\n</account>");
-    QCOMPARE(sent.last().at(1).toInt(), 20000);
+    // 20 s and 25 ms for each of the table's two rows.
+    QCOMPARE(sent.last().at(1).toInt(), 20000 + 2 * 25);
     QVERIFY(!page.m_create_button->isEnabled());
     QVERIFY(!table->isEnabled());
 
     page.data_available_slot("new_accounts_feedback", item("account_counter", "1"));
-    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message"));
+    // One account is said in the singular.
+    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message_one"));
+    QCOMPARE(text("create_all_accounts_created_message_one"),
+             QString("account was created. It appears in the list after the next search."));
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(!table->item(0, 2));
     QVERIFY(page.m_create_button->isEnabled());

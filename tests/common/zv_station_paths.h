@@ -22,19 +22,22 @@ class zv_refusals
 public:
     explicit zv_refusals(zv_connect* connection)
         : m_warnings(connection, &zv_connect::warning_message),
-          m_replies(connection, &zv_connect::data_available_signal)
+          m_replies(connection, &zv_connect::data_available_signal),
+          m_asker_replies(connection, &zv_connect::asker_reply_signal)
     {}
     int count() const
     {
         int refusals = m_warnings.count();
-        for (const QList<QVariant>& reply : m_replies)
-            refusals += reply.value(0).toString() == QLatin1String("save_refused") ? 1 : 0;
+        for (const QSignalSpy* spy : {&m_replies, &m_asker_replies})
+            for (const QList<QVariant>& reply : *spy)
+                refusals += reply.value(0).toString() == QLatin1String("save_refused") ? 1 : 0;
         return refusals;
     }
 
 private:
     QSignalSpy m_warnings;
     QSignalSpy m_replies;
+    QSignalSpy m_asker_replies;
 };
 
 // A records page of the stand-in's fixtures.

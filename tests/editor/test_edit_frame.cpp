@@ -677,7 +677,8 @@ void test_edit_frame::offers_a_download_only_from_a_station()
             continue;
         }
         QCOMPARE(answers.asked.size(), 2);
-        QCOMPARE(answers.asked.first().title, QString("Zovira Editor: "));
+        // Titled with the content's name, never a bare "Zovira Editor:".
+        QCOMPARE(answers.asked.first().title, QString("Zovira Editor: Exam c-1"));
         QCOMPARE(answers.asked.first().default_button, QMessageBox::No);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().at(0).toString(),

@@ -798,6 +798,9 @@ void test_edit_screens::deletes_selected_screens_after_asking()
     l.editor->delete_screen();
     QCOMPARE(answers.asked.last().text,
              l.f.m_specification.get_string("delete_screen_warning") + "\n\nOne, Two");
+    // Titled with the content's name, never a bare "Zovira Editor:".
+    QCOMPARE(answers.asked.last().title, "Zovira Editor: " + l.editor->m_content_record.get_string("name"));
+    QVERIFY(!l.editor->m_content_record.get_string("name").isEmpty());
     QCOMPARE(answers.asked.last().default_button, QMessageBox::No);
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3);
     QVERIFY(order.isEmpty());

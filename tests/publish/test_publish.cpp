@@ -236,6 +236,7 @@ private slots:
     void adds_and_removes_a_chosen_browser();
     void asks_about_marks_without_a_pass_level_data();
     void asks_about_marks_without_a_pass_level();
+    void asks_once_about_the_same_warnings();
     void finds_the_new_version_number_data();
     void finds_the_new_version_number();
     void shows_names_in_the_result_page_as_text();
@@ -341,7 +342,8 @@ void test_publish::exports_the_pages_without_the_answers()
     answers.paths << folder;
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     // The folder dialog opens in an existing folder of its own, never where another chooser was last:
-    // the home folder on a home without a desktop folder, then the last export's folder.
+    // the home folder on a home without a desktop folder, then the folder that holds the last export,
+    // so that the same clicks choose the same folder again.
     QDir(QDir::homePath()).rmdir(QStringLiteral("Desktop"));
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/index.html"), 120000);
@@ -380,7 +382,7 @@ void test_publish::exports_the_pages_without_the_answers()
     messages.clear();
     p.editor->publish(pub_export, QString(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(last_message().contains("index.html"), 120000);
-    QCOMPARE(answers.asked.last().folder, folder);
+    QCOMPARE(answers.asked.last().folder, QFileInfo(folder).absolutePath());
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     const QString failed = last_message();
     QVERIFY2(failed.startsWith(
@@ -521,9 +523,12 @@ void test_publish::says_when_the_browser_does_not_start()
     publishing p;
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(p.port);
+    // The message names the address and the menu item that chooses another browser.
+    const QString remedy = "Publish > " + p.editor->m_texts.get_string("publish.select_browser");
+    QCOMPARE(remedy, QString("Publish > Add or remove a web browser..."));
     const auto told = [&]() {
         for (const QList<QVariant>& message : qAsConst(messages))
-            if (message.at(0).toString().contains(address))
+            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy))
                 return true;
         return false;
     };
@@ -1114,6 +1119,39 @@ void test_publish::asks_about_marks_without_a_pass_level()
         // No stops the run before anything is started.
         QVERIFY(!p.running());
     }
+}
+
+// The screens' warnings are asked about once: answered Yes, the next preview of the same screens goes
+// on without the question; its text shows a start that ends whole, and the whole list is in its details.
+void test_publish::asks_once_about_the_same_warnings()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    const auto warning_questions = [&answers, &p]() {
+        QList<s_modal_request> found;
+        for (const s_modal_request& request : answers.asked)
+            if (request.kind == modal_question &&
+                request.text.startsWith(p.editor->m_texts.get_string("publish.warning")))
+                found << request;
+        return found;
+    };
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(p.url_file());
+        p.editor->publish(pub_preview_content, QString(), p.recording);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+        QCOMPARE(warning_questions().size(), 1);
+    }
+    const s_modal_request asked = warning_questions().first();
+    // The case's list is long: the question shows its first whole lines, and all of it is under details.
+    const QString head = p.editor->m_texts.get_string("publish.warning") + "\n\n";
+    QString shown = asked.text;
+    shown.chop(p.editor->m_texts.get_string("publish.too_many_warnings").size());
+    QVERIFY2(asked.details.size() > 1000, qPrintable(asked.details));
+    QVERIFY(shown.startsWith(head));
+    shown.remove(0, head.size());
+    QVERIFY2(asked.details.startsWith(shown), qPrintable(shown));
+    QCOMPARE(asked.details.at(shown.size()), QChar('\n'));
 }
 
 void test_publish::finds_the_new_version_number_data()

@@ -236,7 +236,8 @@ private slots:
             auto window = make_window();
             id = window->m_update.installation_id.m_text;
             QCOMPARE(window->size(), QSize(1130, 870));
-            QCOMPARE(window->pos(), QPoint((1919 - 1130) / 2, (1079 - 870) / 2));
+            // Centred with room for a title bar and borders around it.
+            QCOMPARE(window->pos(), QPoint((1920 - 1130 - 16) / 2, (1080 - 870 - 48) / 2));
             QCOMPARE(names(*window), QStringList{QStringLiteral("Personal Database")});
             QCOMPARE(window->m_views.size(), 1);
             QCOMPARE(window->m_configuration.get_int(QStringLiteral("not_first_run")), 1);
@@ -362,6 +363,52 @@ private slots:
 
     // A view added, and the page a view shows, are written soon after the change, without a quit;
     // the next start shows that page again.
+    // A first start keeps its 1130x870 centred where that fits and otherwise fits the window to the
+    // screen; a stored place from a larger screen is brought onto a smaller one. The frame, with room
+    // for a title bar, lies inside the screen: the menus are never above it.
+    void window_starts_inside_the_screen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768 first start") << QRect(0, 0, 1366, 768) << QString() << QSize(1130, 720);
+        QTest::newRow("1360x850 under a panel") << QRect(0, 27, 1360, 823) << QString() << QSize(1130, 775);
+        QTest::newRow("1920x1080 first start") << QRect(0, 0, 1920, 1080) << QString() << QSize(1130, 870);
+        QTest::newRow("second screen, 800x600") << QRect(1920, 0, 800, 600) << QString() << QSize(784, 552);
+        QTest::newRow("stored above the screen")
+            << QRect(0, 0, 1366, 768)
+            << QStringLiteral("<window_width>1000</window_width><window_height>700</window_height>"
+                              "<window_left>117</window_left><window_top>-51</window_top>")
+            << QSize(1000, 700);
+    }
+    void window_starts_inside_the_screen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QString, stored);
+        QFETCH(QSize, size);
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run>"
+                           "<do_not_check_for_updates>1</do_not_check_for_updates>") +
+            stored);
+        auto window = std::make_unique<zv4editor>(nullptr, Qt::Window, m_fixture->data_folder(), available);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), size);
+        // The offscreen platform draws no frame: room for a window manager's title bar and borders is added.
+        const QRect frame(window->frameGeometry().topLeft(), window->size() + QSize(16, 48));
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())));
+        QVERIFY(window->menuBar()->isVisible());
+        QVERIFY(window->menuBar()->mapToGlobal(QPoint(0, 0)).y() >= available.top());
+        if (stored.isEmpty() && size == QSize(1130, 870))
+            QVERIFY(qAbs(frame.center().x() - available.center().x()) <= 1);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 20000);
+    }
+
     void views_and_their_pages_are_written_when_they_change()
     {
         m_fixture->write_configuration(QStringLiteral("<not_first_run>1</not_first_run>"

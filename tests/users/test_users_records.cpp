@@ -164,6 +164,8 @@ private slots:
     void shows_the_users_not_created();
     void imports_case_data();
     void imports_case();
+    void import_into_rows_asks_to_add_or_replace_data();
+    void import_into_rows_asks_to_add_or_replace();
     void saves_a_template_of_the_shown_type();
     void emails_one_users_details();
     void asks_for_the_histories();
@@ -871,6 +873,9 @@ void test_users_records::exports_the_chosen_rows()
     QCOMPARE(bytes, QByteArray("First Name\tLast Name\tUsername\tPassword\tType\tE-mail\n\n"
                                "Terry\tEvans\tterry\t\tTutor\tterry@school.org\n"
                                "Lena\tFisher\tlena\t\tManager\t\n"));
+    // The message line says where the list went.
+    QCOMPARE(messages.last().at(0).toString(),
+             "The list is in the file " + QDir::toNativeSeparators(path) + ".");
     // The export reads back into the create table as it was written, its header left out.
     answers.paths << path;
     QMetaObject::invokeMethod(&page, "create_import_slot");
@@ -1031,7 +1036,8 @@ void test_users_records::sends_the_checked_new_users()
             zvid("ac", 1) +
             "</account_id>\t<user_email_address>a@b.c</user_email_address>\n\t<status>1</status>\n\t"
             "<user_type>2</user_type>\n</user>");
-    QCOMPARE(commands.last().at(1).toInt(), 20000);
+    // 20 s and 25 ms for each user.
+    QCOMPARE(commands.last().at(1).toInt(), 20000 + 25);
     QVERIFY(!page.m_create_table->isEnabled());
     QVERIFY(!page.m_create_button->isEnabled());
 
@@ -1208,6 +1214,9 @@ void test_users_records::imports_case()
             fill_row(table, row, rows.at(row).split('\t'));
     }
     answers.paths << folder + "input";
+    // Rows already there: the file's go below them.
+    if (before.isOpen())
+        answers.buttons << QMessageBox::Yes;
     // Rows without a password are offered generated ones: not here (see exports_the_chosen_rows).
     answers.buttons << QMessageBox::No;
     QMetaObject::invokeMethod(&page, "create_import_slot");
@@ -1225,6 +1234,57 @@ void test_users_records::imports_case()
     QCOMPARE(result, expected);
     QCOMPARE(messages.isEmpty() ? QString() : messages.last().at(0).toString(), message);
     QCOMPARE(page.m_last_import_directory, folder);
+}
+
+// A second import into the rows of a first: added below, every row has a number of its own (the file
+// lines would repeat); replaced, the table holds the new file's rows by their lines; cancelled,
+// nothing is asked for or changed.
+void test_users_records::import_into_rows_asks_to_add_or_replace_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("usernames");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("add below") << int(QMessageBox::Yes) << QStringList{"bjones", "cdee", "bjones", "cdee"}
+                               << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("replace") << int(QMessageBox::No) << QStringList{"bjones", "cdee"}
+                             << QStringList{"2", "3"};
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"bjones", "cdee"}
+                            << QStringList{"2", "3"};
+}
+void test_users_records::import_into_rows_asks_to_add_or_replace()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, usernames);
+    QFETCH(QStringList, numbers);
+    page_fixture fixture;
+    dialog_answers answers;
+    fixture.log_on(5);
+    zv_page_users& page = *fixture.m_page;
+    QTableWidget* table = page.m_create_table;
+    const QString path = fixture.m_home.path() + "/new users.csv";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\nBob,Jones,bjones,secret,Manager\nCy,Dee,cdee,secret,Tutor\n");
+    file.close();
+    answers.paths << path;
+    QMetaObject::invokeMethod(&page, "create_import_slot");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(answers.asked.size(), 1); // the file dialog alone: the table was empty
+
+    answers.paths << path;
+    answers.buttons << QMessageBox::StandardButton(answer);
+    QMetaObject::invokeMethod(&page, "create_import_slot");
+    QCOMPARE(answers.asked.at(1).kind, modal_question);
+    QCOMPARE(answers.asked.at(1).text, "2 " + text("import_into_question"));
+    QCOMPARE(answers.asked.size(), answer == QMessageBox::Cancel ? 2 : 3);
+    QStringList shown_names;
+    QStringList shown_numbers;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        shown_names << cell(table, row, 4);
+        shown_numbers << table->model()->headerData(row, Qt::Vertical).toString();
+    }
+    QCOMPARE(shown_names, usernames);
+    QCOMPARE(shown_numbers, numbers);
 }
 
 void test_users_records::saves_a_template_of_the_shown_type()

@@ -8,13 +8,16 @@
 #include "../common/zv_test_home.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
+#include "zv_message.h"
 #include "zv_modal.h"
+#include "zv_page_common.h"
 #include "zv_page_users.h"
 #include "zv_password_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -131,6 +134,9 @@ private slots:
     void saves_a_rights_change_from_the_view_tab();
     void takes_a_settings_change_in_place_mid_edit();
     void asks_once_about_a_refused_user_and_keeps_it_to_correct();
+    void one_action_gives_one_box_in_its_own_view();
+    void a_log_on_starts_with_nothing_of_the_last_user();
+    void a_large_creation_waits_for_a_busy_station();
     void logs_on_with_the_password_set_on_the_page_data();
     void logs_on_with_the_password_set_on_the_page();
 
@@ -561,6 +567,150 @@ void test_users_station::asks_once_about_a_refused_user_and_keeps_it_to_correct(
     QTRY_VERIFY_WITH_TIMEOUT(manager.page->changes().isEmpty() && !manager.page->m_save_queue->sending(),
                              k_wait);
     QCOMPARE(answers.asked.size(), 1);
+}
+
+// Two views of one connection: a creation and a refused save are told in the view where they were
+// made, once, and the other view neither speaks nor loses its own Create table; no box stands over the
+// Keep/Drop question.
+void test_users_station::one_action_gives_one_box_in_its_own_view()
+{
+    client first = log_on_client("dbmanager", 46);
+    QVERIFY(first.page);
+    zv_dock second_view("View 2", nullptr, m_specification.m_text, QList<zv_connect*>{first.connection.get()},
+                        first.connection->m_connection.get_string("connection_id"), QString());
+    if (second_view.m_connection_index < 0)
+        second_view.make_connection(0);
+    auto* second = qobject_cast<zv_page_users*>(second_view.page("page_users"));
+    QVERIFY(second);
+    QSignalSpy first_messages(first.page, &zv_page_users::msg_display);
+    QSignalSpy second_messages(second, &zv_page_users::msg_display);
+    fill_create_row(second->m_create_table, 0, {"Kept", "Typed", "keeptyped", "secret9", "Candidate"});
+
+    zv_page_users& page = *first.page;
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    page.m_create_email_users.m_check_box->setChecked(false);
+    fill_create_row(page.m_create_table, 0, {"Vera", "Views", "veraviews", "secret8", "Candidate"});
+    page.m_create_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*second, "veraviews"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled(), k_wait);
+    const QString created = page.m_spec.get_string("create_all_users_created_message");
+    const auto told = [](const QSignalSpy& spy, const QString& text) {
+        int count = 0;
+        for (const QList<QVariant>& message : spy)
+            count += message.at(0).toString() == text ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(told(first_messages, created), 1);
+    QCOMPARE(told(second_messages, created), 0);
+    QCOMPARE(second->m_create_table->item(0, 4)->text(), QString("keeptyped"));
+
+    // A refused save: the question is asked in the first view only, with no message box over it.
+    const QString refused = zv_fixture_zvid("u", 308);
+    QVERIFY(
+        m_station.put_record("users", "<zvid>" + refused +
+                                          "</zvid><username>308_user</username><password>x-pass-1</password>"
+                                          "<first_name>Refusal</first_name><last_name>308</last_name>"
+                                          "<account_id>" +
+                                          zv_fixture_zvid("ac", 1) +
+                                          "</account_id><status>1</status><user_type>1</user_type>") >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "308_user") && knows_user(*second, "308_user"), k_wait);
+    first_messages.clear();
+    second_messages.clear();
+    QList<s_modal_request> asked;
+    QStringList boxes_over_question;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request;
+        for (zv_dock* view : {first.view.get(), &second_view})
+            if (view->m_message && view->m_message->isVisible())
+                boxes_over_question << view->m_message->m_label->text();
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        return answer;
+    });
+    page.add_change_to_queue(refused, "user_type", "5");
+    QVERIFY(page.check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_save_queue->sending(), k_wait);
+    QCoreApplication::processEvents();
+    zv_answer_every_question_yes();
+    QVERIFY2(boxes_over_question.isEmpty(), qPrintable(boxes_over_question.join(" | ")));
+    for (const QList<QVariant>& message : second_messages)
+        QVERIFY2(message.at(0).toString().isEmpty(), qPrintable(message.at(0).toString()));
+    QVERIFY(second_view.m_message.isNull() || !second_view.m_message->isVisible());
+}
+
+// A log-off and the next log-on in the same view: the Create tab's reasons, its rows and the found
+// users of the last user are gone, and the new user's log-on fills the page anew.
+void test_users_station::a_log_on_starts_with_nothing_of_the_last_user()
+{
+    client super = log_on_client("super", 48);
+    QVERIFY(super.page);
+    zv_page_users& page = *super.page;
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    fill_create_row(page.m_create_table, 0, {"S", "Short", "sshort", "pw", "Candidate"});
+    page.m_create_button->click();
+    QVERIFY(!page.m_create_reasons->toPlainText().isEmpty());
+    page.m_find_username.m_line_edit->setText("us_candidate");
+    page.m_find_username.m_line_edit->returnPressed();
+    QCOMPARE(page.m_found_table->rowCount(), 1);
+
+    zv_answer_every_question_yes();
+    super.view->connection_button_press(false);
+    QTRY_COMPARE_WITH_TIMEOUT(super.connection->m_state, cs_disconnected, k_wait);
+    const auto nothing_left = [&page](bool found_too) {
+        QStringList left;
+        if (!page.m_create_reasons->toPlainText().isEmpty())
+            left << "reasons: " + page.m_create_reasons->toPlainText();
+        if (found_too && page.m_found_table->rowCount() > 0)
+            left << "found rows";
+        for (int column = 2; column < page.m_create_table->columnCount(); ++column)
+            if (page.m_create_table->item(0, column) &&
+                !page.m_create_table->item(0, column)->text().isEmpty() && column != 6)
+                left << "create cell " + page.m_create_table->item(0, column)->text();
+        return left.join(", ");
+    };
+    QCOMPARE(nothing_left(true), QString());
+
+    // The tutor logs on in the same view, through the same button.
+    super.connection->m_connection.set("username", "tutor");
+    super.connection->m_connection.set("password", "tutor-pass");
+    super.view->connection_button_press(false);
+    QTRY_COMPARE_WITH_TIMEOUT(super.connection->m_state, cs_connected, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_my_details.user_type == user_tutor, k_wait);
+    // The found table is the tutor's own listing now.
+    QCOMPARE(nothing_left(false), QString());
+}
+
+// A large creation on a busy station: the wait grows with the batch, so the page never says the
+// station did not answer a creation that it then answers. Scaled down: a 1 s base, 300 users, and a
+// station that answers them after 7 s (past the base and the page's grace).
+void test_users_station::a_large_creation_waits_for_a_busy_station()
+{
+    client super = log_on_client("super", 49);
+    QVERIFY(super.page);
+    zv_page_users& page = *super.page;
+    zv_page_common::set_creation_time_base_ms(1000);
+    QVERIFY(m_station.set("delay_ms", "7000"));
+    QVERIFY(m_station.misbehave("delay", 1, "editor_new_users"));
+    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    page.m_create_email_users.m_check_box->setChecked(false);
+    for (int row = 0; row < 300; ++row)
+        fill_create_row(
+            page.m_create_table, row,
+            {"Bulk", "Batch", QString("bulk%1").arg(row, 3, 10, QChar('0')), "secret1", "Candidate"});
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.m_create_button->click();
+    QVERIFY(m_station.wait_for_request("editor_new_users"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled(), k_wait);
+    zv_page_common::set_creation_time_base_ms(0);
+    QVERIFY(m_station.set("delay_ms", "500"));
+    QStringList said;
+    for (const QList<QVariant>& message : messages)
+        said << message.at(0).toString();
+    QVERIFY2(!said.contains(page.m_spec.get_string("create_no_answer_warning")),
+             qPrintable(said.join(" | ")));
+    QCOMPARE(said.last(), page.m_spec.get_string("create_all_users_created_message"));
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "bulk299"), k_wait);
 }
 
 // A password typed on the users page, on a user's record or in the creation table, opens the real

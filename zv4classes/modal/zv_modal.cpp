@@ -73,13 +73,15 @@ s_modal_answer ask_person(const s_modal_request& request)
     s_modal_answer answer;
     switch (request.kind) {
     case modal_question: {
-        if (request.button_texts.isEmpty()) {
+        if (request.button_texts.isEmpty() && request.details.isEmpty()) {
             answer.button = QMessageBox::question(request.parent, request.title, request.text,
                                                   request.buttons, request.default_button);
             break;
         }
         QMessageBox box(QMessageBox::Question, request.title, request.text, request.buttons, request.parent);
         box.setDefaultButton(request.default_button);
+        if (!request.details.isEmpty())
+            box.setDetailedText(request.details);
         for (auto label = request.button_texts.cbegin(); label != request.button_texts.cend(); ++label)
             if (QAbstractButton* button = box.button(QMessageBox::StandardButton(label.key())))
                 button->setText(label.value());
@@ -221,6 +223,18 @@ QMessageBox::StandardButton zv_modal::question(QWidget* parent, const QString& t
     request.buttons = buttons;
     request.default_button = default_button;
     request.button_texts = button_texts;
+    return ask(request).button;
+}
+
+QMessageBox::StandardButton zv_modal::question_with_details(QWidget* parent, const QString& title,
+                                                            const QString& text, const QString& details,
+                                                            QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::StandardButton default_button)
+{
+    s_modal_request request = message(modal_question, parent, title, text);
+    request.buttons = buttons;
+    request.default_button = default_button;
+    request.details = details;
     return ask(request).button;
 }
 

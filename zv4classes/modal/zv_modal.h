@@ -42,6 +42,8 @@ struct s_modal_request
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
     // A question's own labels for some of its buttons, by button.
     QHash<int, QString> button_texts;
+    // A question's whole text where its text shows the start of it: shown by "Show Details...".
+    QString details;
     QString folder;
     QString filter;
     QUrl url;
@@ -91,6 +93,11 @@ public:
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton default_button,
                                                 const QHash<int, QString>& button_texts);
+    // The same with the whole of a long text to be read under "Show Details...".
+    static QMessageBox::StandardButton question_with_details(QWidget* parent, const QString& title,
+                                                             const QString& text, const QString& details,
+                                                             QMessageBox::StandardButtons buttons,
+                                                             QMessageBox::StandardButton default_button);
     static void information(QWidget* parent, const QString& title, const QString& text);
     static void warning(QWidget* parent, const QString& title, const QString& text);
     static void critical(QWidget* parent, const QString& title, const QString& text);

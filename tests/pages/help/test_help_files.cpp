@@ -292,6 +292,10 @@ private slots:
         row("video", "page_content.html#media");
         row("publish", "page_content.html#publish");
         row("preview", "page_content.html#publish", 3);
+        // The administrator's first question.
+        row("add a station", "preferences.html#new");
+        row("connect to a station", "preferences.html#new");
+        row("new connection", "preferences.html#new");
     }
     void answers_what_a_new_author_types()
     {

@@ -164,6 +164,8 @@ signals:
     void need_log_on_details(quint16);
     void data_change_signal(QStringList, QStringList);
     void data_available_signal(QString, QString);
+    // A page's reply that went to the asking page alone (see page_reply), after it went.
+    void asker_reply_signal(QString type, QString data);
     void upload_change(int);
     // The upload just asked for, or the one under way, did not reach the station.
     void upload_refused(QString reason);
@@ -261,7 +263,7 @@ private:
     // Open requests and their deadlines
     static QByteArray command_word(const QString& msg);
     void open_request(const QByteArray& command, int timeout, qint64 size, bool written,
-                      const QString& text = QString());
+                      const QString& text = QString(), QObject* asker = nullptr);
     void arm_call_timer();
     void show_waiting();
     qint64 request_clock() const;
@@ -337,7 +339,11 @@ private:
     QString m_upload_refusal;      // the station's first reason for refusing the current part
     bool m_arriving_known = false; // whether the reply still arriving has been read ahead
     e_ed_call m_arriving_call = ed_empty;
-    QByteArray m_answered_command;            // the request that the reply being handled answers
+    QByteArray m_answered_command;      // the request that the reply being handled answers
+    QPointer<QObject> m_answered_asker; // and the page that sent it, if a page did
+    // Hands a page's reply to the page that asked, where only that page acts on it; to every page
+    // otherwise.
+    void page_reply(const QString& type, const QString& text);
     std::shared_ptr<s_reply_job> m_reply_job; // the long reply being deciphered apart, if any
     std::unique_ptr<s_push_work> m_push_work; // the push being applied a slice at a time, if any
     quint64 m_receive_generation = 0;         // counts the clearings of what was received

@@ -127,7 +127,7 @@ qint64 zv_connect::request_clock() const
 }
 
 void zv_connect::open_request(const QByteArray& command, int timeout, qint64 size, bool written,
-                              const QString& text)
+                              const QString& text, QObject* asker)
 {
     if (!m_request_clock.isValid())
         m_request_clock.start();
@@ -137,6 +137,7 @@ void zv_connect::open_request(const QByteArray& command, int timeout, qint64 siz
     request.due = request_clock() + request.timeout;
     request.size = size;
     request.text = text;
+    request.asker = asker;
     if (written) {
         m_bytes_queued += size;
         request.written_end = m_bytes_queued;
@@ -190,9 +191,11 @@ int zv_connect::find_open_request(e_ed_call call) const
 QByteArray zv_connect::answer_open_request(e_ed_call call)
 {
     const int found = find_open_request(call);
+    m_answered_asker = nullptr;
     if (found < 0)
         return QByteArray();
     QByteArray command = m_open_requests.at(found).command;
+    m_answered_asker = m_open_requests.at(found).asker;
     if (call == ed_sync_request_being_prepared) {
         // The station is preparing the download: its announcement is still to come.
         s_open_request& request = m_open_requests[found];

@@ -516,11 +516,12 @@ bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
         return false;
     }
     // A part or a package answers its request only when its number is the one asked for.
+    m_answered_asker = nullptr;
     m_answered_command =
         call == ed_part_received || call == ed_data_package ? QByteArray() : answer_open_request(call);
 
     if (const char* type = page_type(call)) {
-        emit data_available_signal(QString::fromLatin1(type), reply.m_text);
+        page_reply(QString::fromLatin1(type), reply.m_text);
     } else {
         switch (call) {
         case ed_log_on_successful:
@@ -834,6 +835,22 @@ void zv_connect::on_part_received(zv_string& reply)
     }
 }
 
+void zv_connect::page_reply(const QString& type, const QString& text)
+{
+    // Every view of the connection has these pages: the outcome of a creation or the reason for a
+    // refused save told in each would be one box per view, standing over the asking view's question.
+    static const QStringList askers_alone = {
+        QStringLiteral("new_users_feedback"), QStringLiteral("new_user_groups_feedback"),
+        QStringLiteral("new_accounts_feedback"), QStringLiteral("save_refused")};
+    if (m_answered_asker && askers_alone.contains(type) &&
+        QMetaObject::invokeMethod(m_answered_asker, "data_available_slot", Qt::DirectConnection,
+                                  Q_ARG(QString, type), Q_ARG(QString, text))) {
+        emit asker_reply_signal(type, text);
+        return;
+    }
+    emit data_available_signal(type, text);
+}
+
 void zv_connect::on_db_warning(zv_string& reply)
 {
     QString notified = reply.get_string("notify");
@@ -841,7 +858,7 @@ void zv_connect::on_db_warning(zv_string& reply)
     static const QStringList asking = {QStringLiteral("users"), QStringLiteral("usergroups"),
                                        QStringLiteral("accounts")};
     if (asking.contains(notified))
-        emit data_available_signal(QStringLiteral("save_refused"), reply.m_text);
+        page_reply(QStringLiteral("save_refused"), reply.m_text);
     else
         emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " +
                              address());

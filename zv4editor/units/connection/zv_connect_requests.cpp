@@ -14,6 +14,8 @@
 
 void zv_connect::send(const QString msg, const int timeout)
 {
+    // The page whose signal asked; its reply goes to it alone where other views must not act on it.
+    QObject* const asker = sender();
     if (m_database_cache.local_database) {
         send_local(msg);
         return;
@@ -65,7 +67,7 @@ void zv_connect::send(const QString msg, const int timeout)
     open_request(part ? QByteArray(zv_protocol::upload_part_command) : command_word(msg),
                  timeout == zv_protocol::upload_start_timeout ? zv_protocol::upload_part_timeout : timeout,
                  request.size(), written,
-                 part || timeout == zv_protocol::upload_start_timeout ? QString() : msg);
+                 part || timeout == zv_protocol::upload_start_timeout ? QString() : msg, asker);
 }
 
 QByteArray zv_connect::frame_request(const QString& msg, int timeout)

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -168,4 +170,5 @@ struct s_open_request
     qint64 arrival_start = -1; // when the first bytes of its reply arrived; -1 until then
     QString text;              // the request, to be sent again on a new socket; empty for an upload part
     bool resent = false;       // already sent again once
+    QPointer<QObject> asker;   // the page that sent it; null for the connection's own requests
 };

@@ -237,5 +237,8 @@ int zv_edit::tab_index_of(QWidget* page) const
 
 QString zv_edit::question_title() const
 {
-    return m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": ");
+    // The program's name and the content's; a content without a name leaves no bare colon behind.
+    const QString program = m_texts.get_string(QStringLiteral("application_title"));
+    const QString name = zv_string::typed_text(m_content_record.get_string(QStringLiteral("name")));
+    return name.isEmpty() ? program : program + QStringLiteral(": ") + name;
 }

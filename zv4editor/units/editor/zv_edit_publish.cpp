@@ -69,7 +69,7 @@ int zv_edit::shown_version() const
 
 QString zv_edit::publish_title() const
 {
-    return question_title() + zv_string::typed_text(m_content_record.get_string(QStringLiteral("name")));
+    return question_title();
 }
 
 void zv_edit::create_publish_menu()
@@ -191,7 +191,9 @@ void zv_edit::publish_slot(QString browser_path, int type)
         return;
     case 9: {
         emit msg_display(QString());
-        const auto answer = zv_modal::question(this, question_title() + m_connection_name,
+        const auto answer = zv_modal::question(this,
+                                               m_texts.get_string(QStringLiteral("application_title")) +
+                                                   QStringLiteral(": ") + m_connection_name,
                                                m_texts.get_string(QStringLiteral("publish_check")),
                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)

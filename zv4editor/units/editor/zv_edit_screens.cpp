@@ -244,11 +244,11 @@ void zv_edit::delete_screen()
         return;
     }
     emit msg_display(QString());
-    const auto answer = zv_modal::question(
-        this, m_texts.get_string(QStringLiteral("application_title")) + QStringLiteral(": "),
-        zv_plain_text(m_texts.get_string(QStringLiteral("delete_screen_warning")) + QStringLiteral("\n\n") +
-                      names.join(QStringLiteral(", "))),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        zv_modal::question(this, question_title(),
+                           zv_plain_text(m_texts.get_string(QStringLiteral("delete_screen_warning")) +
+                                         QStringLiteral("\n\n") + names.join(QStringLiteral(", "))),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     for (const QString& zvid : qAsConst(zvids)) {

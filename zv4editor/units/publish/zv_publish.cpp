@@ -288,12 +288,27 @@ void zv_publish::check_screens(int run)
 
 void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
 {
-    if (!warnings.isEmpty()) {
+    // Problems the author chose to go on with are not asked about again while they stay the same.
+    const QString accepted_key = record().get_string(QStringLiteral("zvid")) + QLatin1Char('\n') + warnings;
+    if (!warnings.isEmpty() && !m_accepted_warnings.contains(accepted_key)) {
         m_host->publish_message(QString());
-        if (warnings.size() > 500)
-            warnings = warnings.left(500) + texts().get_string(QStringLiteral("publish.too_many_warnings"));
-        if (!ask(texts().get_string(QStringLiteral("publish.warning")) + QStringLiteral("\n\n") + warnings))
+        const QString whole = zv_plain_text(warnings);
+        // The box shows the start; the whole list is there to read under its details.
+        QString shown = whole;
+        if (shown.size() > 500) {
+            int cut = shown.lastIndexOf(QLatin1Char('\n'), 500);
+            if (cut < 200)
+                cut = shown.lastIndexOf(QLatin1Char(' '), 500);
+            shown =
+                shown.left(qMax(cut, 200)) + texts().get_string(QStringLiteral("publish.too_many_warnings"));
+        }
+        const QString head = texts().get_string(QStringLiteral("publish.warning"));
+        if (zv_modal::question_with_details(
+                m_host->publish_window(), m_host->publish_title(), head + QStringLiteral("\n\n") + shown,
+                shown == whole ? QString() : whole, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No) != QMessageBox::Yes)
             return;
+        m_accepted_warnings.insert(accepted_key);
     }
     m_build.new_version = -1;
     if (kind == pub_publish_new_version) {
@@ -322,8 +337,14 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
 QString zv_publish::export_start_folder() const
 {
     // Named always: a dialog given a folder that does not exist opens where any other chooser was last.
-    if (!m_last_export_folder.isEmpty() && QFileInfo(m_last_export_folder).isDir())
-        return m_last_export_folder;
+    // The folder that holds the last export, not the export itself: opened inside it, the same clicks
+    // would choose one of its subfolders.
+    if (!m_last_export_folder.isEmpty()) {
+        const QFileInfo last(m_last_export_folder);
+        const QString holder = last.absolutePath();
+        if (last.isDir() && QFileInfo(holder).isDir())
+            return holder;
+    }
     const QString desktop = zv_string().find_folder(folder_desktop);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return desktop;
@@ -553,6 +574,10 @@ void zv_publish::browser_failed(const QString& address)
 {
     QString text = texts().get_string(QStringLiteral("publish.browser_failed"));
     text.replace(QLatin1String("__address__"), address);
+    // The remedy stands in the same menu: named as the menu shows it.
+    text.replace(QLatin1String("__menu__"), texts().get_string(QStringLiteral("publish.label")) +
+                                                QStringLiteral(" > ") +
+                                                texts().get_string(QStringLiteral("publish.select_browser")));
     m_host->publish_message(text);
 }
 

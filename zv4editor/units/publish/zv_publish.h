@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -335,6 +336,8 @@ private:
     QTimer m_port_retry;
     // The folder of this editor's last export, where the next export's folder dialog opens.
     QString m_last_export_folder;
+    // The warnings (with the content's zvid) answered with Yes: not asked about again.
+    QSet<QString> m_accepted_warnings;
     QElapsedTimer m_port_waited;
     QString m_last_logged;
     int m_repeated = 0;

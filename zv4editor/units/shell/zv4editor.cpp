@@ -72,6 +72,28 @@ QString keep_aside(const QString& path)
     return QFile::copy(path, copy) ? copy : QString();
 }
 
+// The title bar and borders a window manager adds are known only once the window is shown; a start
+// leaves this much room for them so that the title and the menus land on the screen.
+constexpr int frame_allowance_top = 40;
+constexpr int frame_allowance_side = 8;
+
+// The window's client rectangle for a start: the wanted size where its frame fits the available screen,
+// otherwise as much of it as fits, and a position that keeps the whole frame on that screen.
+QRect fitted_on_screen(const QSize& wanted, const QPoint& stored, bool has_stored, const QRect& screen)
+{
+    const int width = qMax(200, qMin(wanted.width(), screen.width() - 2 * frame_allowance_side));
+    const int height =
+        qMax(200, qMin(wanted.height(), screen.height() - frame_allowance_top - frame_allowance_side));
+    const int frame_width = width + 2 * frame_allowance_side;
+    const int frame_height = height + frame_allowance_top + frame_allowance_side;
+    QPoint at = has_stored ? stored
+                           : QPoint(screen.x() + (screen.width() - frame_width) / 2,
+                                    screen.y() + (screen.height() - frame_height) / 2);
+    at.setX(qMax(screen.x(), qMin(at.x(), screen.x() + screen.width() - frame_width)));
+    at.setY(qMax(screen.y(), qMin(at.y(), screen.y() + screen.height() - frame_height)));
+    return {at, QSize(width, height)};
+}
+
 } // namespace
 
 zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_folder, QRect screen)
@@ -188,13 +210,17 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     m_specification.set(QStringLiteral("local_server_port"), static_cast<int>(server_port));
     m_specification.set(QStringLiteral("local_preview_port"), static_cast<int>(preview_port));
 
-    const int width = static_cast<int>(m_configuration.get_int(QStringLiteral("window_width"), 1130));
-    const int height = static_cast<int>(m_configuration.get_int(QStringLiteral("window_height"), 870));
-    resize(width, height);
-    const int right = screen.x() + screen.width() - 1;
-    const int bottom = screen.y() + screen.height() - 1;
-    move(static_cast<int>(m_configuration.get_int(QStringLiteral("window_left"), (right - width) / 2)),
-         static_cast<int>(m_configuration.get_int(QStringLiteral("window_top"), (bottom - height) / 2)));
+    const QSize wanted(static_cast<int>(m_configuration.get_int(QStringLiteral("window_width"), 1130)),
+                       static_cast<int>(m_configuration.get_int(QStringLiteral("window_height"), 870)));
+    const bool has_stored = !m_configuration.get_string(QStringLiteral("window_left")).isEmpty() &&
+                            !m_configuration.get_string(QStringLiteral("window_top")).isEmpty();
+    const QRect placed =
+        fitted_on_screen(wanted,
+                         QPoint(static_cast<int>(m_configuration.get_int(QStringLiteral("window_left"))),
+                                static_cast<int>(m_configuration.get_int(QStringLiteral("window_top")))),
+                         has_stored, screen);
+    resize(placed.size());
+    move(placed.topLeft());
     if (m_configuration.get_int(QStringLiteral("window_maximized")) == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
 

@@ -14,7 +14,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int create_time_out_ms = 20000;
 constexpr int max_typed_rows = 1000;
 constexpr int min_name_length = 2;
 constexpr int name_column = 2;
@@ -170,7 +169,8 @@ void zv_page_accounts::create_accounts_slot()
         if (!create_rows_sound(check->problems) ||
             !have_created_rows(check->body, QStringLiteral("create_no_accounts_warning")))
             return;
-        send_created_rows(check->body, QStringLiteral("editor_new_accounts"), create_time_out_ms);
+        send_created_rows(check->body, QStringLiteral("editor_new_accounts"),
+                          creation_time_out_ms(m_create_table->rowCount()));
     };
     start_create_run(each, end);
 }
@@ -192,7 +192,11 @@ void zv_page_accounts::data_available_slot(QString type, QString data)
         m_create_table->clearContents();
         m_create_table->setRowCount(1);
         end_create_wait();
-        emit msg_display(reply.get_string(QStringLiteral("account_counter")) + QStringLiteral(" ") +
-                         m_spec.get_string(QStringLiteral("create_all_accounts_created_message")));
+        const QString counter = reply.get_string(QStringLiteral("account_counter"));
+        bool counted = false;
+        const int created = counter.toInt(&counted);
+        const QString key = QStringLiteral("create_all_accounts_created_message");
+        emit msg_display(counted ? counted_text(m_spec, key, created)
+                                 : counter + QStringLiteral(" ") + m_spec.get_string(key));
     }
 }

@@ -459,6 +459,53 @@ int used_rows(const QTableWidget* table, int first_column, int second_column)
     return rows;
 }
 
+namespace {
+constexpr int default_creation_base_ms = 20000;
+// A busy station gets 25 ms a record: 5,500 users wait up to about 2.7 minutes.
+constexpr int creation_ms_per_row = 25;
+constexpr int max_creation_time_out_ms = 30 * 60 * 1000;
+int creation_base_ms = default_creation_base_ms;
+} // namespace
+
+int creation_time_out_ms(int rows)
+{
+    const qint64 wanted = qint64(creation_base_ms) + qint64(qMax(0, rows)) * creation_ms_per_row;
+    return int(qMin<qint64>(wanted, max_creation_time_out_ms));
+}
+
+void set_creation_time_base_ms(int ms)
+{
+    creation_base_ms = ms > 0 ? ms : default_creation_base_ms;
+}
+
+e_import_into ask_import_into(QWidget* parent, const zv_string& spec, const QString& connection_name,
+                              int used)
+{
+    if (used <= 0)
+        return e_import_into::below;
+    const QHash<int, QString> labels = {
+        {QMessageBox::Yes, spec.get_string(QStringLiteral("import_below_button"))},
+        {QMessageBox::No, spec.get_string(QStringLiteral("import_replace_button"))}};
+    const auto answer = zv_modal::question(parent, question_title(spec, connection_name),
+                                           counted_text(spec, QStringLiteral("import_into_question"), used),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                           QMessageBox::Yes, labels);
+    if (answer == QMessageBox::Yes)
+        return e_import_into::below;
+    return answer == QMessageBox::No ? e_import_into::replace : e_import_into::stop;
+}
+
+int make_room_for_import(QTableWidget* table, e_import_into into, int used)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        delete table->takeVerticalHeaderItem(row);
+    if (into != e_import_into::replace)
+        return used;
+    table->clearContents();
+    table->setRowCount(0);
+    return 0;
+}
+
 void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
                      int second_column, QList<s_import_note>& changed)
 {
@@ -816,6 +863,11 @@ bool ticked(const QTableWidget* table, int row)
     return tick && tick->data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
+namespace {
+// The file the last export_text wrote, for export_text_and_say to name.
+QString last_export_path;
+} // namespace
+
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled)
 {
     const QString start = dialog_folder(zv_string().find_folder(folder_desktop)) +
@@ -831,7 +883,21 @@ bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bo
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.write(text.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return false;
+    last_export_path = path;
+    return true;
+}
+
+void export_text_and_say(QWidget* parent, const zv_string& spec, const QString& text,
+                         const std::function<void(const QString&)>& say)
+{
+    bool cancelled = false;
+    if (export_text(parent, spec, text, &cancelled))
+        say(spec.get_string(QStringLiteral("export_list.done"))
+                .replace(QStringLiteral("__file__"), QDir::toNativeSeparators(last_export_path)));
+    else if (!cancelled)
+        say(spec.get_string(QStringLiteral("export_failed_warning")));
 }
 
 } // namespace zv_page_common

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -252,6 +253,26 @@ QString import_report(const zv_string& spec, const s_import& import);
 // two key cells are empty after simplifying are not counted.
 int used_rows(const QTableWidget* table, int first_column, int second_column);
 
+// How long a creation of rows records waits for the station's answer: the station checks, stores and
+// logs each record, so the time grows with the batch. A test lowers the base (0 restores it).
+int creation_time_out_ms(int rows);
+void set_creation_time_base_ms(int ms);
+
+// Where an import's rows go in a Create table that holds used rows already.
+enum class e_import_into
+{
+    below,
+    replace,
+    stop
+};
+// Asks it when used is above 0 (below when nothing is there to replace).
+e_import_into ask_import_into(QWidget* parent, const zv_string& spec, const QString& connection_name,
+                              int used);
+// Makes the table ready for the import and gives the row its rows start at: emptied for replace; for
+// below, every row numbered by its place, since an earlier import's file lines would repeat the
+// numbers of the new file's.
+int make_room_for_import(QTableWidget* table, e_import_into into, int used);
+
 // Puts the first two fields of an import row into the table's row at (each cut by import_field, the
 // row then noted in changed).
 void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int first_column,
@@ -321,5 +342,8 @@ QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step);
 // "export_list.filter") and writes header + body as UTF-8 without a byte-order mark. False when the
 // user cancelled (cancelled, when given, is then set) or the file could not be written.
 bool export_text(QWidget* parent, const zv_string& spec, const QString& text, bool* cancelled = nullptr);
+// The same, and the page's message line then says where the list went, or that it was not written.
+void export_text_and_say(QWidget* parent, const zv_string& spec, const QString& text,
+                         const std::function<void(const QString&)>& say);
 
 } // namespace zv_page_common

@@ -388,11 +388,9 @@ void zv_records_page::export_found_rows(bool selected, const QList<int>& columns
     }
     if (body.isEmpty())
         return;
-    bool cancelled = false;
-    if (!zv_page_common::export_text(
-            this, m_spec, zv_page_common::export_line(header) + QLatin1Char('\n') + body, &cancelled) &&
-        !cancelled)
-        emit msg_display(m_spec.get_string(QStringLiteral("export_failed_warning")));
+    zv_page_common::export_text_and_say(this, m_spec,
+                                        zv_page_common::export_line(header) + QLatin1Char('\n') + body,
+                                        [this](const QString& text) { emit msg_display(text); });
 }
 
 bool zv_records_page::read_global_edit(QString* what, bool* selected)
@@ -479,6 +477,12 @@ bool zv_records_page::save_queued(bool ask)
 void zv_records_page::import_create_rows(int used_first, int used_second, int first_column, int second_column,
                                          const QString& no_lines_key, const QStringList& header)
 {
+    if (!m_create_table)
+        return;
+    const zv_page_common::e_import_into into = zv_page_common::ask_import_into(
+        this, m_spec, m_connection_name, zv_page_common::used_rows(m_create_table, used_first, used_second));
+    if (into == zv_page_common::e_import_into::stop)
+        return;
     QString problem;
     const std::shared_ptr<zv_page_common::import_steps> file =
         zv_page_common::choose_import_steps(this, m_spec, m_last_import_directory, header, &problem);
@@ -491,7 +495,7 @@ void zv_records_page::import_create_rows(int used_first, int used_second, int fi
     // A long file is read, then put into the table, in slices of the create run (the table and its
     // buttons disabled meanwhile), so that it never freezes the page.
     const QList<QWidget*> controls = {m_create_table, m_import_button, m_create_button};
-    const auto fill = [this, controls, file, used_first, used_second, first_column, second_column,
+    const auto fill = [this, controls, file, into, used_first, used_second, first_column, second_column,
                        no_lines_key]() {
         const auto import = std::make_shared<zv_page_common::s_import>(file->take());
         if (import->status == zv_page_common::s_import::no_lines) {
@@ -501,8 +505,9 @@ void zv_records_page::import_create_rows(int used_first, int used_second, int fi
         const QPointer<QTableWidget> table(m_create_table);
         if (!table)
             return;
-        // The rows go in after the used ones, the table grown or shrunk to fit.
-        const int used = zv_page_common::used_rows(table, used_first, used_second);
+        // The rows go in after the used ones or in their place, the table grown or shrunk to fit.
+        const int used = zv_page_common::make_room_for_import(
+            table, into, zv_page_common::used_rows(table, used_first, used_second));
         table->setRowCount(used + import->rows.size());
         m_create_run->start([import]() { return import->rows.size(); }, controls,
                             [table, import, used, first_column, second_column](int row) {

@@ -141,7 +141,8 @@ void zv_page_content::export_found_list(bool ticked_only)
     }
     if (text.isEmpty())
         return;
-    export_text(this, m_spec, QStringLiteral("Name\tType\tStatus\tOrganization\n\n") + text);
+    export_text_and_say(this, m_spec, QStringLiteral("Name\tType\tStatus\tOrganization\n\n") + text,
+                        [this](const QString& said) { emit msg_display(said); });
 }
 
 void zv_page_content::global_edit_button_slot(bool)

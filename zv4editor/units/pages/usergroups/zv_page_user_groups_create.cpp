@@ -14,7 +14,6 @@ using namespace zv_page_common;
 
 namespace {
 
-constexpr int create_time_out_ms = 20000;
 constexpr int max_typed_rows = 1000;
 constexpr int min_name_length = 2;
 constexpr int name_column = 2;
@@ -126,7 +125,8 @@ void zv_page_user_groups::create_user_groups_slot()
         }
         if (!have_created_rows(check->body, QStringLiteral("create_no_user_groups_warning")))
             return;
-        send_created_rows(check->body, QStringLiteral("editor_new_user_groups"), create_time_out_ms);
+        send_created_rows(check->body, QStringLiteral("editor_new_user_groups"),
+                          creation_time_out_ms(m_create_table->rowCount()));
     };
     start_create_run(each, end);
 }
@@ -167,8 +167,8 @@ void zv_page_user_groups::data_available_slot(QString type, QString data)
             m_create_table->setRowCount(1);
         }
         end_create_wait();
-        QString message = QString::number(created) + QStringLiteral(" ") +
-                          m_spec.get_string(QStringLiteral("create_all_user_groups_created_message"));
+        QString message =
+            counted_text(m_spec, QStringLiteral("create_all_user_groups_created_message"), created);
         if (left > 0)
             message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
                        m_spec.get_string(QStringLiteral("create_user_groups_left_message"));

@@ -535,6 +535,9 @@ void zv_page_users::clear()
     m_create_pending = false;
     if (m_create_timer)
         m_create_timer->stop();
+    // The reasons name the rows the last user typed: the next user to log on here starts without them.
+    if (m_create_reasons)
+        m_create_reasons->clear();
 
     for (zv_widget* list : {&m_individual_user_groups, &m_individual_linked_content}) {
         if (list->m_check_list)

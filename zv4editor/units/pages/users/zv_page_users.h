@@ -472,6 +472,8 @@ public:
     // The settings key of a type's template for new users; empty outside 1 to 5.
     static QString template_key(int type);
 
+    // The Create table's rows up to the last one with a name, user name or password in it.
+    int filled_create_rows() const;
     // True while an "editor_new_users" command waits for its answer.
     bool m_create_pending = false;
 

@@ -25,9 +25,8 @@ namespace {
 
 constexpr int max_grown_rows = 1000;
 constexpr int menu_linger_ms = 250;
-constexpr int create_time_out_ms = 20000;
 // The connection reports a lost answer after the command's time-out; the tab comes back a little later.
-constexpr int create_overdue_ms = create_time_out_ms + 5000;
+constexpr int create_overdue_grace_ms = 5000;
 constexpr int max_feedback_users = 50000;
 constexpr int type_column = 6;
 
@@ -339,8 +338,9 @@ void zv_page_users::create_users_slot()
         m_create_timer->setSingleShot(true);
         connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
     }
-    m_create_timer->start(create_overdue_ms);
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_users</cmd>") + body, create_time_out_ms);
+    const int time_out = creation_time_out_ms(int(asked));
+    m_create_timer->start(time_out + create_overdue_grace_ms);
+    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_users</cmd>") + body, time_out);
 }
 
 void zv_page_users::create_users_feedback(QString data)

@@ -34,8 +34,25 @@ QString folded_name(const QString& name)
 
 } // namespace
 
+int zv_page_users::filled_create_rows() const
+{
+    int filled = m_create_table ? m_create_table->rowCount() : 0;
+    while (filled > 0) {
+        bool blank = true;
+        for (int column = 2; column <= 5 && blank; ++column)
+            blank = simplified_cell_text(m_create_table, filled - 1, column).isEmpty();
+        if (!blank)
+            break;
+        --filled;
+    }
+    return filled;
+}
+
 void zv_page_users::create_import_slot()
 {
+    const e_import_into into = ask_import_into(this, m_spec, m_connection_name, filled_create_rows());
+    if (into == e_import_into::stop)
+        return;
     s_import import;
     QString problem;
     if (!choose_import_file(this, m_spec, m_last_import_directory, users_export_columns, &import, &problem)) {
@@ -87,16 +104,8 @@ void zv_page_users::create_import_slot()
     if (!m_create_table || m_user_type_titles.size() < 6)
         return;
 
-    int filled = m_create_table->rowCount();
-    while (filled > 0) {
-        bool blank = true;
-        for (int column = 2; column <= 5 && blank; ++column)
-            blank = simplified_cell_text(m_create_table, filled - 1, column).isEmpty();
-        if (!blank)
-            break;
-        --filled;
-    }
     remove_all_cell_widgets();
+    const int filled = make_room_for_import(m_create_table, into, filled_create_rows());
     m_create_table->setRowCount(filled + lines.size());
     const QList<QPair<int, int>> columns = {{2, 0}, {3, 1}, {4, 2}, {5, 3}, {7, 5}};
     for (int j = 0; j < lines.size(); ++j) {
@@ -127,8 +136,10 @@ void zv_page_users::create_import_slot()
         auto* type = new QTableWidgetItem(title);
         type->setTextAlignment(Qt::AlignCenter);
         m_create_table->setItem(row, type_column, type);
-        // The row is numbered by its line in the file.
-        m_create_table->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(lines.at(j).line)));
+        // The row is numbered by its line in the file, where the table holds the file's rows alone.
+        if (filled == 0)
+            m_create_table->setVerticalHeaderItem(row,
+                                                  new QTableWidgetItem(QString::number(lines.at(j).line)));
     }
     const QString report = import_report(m_spec, import);
     if (m_create_reasons)
