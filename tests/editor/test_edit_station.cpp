@@ -87,6 +87,7 @@ private slots:
     void keeps_a_paste_through_a_kill();
     void offers_back_an_object_another_author_deleted();
     void sends_held_changes_when_save_is_asked();
+    void stores_an_undone_screen_deletion();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -129,6 +130,22 @@ private:
                 row = item;
         }
         return row;
+    }
+
+    // The client's tree row of that screen of the next version, or null.
+    static zv_tree_item* next_row(const client& c, const QString& zvid)
+    {
+        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
+        for (int i = 0; next && i < next->childCount(); ++i)
+            if (static_cast<zv_tree_item*>(next->child(i))->m_id == zvid)
+                return static_cast<zv_tree_item*>(next->child(i));
+        return nullptr;
+    }
+
+    // The station's order of the content's screens.
+    QStringList station_order(const QString& content)
+    {
+        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
     }
 
     static zv_screen* fixture_screen(const client& c)
@@ -826,6 +843,9 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
         m_station.put_record("content_edit", "<zvid>" + removed + "</zvid><content_id>" + content +
                                                  "</content_id><status>1</status><screen_id>Removed at the"
                                                  " station</screen_id><object_list></object_list>") >= 0);
+    // Named by the order as a screen the station holds is; the order is put back once the test is done.
+    const QString order = zv_string(m_station.record("content_records", content)).get_string("screen_list");
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order + "," + removed}) >= 0);
     client manager = log_on("ed_manager", 44);
     QVERIFY(manager.editor);
     manager.page->view_button_slot(content);
@@ -879,6 +899,7 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(manager.editor->m_changes.size(), 1);
     zv_answer_every_question_yes();
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order}) >= 0);
 }
 
 // A paste of many screens whose creations never reach the station (lost on the way), killed once the
@@ -890,16 +911,14 @@ void test_edit_station::keeps_a_paste_through_a_kill()
     const int count = 40;
     const QString content = zv_fixture_zvid("ce", 1);
     const QString screen = zv_fixture_zvid("se", 2);
-    const auto order = [&] {
-        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
-    };
+    const auto order = [&] { return station_order(content); };
     const auto all_held = [&](const QStringList& zvids) {
         return std::all_of(zvids.cbegin(), zvids.cend(), [&](const QString& zvid) {
             return !m_station.record("content_edit", zvid).isEmpty();
         });
     };
     const QStringList before = order();
-    QVERIFY(!before.isEmpty() && all_held(before));
+    QVERIFY2(!before.isEmpty() && all_held(before), qPrintable(before.join(',')));
     const int changes = m_station.request_count("editor_c_edit_change");
     QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
     // A screen change saved after the paste marks that what the paste sent has reached the station.
@@ -1025,6 +1044,53 @@ void test_edit_station::sends_held_changes_when_save_is_asked()
     QTRY_COMPARE_WITH_TIMEOUT(content_value(), QString("Held, then sent"), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(
         answered() && writer.editor->m_changes.isEmpty() && writer.page->changes().isEmpty(), k_wait);
+}
+
+// A screen deleted (which goes to the station at once), the deletion undone, then Save: at the next
+// log-on the screen is there, in its place in the station's order.
+void test_edit_station::stores_an_undone_screen_deletion()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString made = zv_fixture_zvid("se", 83);
+    const QString stored_order =
+        zv_string(m_station.record("content_records", content)).get_string("screen_list");
+    QVERIFY(
+        m_station.put_record("content_edit", "<zvid>" + made + "</zvid><content_id>" + content +
+                                                 "</content_id><status>1</status><screen_id>Deleted, then "
+                                                 "undone</screen_id><object_list></object_list>") >= 0);
+    const auto status = [&] {
+        return zv_string(m_station.record("content_edit", made)).get_string("status");
+    };
+    const auto order = [&] { return station_order(content); };
+    {
+        client author = log_on("super", 83);
+        QVERIFY(author.editor);
+        author.page->view_button_slot(content);
+        zv_tree_item* row = next_row(author, made);
+        QVERIFY(row);
+        author.editor->m_tree->setCurrentItem(row);
+        author.editor->m_tree->clearSelection();
+        row->setSelected(true);
+        author.editor->delete_screen();
+        QVERIFY(!next_row(author, made));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("-1"), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!order().contains(made), k_wait);
+        QVERIFY(author.editor->m_undo_button->isEnabled());
+        author.editor->m_undo_button->click();
+        QVERIFY(next_row(author, made));
+        author.page->save_button_slot();
+        QTRY_VERIFY_WITH_TIMEOUT(author.editor->in_flight().isEmpty() && author.editor->m_changes.isEmpty() &&
+                                     author.page->in_flight().isEmpty() && author.page->changes().isEmpty(),
+                                 k_wait);
+    }
+    client again = log_on("super", 83);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    QVERIFY(next_row(again, made));
+    QCOMPARE(status(), QString("1"));
+    QVERIFY(order().contains(made));
+    QVERIFY(m_station.delete_record("content_edit", made) >= 0);
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", stored_order}) >= 0);
 }
 
 QTEST_MAIN(test_edit_station)

@@ -251,6 +251,24 @@ void zv_edit::delete_screen()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    // A screen that stays takes the current row first: its tab stays open and the deletion is its undo
+    // step, so that Undo is on at once (the version's row shows no screen and closes the tab).
+    int first = next_row->childCount();
+    for (int i = 0; i < next_row->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && zvids.contains(row->m_id))
+            first = qMin(first, i);
+    zv_tree_item* stays = nullptr;
+    for (int i = first; !stays && i < next_row->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && !zvids.contains(row->m_id))
+            stays = row;
+    for (int i = first - 1; !stays && i >= 0; --i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && !zvids.contains(row->m_id))
+            stays = row;
+    if (stays) {
+        m_tree->setCurrentItem(stays);
+        m_tree->clearSelection();
+        stays->setSelected(true);
+    }
     for (const QString& zvid : qAsConst(zvids)) {
         // Where an undo puts it back.
         for (int i = 0; i < next_row->childCount(); ++i)
@@ -262,13 +280,14 @@ void zv_edit::delete_screen()
         add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
                             QStringLiteral("status"), QStringLiteral("1"));
     }
-    // The deletion is one undo step of the screen that took it (the one still being edited).
+    // The deletion is one undo step of the screen that took it (the one now shown).
     if (s_screen_list* next = version_entry(-1))
         for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
             if (screen && screen->m_selected) {
                 screen->set_edit_point();
                 break;
             }
+    set_undo_and_redo();
     queue_screen_order();
 }
 
@@ -283,6 +302,11 @@ void zv_edit::restore_deleted_screen(const QString& zvid)
         return;
     record.set(QStringLiteral("status"), QStringLiteral("1"));
     add_next_version_screen(*next, record, qMax(0, m_deleted_places.take(zvid)));
+    // The deletion may have gone out already: saved as deleted, the queued status is sent, not dropped
+    // as unchanged (to a station that never had the deletion it changes nothing).
+    for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+        if (screen && screen->m_zvid == zvid)
+            screen->m_saved_data.set(QStringLiteral("status"), QStringLiteral("-1"));
     queue_screen_order();
 }
 
@@ -295,11 +319,13 @@ void zv_edit::remove_screen(QString zvid)
     auto* next = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!next)
         return;
-    bool removed = false;
+    // The version's row takes the current row only from the screen that goes: another row being edited
+    // stays current.
+    bool was_current = false;
     for (int i = 0; i < next->childCount(); ++i)
         if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->m_id == zvid) {
+            was_current = row == m_tree->currentItem();
             delete next->takeChild(i);
-            removed = true;
             break;
         }
     m_screen_order.removeAll(zvid);
@@ -314,7 +340,7 @@ void zv_edit::remove_screen(QString zvid)
                 break;
             }
         }
-    if (removed) {
+    if (was_current) {
         m_tree->setCurrentItem(next);
         next->setSelected(true);
     }
