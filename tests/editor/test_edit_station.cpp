@@ -88,6 +88,7 @@ private slots:
     void offers_back_an_object_another_author_deleted();
     void sends_held_changes_when_save_is_asked();
     void stores_an_undone_screen_deletion();
+    void orders_the_screens_of_a_resend_killed_before_they_came_back();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -146,6 +147,16 @@ private:
     QStringList station_order(const QString& content)
     {
         return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
+    }
+
+    // The zvids of the client's screen rows of the next version, in the tree's order.
+    static QStringList next_rows(const client& c)
+    {
+        QStringList zvids;
+        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
+        for (int i = 0; next && i < next->childCount(); ++i)
+            zvids << static_cast<zv_tree_item*>(next->child(i))->m_id;
+        return zvids;
     }
 
     static zv_screen* fixture_screen(const client& c)
@@ -663,6 +674,7 @@ void test_edit_station::shows_screens_that_arrived_while_logged_off()
         QVERIFY(before > 0);
     }
     const QString arrived = zv_fixture_zvid("se", 39);
+    const QString order = zv_string(m_station.record("content_records", content)).get_string("screen_list");
     QVERIFY(
         m_station.put_record("content_edit", "<zvid>" + arrived + "</zvid><content_id>" + content +
                                                  "</content_id><status>1</status><screen_id>Made meanwhile"
@@ -675,7 +687,14 @@ void test_edit_station::shows_screens_that_arrived_while_logged_off()
     QCOMPARE(static_cast<zv_tree_item*>(next->child(before))->m_id, arrived);
     QCOMPARE(next->child(before)->text(0), QString("Made meanwhile"));
     QVERIFY(again.editor->screen_list_text().contains(arrived));
+    // The station's order takes it too, with no Save: an order that leaves out a screen it holds is no
+    // order to keep.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", content)).get_string("screen_list").contains(arrived),
+        k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(again.page->in_flight().isEmpty() && again.page->changes().isEmpty(), k_wait);
     QVERIFY(m_station.delete_record("content_edit", arrived) >= 0);
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order}) >= 0);
 }
 
 // Killed a moment after typing into a text object whose in-place editor is still open: what was typed
@@ -1091,6 +1110,57 @@ void test_edit_station::stores_an_undone_screen_deletion()
     QVERIFY(order().contains(made));
     QVERIFY(m_station.delete_record("content_edit", made) >= 0);
     QVERIFY(m_station.change_record("content_records", content, {"screen_list", stored_order}) >= 0);
+}
+
+// A paste killed before the station had any of it; the re-send at the next start killed once the station
+// holds every screen, before any came back. At the next log-on the station's order names every screen
+// it holds, without a Save, none is sent a third time, and so it stays at the log-on after.
+void test_edit_station::orders_the_screens_of_a_resend_killed_before_they_came_back()
+{
+    const quint16 number = 84;
+    const int count = 40;
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const QString record = m_station.connection_record("super", "super-pass");
+    const auto order = [&] { return station_order(content); };
+    const auto all_ordered = [&](const QStringList& zvids) {
+        const QStringList named = order();
+        return std::all_of(zvids.cbegin(), zvids.cend(),
+                           [&](const QString& zvid) { return named.contains(zvid); });
+    };
+    const QStringList before = order();
+    const int changes = m_station.request_count("editor_c_edit_change");
+    QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
+    QVERIFY(zv_run_and_kill(
+        {folder(number), record, "paste:" + content, screen + "|" + QString::number(count),
+         "screen:" + content, "save:" + screen + "|max_selections|9"},
+        [&] { return m_station.wait_for_request("editor_c_edit_change", changes + 1, k_wait); }, k_wait));
+    QVERIFY(m_station.misbehave("normal"));
+    const int created = m_station.request_count("editor_c_edit_create_screen");
+    // The re-send: every creation reaches the station, none of them comes back.
+    QVERIFY(m_station.drop_pushes(count));
+    QVERIFY(zv_run_and_kill(
+        {folder(number), record, "screen:" + content, screen + "|max_selections|9"},
+        [&] { return m_station.wait_for_request("editor_c_edit_create_screen", created + count, k_wait); },
+        k_wait));
+    QVERIFY(m_station.drop_pushes(0));
+
+    QStringList shown;
+    {
+        client again = log_on("super", number);
+        QVERIFY(again.editor);
+        again.page->view_button_slot(content);
+        shown = next_rows(again);
+        QCOMPARE(shown.size(), before.size() + count);
+        QTRY_VERIFY_WITH_TIMEOUT(all_ordered(shown), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(again.editor->m_unsent_screens->queued().isEmpty(), k_wait);
+    }
+    client later = log_on("super", number);
+    QVERIFY(later.editor);
+    later.page->view_button_slot(content);
+    QCOMPARE(next_rows(later), shown);
+    QVERIFY(all_ordered(shown));
+    QCOMPARE(m_station.request_count("editor_c_edit_create_screen"), created + count);
 }
 
 QTEST_MAIN(test_edit_station)

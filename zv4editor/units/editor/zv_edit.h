@@ -617,6 +617,8 @@ private:
     // Sends again the shown content's new screens that the last run left unsent; those the station
     // holds already join the order.
     void send_offered_screens();
+    // Whether the content's stored order names every screen row of the next version.
+    bool order_names_every_screen() const;
     void request_new_screen(const QString& zvid, const QString& record, int time_out_ms);
     // A refusal, or the content going: what is on its way is no longer waited for.
     void forget_pending_screens();

@@ -74,6 +74,17 @@ void zv_edit::queue_screen_order()
     emit check_for_content_save(false);
 }
 
+bool zv_edit::order_names_every_screen() const
+{
+    const QStringList order =
+        m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    for (int i = 0; next && i < next->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && !order.contains(row->m_id))
+            return false;
+    return true;
+}
+
 void zv_edit::queue_screen_order_soon()
 {
     if (m_order_due)
@@ -113,8 +124,10 @@ void zv_edit::send_offered_screens()
             records << record;
     }
     if (records.isEmpty()) {
-        if (held)
-            queue_screen_order();
+        // From the event loop: this runs inside the content page's showing of the record, which takes
+        // no changes meanwhile, and the file of new screens lets its entries go once the order is queued.
+        if (held || (!m_read_only && !m_content_read_only && !order_names_every_screen()))
+            queue_screen_order_soon();
         return;
     }
     emit msg_display(m_texts.get_string(QStringLiteral("new_screens_sent_again_notice"))
