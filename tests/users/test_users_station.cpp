@@ -131,6 +131,7 @@ private slots:
     void saves_a_rights_change_from_the_view_tab();
     void takes_a_settings_change_in_place_mid_edit();
     void asks_once_about_a_refused_user_and_keeps_it_to_correct();
+    void sends_a_held_change_when_save_is_pressed();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -559,6 +560,18 @@ void test_users_station::asks_once_about_a_refused_user_and_keeps_it_to_correct(
     QTRY_VERIFY_WITH_TIMEOUT(manager.page->changes().isEmpty() && !manager.page->m_save_queue->sending(),
                              k_wait);
     QCOMPARE(answers.asked.size(), 1);
+}
+
+void test_users_station::sends_a_held_change_when_save_is_pressed()
+{
+    QVERIFY(put_user(383, "us_held", 4, QString(), "Users"));
+    client writer = log_on_client("us_held", 38);
+    QVERIFY(writer.page);
+    const QString candidate = zv_fixture_zvid("u", 300);
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*writer.page, "us_candidate"), k_wait);
+    zv_check_held_change_sent_by_save(
+        m_station, writer.page, {"page_users", "users", "editor_users_change", "users", {}},
+        zv_fixture_zvid("u", 383), {candidate, "last_name", "Held, then saved"}, k_wait);
 }
 
 QTEST_MAIN(test_users_station)

@@ -128,7 +128,6 @@ public:
 
 public slots:
     void find_button_slot(bool clicked) override;
-    void save_button_slot() override;
     void user_cell_clicked(int row, int column) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;

@@ -467,6 +467,12 @@ bool zv_records_page::name_long_enough(const QString& name, int min_length)
     return false;
 }
 
+void zv_records_page::save_button_slot()
+{
+    m_save_queue->release_refused();
+    check_for_save(false);
+}
+
 bool zv_records_page::save_queued(bool ask)
 {
     // The question runs an event loop: the page may have been cleared or made read-only meanwhile.

@@ -120,7 +120,8 @@ signals:
 
 public slots:
     virtual void find_button_slot(bool clicked) = 0;
-    virtual void save_button_slot() = 0;
+    // The user's Save: the records held after a refusal (kept to correct) go with the others.
+    void save_button_slot();
     // The tick column's header: every tick on or every tick off, then the rows sorted by m_sort_column.
     void header_clicked(int index);
     virtual void user_cell_clicked(int row, int column) = 0;
