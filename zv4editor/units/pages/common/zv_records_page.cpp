@@ -605,6 +605,59 @@ void zv_records_page::end_create_wait()
     m_create_button->setEnabled(true);
 }
 
+void zv_records_page::end_create_run(bool problems, const zv_text_chunks& body,
+                                     const std::function<bool()>& go_on)
+{
+    constexpr int create_time_out_ms = 20000;
+    if (!create_rows_sound(problems) || (go_on && !go_on()) ||
+        !have_created_rows(body, m_creation.no_rows_key))
+        return;
+    send_created_rows(body, m_creation.command, create_time_out_ms);
+}
+
+void zv_records_page::create_import_slot()
+{
+    import_create_rows(m_creation.first_column, m_creation.second_column, m_creation.import_first_column,
+                       m_creation.import_second_column, m_creation.no_rows_key, m_creation.import_header);
+}
+
+bool zv_records_page::take_creation_reply(const QString& type, const QString& data)
+{
+    if (m_creation.feedback.isEmpty() || type != m_creation.feedback)
+        return false;
+    const zv_string reply(data);
+    const auto used = [this](int row) {
+        return !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column)
+                    .isEmpty() ||
+               !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.second_column).isEmpty();
+    };
+    const long long created = qMax(0LL, reply.get_int(m_creation.counter_key, 0));
+    long long removed = 0;
+    for (int row = 0; row < m_create_table->rowCount() && removed < created;) {
+        if (!used(row)) {
+            ++row;
+            continue;
+        }
+        m_create_table->removeRow(row);
+        ++removed;
+    }
+    int left = 0;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        left += used(row) ? 1 : 0;
+    if (left == 0) {
+        m_create_table->clearContents();
+        m_create_table->setRowCount(1);
+    }
+    end_create_wait();
+    QString message =
+        QString::number(created) + QStringLiteral(" ") + m_spec.get_string(m_creation.created_key);
+    if (left > 0)
+        message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
+                   m_spec.get_string(m_creation.left_key);
+    emit msg_display(message);
+    return true;
+}
+
 QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)
 {
     for (int row = 0; row < m_found_table->rowCount(); ++row) {
