@@ -89,6 +89,7 @@ private slots:
     void sends_held_changes_when_save_is_asked();
     void stores_an_undone_screen_deletion();
     void orders_the_screens_of_a_resend_killed_before_they_came_back();
+    void merges_two_restores_of_an_object_another_author_deleted();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -1161,6 +1162,80 @@ void test_edit_station::orders_the_screens_of_a_resend_killed_before_they_came_b
     QCOMPARE(next_rows(later), shown);
     QVERIFY(all_ordered(shown));
     QCOMPARE(m_station.request_count("editor_c_edit_create_screen"), created + count);
+}
+
+// B types into a text object and D moves it; C deletes it and saves. B and D both restore it (D, who
+// typed nothing, is not shown the text as its own); B saves first, D second: the station ends with B's
+// text at D's place, and both screens show it.
+void test_edit_station::merges_two_restores_of_an_object_another_author_deleted()
+{
+    client b;
+    client d;
+    QVERIFY(on_one_screen(b, d, 85, 86));
+    QVERIFY(put_user(187, "ed_third", 4, QString(), "Third"));
+    client c = log_on("ed_third", 87);
+    QVERIFY(c.editor);
+    c.editor->m_tree->setCurrentItem(c.editor->m_tree->topLevelItem(0)->child(0));
+    QStringList asked;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request.text;
+        s_modal_answer given;
+        given.button = QMessageBox::Yes;
+        return given;
+    });
+    zv_screen* at_b = fixture_screen(b);
+    zv_screen* at_d = fixture_screen(d);
+    zv_screen* at_c = fixture_screen(c);
+    QVERIFY(at_b && at_d && at_c && at_c->m_selected);
+    QString id;
+    for (zv_object* ob : at_b->objects())
+        if (ob && dynamic_cast<zv_graphics_text_item*>(ob->edit_item()) && id.isEmpty())
+            id = ob->m_id;
+    QVERIFY(!id.isEmpty() && at_d->find_object(id) && at_c->find_object(id));
+    const auto station_object = [&] {
+        return zv_string(zv_string(m_station.record("content_edit", at_b->m_zvid)).get_string("object_list"))
+            .get_string(id);
+    };
+    const QString typed = "Typed by B before the restores";
+    auto* text = dynamic_cast<zv_graphics_text_item*>(at_b->find_object(id)->edit_item());
+    text->start_editing();
+    QTest::keyClicks(text->m_editor, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(find_change(b.editor->m_changes, at_b->m_zvid) >= 0, k_wait);
+    at_d->find_object(id)->edit_item()->move_object(7, 9, true);
+    const QString moved = at_d->find_object(id)->m_working_data.get_string("position");
+    QVERIFY(!moved.isEmpty() && moved != zv_string(station_object()).get_string("position"));
+
+    at_c->select_items({id});
+    at_c->delete_object();
+    c.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(station_object().isEmpty(), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, k_wait);
+    QCOMPARE(asked.filter(typed).size(), 1);
+    // D's question, after the screen's name, shows no text.
+    const QString untyped =
+        d.editor->m_texts.get_string("object_deleted_by_another_untyped_question").section("%name", 1);
+    QVERIFY(!untyped.isEmpty());
+    QCOMPARE(asked.filter(untyped).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(at_b->find_object(id) && at_d->find_object(id), k_wait);
+
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(zv_string(station_object()).get_string("zvml").contains(typed), k_wait);
+    // D has heard of B's restore before D saves.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(at_d->m_saved_data.get_string("object_list")).get_string(id).contains(typed), k_wait);
+    d.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(d.editor->in_flight().isEmpty() && d.editor->m_changes.isEmpty() &&
+                                 b.editor->in_flight().isEmpty(),
+                             k_wait);
+    QVERIFY2(zv_string(station_object()).get_string("zvml").contains(typed), qPrintable(station_object()));
+    QCOMPARE(zv_string(station_object()).get_string("position"), moved);
+    for (zv_screen* screen : {at_b, at_d})
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen->find_object(id) &&
+                screen->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
+                screen->find_object(id)->m_working_data.get_string("position") == moved,
+            k_wait);
+    zv_answer_every_question_yes();
 }
 
 QTEST_MAIN(test_edit_station)

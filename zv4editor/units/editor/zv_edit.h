@@ -588,6 +588,8 @@ private:
         QString zvid;
         QString id;
         QString block;
+        // The object's tags this author changed (its text among them when typed into).
+        QStringList changed;
     };
     QList<s_deleted_object> m_deleted_objects;
     void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
