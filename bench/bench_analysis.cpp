@@ -22,6 +22,7 @@
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_page_analysis.h"
+#include "zv_report_table.h"
 #include "zv_table.h"
 
 namespace {
@@ -273,6 +274,38 @@ void BM_page_question_analysis(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// One panel's own report (every attempt at every version: a row per result) shown on the page, as a
+// click on the panel's button asks for it; 146 results are the anchor, a page whose report a label lays
+// out whole.
+void BM_page_panel_report(benchmark::State& state)
+{
+    analysis_page page;
+    const int count = int(state.range(0));
+    QList<s_report_result> stored = results((count + 2) / 3, 2);
+    stored = stored.mid(0, count);
+    page.show(page.page->m_results_browser.selector, "results",
+              station_report_figures::summary(exam(1), stored, zv_string()));
+    const QString report =
+        element("report", station_report_figures::panel_report(exam(1), stored, 1, 0,
+                                                               [](const QString& user) { return user; }));
+    const QString reply = element("target", "reports") + element("folder", "results") +
+                          element("suffix", "_1_0") + element("c_zvid", "c-1") + element("found", "1") +
+                          report;
+    s_results_package& panel = page.page->m_results_browser.panel_1_0;
+    zv_bench_blocks blocks;
+    for (auto _ : state) {
+        panel.results_button->click();
+        blocks.run([&]() {
+            page.page->data_available_slot("report_file", reply);
+            QCoreApplication::sendPostedEvents();
+        });
+    }
+    blocks.report(state);
+    state.counters["rows"] =
+        panel.message_label->report_table() ? panel.message_label->report_table()->rowCount() : 0;
+    state.SetComplexityN(state.range(0));
+}
+
 // The reply's top-level fields, each as its tag and its text.
 QList<QPair<QString, QString>> fields_of(const QString& reply)
 {
@@ -378,6 +411,13 @@ int main(int argc, char** argv)
                 ->Arg(candidates)
                 ->Unit(benchmark::kMillisecond)
                 ->Complexity(benchmark::oN);
+    for (const int64_t count : zv_bench_sizes({146, 10000, 100000}))
+        benchmark::RegisterBenchmark("BM_page_panel_report", BM_page_panel_report)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(zv_bench_smoke() ? 1
+                         : count > 10000  ? 2
+                                          : 5);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"BM_station_summary", "BM_bare_summary"},
                                      {"BM_station_question_analysis", "BM_bare_question_analysis"},

@@ -70,6 +70,21 @@ struct s_content
                  element("screen_list", zvids.join(','));
     }
 
+    // A second content of the given screens in the same table, numbered on from first; its record.
+    QString add_content(const QString& zvid, int screens, int first, int objects)
+    {
+        QStringList own;
+        for (int i = first; i < first + screens; ++i) {
+            QString text = screen(i, objects);
+            text.replace(element("content_id", "c-1"), element("content_id", zvid));
+            table->amend_record(text);
+            own << QStringLiteral("s-%1").arg(i);
+        }
+        table->flush();
+        return element("zvid", zvid) + element("name", "Small exam") + element("cuid", "sx") +
+               element("screen_list", own.join(','));
+    }
+
     std::unique_ptr<zv_edit> editor(const zv_string& texts)
     {
         auto made = std::make_unique<zv_edit>(nullptr, texts.m_text, QString());
@@ -123,6 +138,46 @@ void open_content(benchmark::State& state)
     state.counters["settle_idle_ms"] = state.iterations() ? idle_ms / double(state.iterations()) : 0.0;
     state.counters["peak_MiB"] = zv_bench_peak_mib();
     state.SetComplexityN(screens);
+}
+
+// What follows the open of a content of n screens while the sparkle walks its rows: a click on its
+// first screen, then a content of two screens opened as the content page opens one (the editor
+// cleared, then the content shown), both measured, with their longest block; beside it
+// (open_small_first) the same after a content of two screens: what the new content costs.
+void open_small(benchmark::State& state, int before)
+{
+    s_content content(before, 30);
+    const QString small = content.add_content("c-2", 2, before, 30);
+    auto editor = content.editor(texts());
+    show(*editor);
+    zv_bench_settled click;
+    zv_bench_settled open;
+    zv_bench_blocks longest;
+    for (auto _ : state) {
+        zv_bench_settled().run([&] { editor->display_versions_and_questions(content.record); });
+        click.run([&] { editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0)); });
+        open.run([&] {
+            editor->clear(false);
+            editor->display_versions_and_questions(small);
+        });
+        for (const zv_bench_settled* step : {&click, &open}) {
+            longest.longest_ms = std::max(longest.longest_ms, step->longest_ms);
+            longest.longest_cpu_ms = std::max(longest.longest_cpu_ms, step->longest_cpu_ms);
+        }
+        state.SetIterationTime((click.cpu_ms + open.cpu_ms) / 1000.0);
+    }
+    longest.report(state);
+    state.SetComplexityN(state.range(0));
+}
+
+void open_small_after(benchmark::State& state)
+{
+    open_small(state, int(state.range(0)));
+}
+
+void open_small_first(benchmark::State& state)
+{
+    open_small(state, 2);
 }
 
 // The floor: the same records fetched from the table and each object's data read, with no screen made.
@@ -343,6 +398,18 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Complexity(benchmark::oN);
     }
+    for (int64_t n : zv_bench_sizes({200, 2000, 4000})) {
+        benchmark::RegisterBenchmark("open_small_after", open_small_after)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(zv_bench_smoke() ? 1 : 5);
+        benchmark::RegisterBenchmark("open_small_first", open_small_first)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(zv_bench_smoke() ? 1 : 5);
+    }
     for (int64_t n : zv_bench_sizes({5, 50, 500, 5000})) {
         benchmark::RegisterBenchmark("switch_screens", switch_screens)
             ->Arg(n)
@@ -379,6 +446,7 @@ int main(int argc, char** argv)
     }
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"open_content", "read_records"},
+                                     {"open_small_after", "open_small_first"},
                                      {"switch_screens", "switch_floor"},
                                      {"save_changes", "save_request_floor"},
                                      {"feed_batch", "feed_floor"}});

@@ -5,12 +5,14 @@
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "zv_page_analysis.h"
+#include "zv_report_table.h"
 #include "zv_table.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -113,6 +115,16 @@ public:
 
     void reply(const QString& data) { page->data_available_slot("report_file", data); }
 
+    // The page shown to a super user, with the one content zvid chosen for its results.
+    zv_page_analysis& shown_with(const QString& zvid, const QString& record)
+    {
+        add(record);
+        log_on(5);
+        page->show();
+        choose(page->m_results_browser.selector, zvid);
+        return *page;
+    }
+
     QTemporaryDir m_home;
     QTemporaryDir m_folder;
     std::unique_ptr<zv_table> m_contents;
@@ -152,6 +164,7 @@ private slots:
     void hides_what_a_reply_does_not_hold();
     void starts_every_panels_bars_at_one_x();
     void clears_the_previous_choice_at_once();
+    void a_long_panel_report_leaves_the_page_usable();
 };
 
 void test_page_analysis::offers_the_content_the_user_may_see_data()
@@ -459,12 +472,8 @@ void test_page_analysis::clear_leaves_nothing_of_the_last_user()
 void test_page_analysis::draws_the_bars_and_handles_in_their_colours()
 {
     fixture f;
-    f.add(content("c-1", "Quiz 1", 1, 1, own));
-    f.log_on(5);
-    zv_page_analysis& page = *f.page;
-    page.show();
+    zv_page_analysis& page = f.shown_with("c-1", content("c-1", "Quiz 1", 1, 1, own));
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    f.choose(page.m_results_browser.selector, "c-1");
     const QString line = item("figure", "63.5%") + item("bar", "6350") + item("colour", "#ff0000");
     f.reply(summary_reply("c-1", "Quiz 1") +
             item("current_version",
@@ -583,12 +592,8 @@ void test_page_analysis::hides_what_a_reply_does_not_hold()
 void test_page_analysis::starts_every_panels_bars_at_one_x()
 {
     fixture f;
-    f.add(content("c-1", "Quiz 1", 1, 1, own));
-    f.log_on(5);
-    zv_page_analysis& page = *f.page;
-    page.show();
+    zv_page_analysis& page = f.shown_with("c-1", content("c-1", "Quiz 1", 1, 1, own));
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    f.choose(page.m_results_browser.selector, "c-1");
     auto line = [](const QString& tag, const QString& label, const QString& figure) {
         return item(tag, item("label", label) + item("figure", figure) + item("bar", "5000"));
     };
@@ -649,6 +654,53 @@ void test_page_analysis::clears_the_previous_choice_at_once()
     for (const QString& line : zv_dump_question_analysis(page.m_qa_browser))
         QVERIFY2(!line.contains("Quiz 1") && !line.startsWith("pane"), qPrintable(line));
     QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
+}
+
+// A panel report of 10,000 results is shown by a view that lays out the rows in sight: the label keeps
+// the whole report as its text, the page stays its height and takes the next click at once, and the
+// last row, scrolled to, shows its figures as the station wrote them.
+void test_page_analysis::a_long_panel_report_leaves_the_page_usable()
+{
+    fixture f;
+    zv_page_analysis& page = f.shown_with("c-1", content("c-1", "Quiz 1", 1, 1, own));
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("latest_attempts", item("num_results", "10000"))));
+    page.m_results_browser.panel_0_1.results_button->click();
+    QString report =
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>User</th><th>Started</th>"
+        "<th>Minutes</th><th>Score</th><th>Pass level</th></tr>";
+    for (int row = 0; row < 10000; ++row)
+        report += QString("<tr><td>Ann &amp; Bo %1</td><td>2024-03-10 09:00:00</td><td>30.0</td><td>%2%</td>"
+                          "<td>%3</td></tr>")
+                      .arg(row)
+                      .arg(row % 100)
+                      .arg(row % 3);
+    report += "</table>";
+    f.reply(item("target", "reports") + item("folder", "results") + item("suffix", "_0_1") +
+            item("c_zvid", "c-1") + item("found", "1") + item("report", report));
+    zv_report_label* label = page.m_results_browser.panel_0_1.message_label;
+    QCOMPARE(label->text(), text("html_start") + report + text("html_end"));
+    QVERIFY(label->report_view());
+    zv_test_lay_out();
+    page.grab();
+    zv_report_table* table = label->report_table();
+    QCOMPARE(table->rowCount(), 10000);
+    QVERIFY2(table->rows_read() < 1000, qPrintable(QString::number(table->rows_read())));
+    QVERIFY(label->height() < page.height());
+
+    bool turned = false;
+    QTimer::singleShot(0, &page, [&turned]() { turned = true; });
+    QTRY_VERIFY(turned);
+    page.m_results_browser.panel_0_2.results_button->click();
+    QCOMPARE(page.m_results_browser.panel_0_2.message_label->text(), text("retrieving_report"));
+
+    label->report_view()->scrollToBottom();
+    page.grab();
+    QStringList last;
+    for (int column = 0; column < table->columnCount(); ++column)
+        last << table->data(table->index(9999, column), Qt::DisplayRole).toString();
+    QCOMPARE(last, (QStringList{"Ann & Bo 9999", "2024-03-10 09:00:00", "30.0", "99%", "0"}));
 }
 
 QTEST_MAIN(test_page_analysis)

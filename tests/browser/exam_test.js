@@ -444,6 +444,19 @@ async function until(condition, what) {
     }
 }
 
+// The screen texts above the start button and above the first answer, made long in narrow boxes: each
+// runs down past its box over what lies below.
+const long_words = 'This question is about the figures in the table below; read each row with care before you ' +
+    'answer, since the order of the rows and the units of each column differ from those of the last part.';
+const long_texts_changes = [
+    '<zvs>Welcome. Choose your group, then press the start button.</zvml><position><left>20</left><top>20</top>' +
+        '<width>760</width><height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left>' +
+        '<top>20</top><width>150</width><height>26</height>',
+    '<zvs>Answer every question on this screen.</zvml><position><left>20</left><top>15</top><width>760</width>' +
+        '<height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left><top>15</top>' +
+        '<width>150</width><height>26</height>',
+];
+
 // The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
 // changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
 // a station (kind 8), which fills the start page's attempt values.
@@ -613,6 +626,18 @@ const options = [
         await context.close();
         return problems;
     }],
+    ['a text run past its box takes no click of the answer below', long_texts_changes, async (browser, server) => {
+        const { context, page, problems } = await watched_page(browser);
+        await page.goto(server.url + '?fresh');
+        let screen = await wait_for_page(page, '/p0.html');
+        await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+        await click_under_text(page, screen, 'zv0t', '.zv_start_button');
+        screen = await wait_for_page(page, '/q0.html');
+        await click_under_text(page, screen, 'zv1t', '#zv1b');
+        assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the box is ticked');
+        await context.close();
+        return problems;
+    }],
     ['the slider dragged along its line shows the screen there', [], async (browser, server) => {
         const { context, page, problems, control } = await begin(browser, server.url, 'Morning');
         const slider = await control.locator('#zv_slider').boundingBox();
@@ -626,6 +651,25 @@ const options = [
         return problems;
     }],
 ];
+
+// Clicks with the mouse at the centre of the answer that the text lies over, shown whole past its box.
+async function click_under_text(page, screen, text_id, selector) {
+    const over = await screen.evaluate(([text, wanted]) => {
+        const box = document.getElementById(text);
+        const r = box.getBoundingClientRect();
+        const words = document.createRange();
+        words.selectNodeContents(box);
+        const a = document.querySelector(wanted).getBoundingClientRect();
+        const x = a.left + a.width / 2, y = a.top + a.height / 2;
+        const shown = words.getBoundingClientRect();
+        return { overflow: getComputedStyle(box).overflow, past: shown.bottom > r.bottom,
+            covers: shown.left <= x && x <= shown.right && shown.top <= y && y <= shown.bottom };
+    }, [text_id, selector]);
+    assert.deepStrictEqual(over, { overflow: 'visible', past: true, covers: true },
+        'the text is shown whole, past its box, over ' + selector);
+    const box = await screen.locator(selector).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
 
 // The names of a frame's answers in Chromium's own accessibility tree, as "role name" in page order.
 async function answer_names(page, frame_name) {
@@ -660,7 +704,7 @@ async function sit_named(browser, url) {
     await page.goto(url + '?fresh');
     const { control } = await frames(page);
     const screen = await wait_for_page(page, '/p0.html');
-    const prep = ['combobox Your group', 'button Your group'];
+    const prep = ['combobox Your group', 'button Start'];
     assert.deepStrictEqual(await settled_names(page, prep), prep);
     await screen.locator('#zv0m').selectOption({ label: 'Morning' });
     await screen.locator('.zv_start_button').click();
@@ -676,6 +720,19 @@ async function sit_named(browser, url) {
     const placed = await settled_names(page, ['button Paris: France']);
     await context.close();
     return { problems, placed };
+}
+
+// Firefox's own accessibility tree, asked through WebDriver BiDi for a button by its name: the start
+// button is found as "Start", and no button is named by the screen's question.
+async function start_button_named(browser, url) {
+    const { context, page, problems } = await watched_page(browser);
+    await page.goto(url + '?fresh');
+    const frame = await (await wait_for_page(page, '/p0.html')).frame();
+    const start = await frame.waitForSelector('aria/Start[role="button"]', { timeout: 30000 });
+    assert.strictEqual(await start.evaluate((node) => node.className), 'zv_start_button', 'the start button');
+    assert.strictEqual(await frame.$('aria/Your group[role="button"]'), null, 'no button is named by the question');
+    await context.close();
+    return problems;
 }
 
 // An exported folder has no server: the control page marks the attempt itself and shows the result
@@ -744,6 +801,81 @@ async function sit_export_reloaded(browser, url) {
     const text = await second.locator('.zv_local_result').innerText();
     await context.close();
     return { text, problems };
+}
+
+// The timer's reading in seconds.
+async function clock(control) {
+    const shown = await control.locator('#zv_timer').innerText();
+    const match = /^(\d+):(\d\d)$/.exec(shown.trim());
+    assert(match, 'the timer reads ' + shown);
+    return parseInt(match[1], 10) * 60 + parseInt(match[2], 10);
+}
+
+// The clock once it has run down to at most the given reading.
+async function clock_down_to(control, seconds) {
+    for (let waited = 0; ; waited += 100) {
+        const left = await clock(control);
+        if (left <= seconds) {
+            return left;
+        }
+        assert(waited < 20000, 'the clock stands at ' + left);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// A timed export (30 minutes) reloaded on each screen after some seconds there, twice on the first:
+// every reload goes on from the time left, and the attempt's times hold the seconds sat on each screen.
+async function sit_timed_reloads(browser, url) {
+    const { context, page, problems } = await begin(browser, url, 'Evening');
+    let { control } = await frames(page);
+    const clocks = [];
+    const reload = async (screen_page) => {
+        const before = await clock(control);
+        await page.goto(url);
+        ({ control } = await frames(page));
+        await wait_for_page(page, screen_page);
+        const after = await clock(control);
+        clocks.push(before + '->' + after);
+        assert(after <= before + 1, 'the reload gave the time back: ' + before + ' s left, then ' + after);
+    };
+    await clock_down_to(control, 30 * 60 - 3);
+    await reload('/q0.html');
+    await clock_down_to(control, 30 * 60 - 5);
+    await reload('/q0.html');
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    await clock_down_to(control, 30 * 60 - 8);
+    await reload('/q1.html');
+    const sat = await control.evaluate(() => {
+        zv_note_time();
+        const per_screen = zv.screens.map((n) => zv.times[n]);
+        const recorded = zv.screens.map((n) => zv.record.filter((entry) => entry.startsWith(n + ':'))
+            .reduce((sum, entry) => sum + parseInt(entry.split(':')[1], 10), 0));
+        return { per_screen, recorded };
+    });
+    const times = sat.per_screen.map((ms) => (ms / 1000).toFixed(1));
+    assert.deepStrictEqual(sat.recorded, sat.per_screen, 'the record holds the times');
+    assert(sat.per_screen[0] >= 4000, 'the first screen\'s time holds the seconds before both reloads: ' + times);
+    assert(sat.per_screen[1] >= 2000, 'the second screen\'s the seconds before its reload: ' + times);
+    await context.close();
+    return { clocks, times, problems };
+}
+
+// Two exports of one content (the same name and screens), put on one web site and opened in one tab:
+// the second starts an attempt of its own, and the first's attempt is still kept for it.
+async function sit_two_exports(browser, first_url, second_url) {
+    const { context, page, problems, control, screen } = await begin(browser, first_url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    await page.goto(second_url);
+    await wait_for_page(page, '/p0.html');
+    const second = (await frames(page)).control;
+    assert.strictEqual(await second.evaluate(() => zv.started), false, 'the second export starts afresh');
+    await page.goto(first_url);
+    await wait_for_page(page, '/q1.html');
+    await context.close();
+    return problems;
 }
 
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
@@ -872,7 +1004,7 @@ async function sit_attempt(browser, server, attempt) {
 }
 
 // Every exam of the list in one browser; gives the number of failed checks.
-async function sit_all(name, servers) {
+async function sit_all(name, servers, sites) {
     let browser;
     try {
         browser = await launch(name);
@@ -907,6 +1039,12 @@ async function sit_all(name, servers) {
                 assert.deepStrictEqual(placed, ['button Paris: France'], 'the card on its target');
             });
         }
+        if (name === 'firefox') {
+            failures += await check(name + ', the start button is named as a start', async () => {
+                const problems = await start_button_named(browser, servers.exam.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
+        }
         // Served, and opened from its folder on the disk, where each page is an origin of its own.
         const exported = servers.exported;
         const opened = pathToFileURL(path.join(exported.folder, 'index.html')).href;
@@ -930,6 +1068,19 @@ async function sit_all(name, servers) {
                 return text.replace(/\n+/g, ' | ');
             });
         }
+        for (const [how, url] of [['served', exported.url], ['opened from its folder', opened]]) {
+            failures += await check(name + ', export ' + how + ' reloaded keeps the time sat', async () => {
+                const { clocks, times, problems } = await sit_timed_reloads(browser, url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                return clocks.join(' ') + '; seconds on the screens ' + times.join(', ');
+            });
+        }
+        failures += await check(name + ', another export of the same content in the same tab starts its own attempt',
+            async () => {
+                const problems = await sit_two_exports(browser, sites.url + '/first/index.html',
+                    sites.url + '/second/index.html');
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
         if (name === 'chromium') {
             failures += await check(name + ', export without storage asks before a reload loses the attempt', async () => {
                 const { asked, kept, problems } = await sit_export_unkept(browser, exported.url);
@@ -980,15 +1131,40 @@ function serve_clip() {
     }));
 }
 
+// Serves export folders on one origin, each under its own name, as a web site holding both would.
+function serve_folders(folders) {
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
+        '.ico': 'image/x-icon' };
+    const server = http.createServer((request, response) => {
+        // The site's own icon is the first export's.
+        const asked = request.url === '/favicon.ico' ? '/' + Object.keys(folders)[0] + request.url : request.url;
+        const [, name, rest] = /^\/([a-z]+)(\/[^?]*)/.exec(asked) || [];
+        const root = folders[name];
+        const file = root && path.join(root, path.normalize(decodeURIComponent(rest)));
+        if (!file || !file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+        resolve({ server, url: 'http://127.0.0.1:' + server.address().port });
+    }));
+}
+
 async function main() {
     require_browsers(browser_names);
     fs.mkdirSync(out, { recursive: true });
     const exported_folder = path.join(out, 'exported');
     fs.rmSync(exported_folder, { recursive: true, force: true });
     fs.rmSync(path.join(out, 'exported_texts'), { recursive: true, force: true });
+    fs.rmSync(path.join(out, 'exported_again'), { recursive: true, force: true });
     const clip = await serve_clip();
     const servers = {
         exported: await start_server(7, [['__export_to__', exported_folder]]),
+        exported_again: await start_server(7, [['__export_to__', path.join(out, 'exported_again')]]),
         exported_texts: await start_server(7, [['__export_to__', path.join(out, 'exported_texts')]].concat(export_texts_changes)),
         exam: await start_server(3),
         limited: await start_server(3, limits_changes),
@@ -998,6 +1174,7 @@ async function main() {
         const kind = changes[0] === '__kind__' ? changes[1] : 3;
         servers[label] = await start_server(kind, changes[0] === '__kind__' ? changes.slice(2) : changes);
     }
+    const sites = await serve_folders({ first: servers.exported.folder, second: servers.exported_again.folder });
     let failures = 0;
     try {
         failures += await check('the server answers only for built files', async () => {
@@ -1010,13 +1187,14 @@ async function main() {
             assert.deepStrictEqual([...icon.body.subarray(0, 4)], [0, 0, 1, 0], 'as an icon file');
         });
         for (const name of browser_names) {
-            failures += await sit_all(name, servers);
+            failures += await sit_all(name, servers, sites);
         }
     } finally {
         for (const server of Object.values(servers)) {
             server.child.kill();
         }
         clip.server.close();
+        sites.server.close();
     }
     if (failures) {
         console.log(failures + ' check(s) failed; pictures in ' + out);

@@ -1,6 +1,7 @@
 // The personal database and the parts of a connection that need no station: construction in both
 // modes, the seed, the editor's commands and their change feed, the database list, the check
 // numbers, the log-on request and the proxy set-up.
+#include "../common/zv_failing_writes.h"
 #include "connect_fixture.h"
 
 #include <QNetworkProxy>
@@ -46,6 +47,8 @@ private slots:
     void chooses_mode_by_exact_id();
     void applies_screen_and_content_changes();
     void creates_screens_and_content();
+    void refuses_what_the_disk_did_not_take_data();
+    void refuses_what_the_disk_did_not_take();
     void ignores_other_commands();
     void names_station_folders_from_database_list();
     void reads_encryption_setting_data();
@@ -326,6 +329,88 @@ void tst_connect_local::creates_screens_and_content()
     QVERIFY(cuids.contains("abc123"));
 }
 
+void tst_connect_local::refuses_what_the_disk_did_not_take_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("reason");
+    const QString content =
+        "<cmd>editor_content_change</cmd><content0>" +
+        change_block("c-5b0f6a42-1f1e-4c8e-9a57-2d6b1c1e0a01", {"name"}, "<name>Renamed</name>") +
+        "</content0>";
+    const QString screen = "<cmd>editor_c_edit_change</cmd><c_edit0>" +
+                           change_block("screen-1", {"screen_id"}, "<screen_id>B</screen_id>") + "</c_edit0>";
+    const QString new_screen =
+        "<cmd>editor_c_edit_create_screen</cmd><new_screen_data><zvid>screen-new</zvid>"
+        "<screen_id>N</screen_id></new_screen_data>";
+    const QString new_content =
+        "<cmd>editor_new_content</cmd><new_content><name>Never</name><first_zv_screen>"
+        "<screen_id>S1</screen_id></first_zv_screen></new_content>";
+    for (const int error : {ENOSPC, EROFS}) {
+        const QString disk = error == ENOSPC ? "full disk: " : "read-only folder: ";
+        const QString reason = error == ENOSPC ? "local_store_full_warning" : "local_store_read_only_warning";
+        QTest::newRow(qPrintable(disk + "content change")) << error << content << "content_records" << reason;
+        QTest::newRow(qPrintable(disk + "screen change")) << error << screen << "content_edit" << reason;
+        QTest::newRow(qPrintable(disk + "new screen")) << error << new_screen << "content_edit" << reason;
+        QTest::newRow(qPrintable(disk + "new content"))
+            << error << new_content << "content_records" << reason;
+    }
+}
+
+// A change that the disk refused is answered as a refusal with the reason, naming the folder, never as a
+// stored change: the sender keeps it queued. Reopened, the table holds what it held before.
+void tst_connect_local::refuses_what_the_disk_did_not_take()
+{
+    QFETCH(int, error);
+    QFETCH(QString, request);
+    QFETCH(QString, table);
+    QFETCH(QString, reason);
+    connect_fixture fixture;
+    const QString content_zvid = "c-5b0f6a42-1f1e-4c8e-9a57-2d6b1c1e0a01";
+    QString content_before;
+    {
+        auto connection = personal(fixture);
+        QCOMPARE(connection->m_content_edit->amend_record("<zvid>screen-1</zvid><screen_id>A</screen_id>"),
+                 QString("screen-1"));
+        QVERIFY(connection->m_content_edit->flush());
+        content_before = connection->m_content_records->get_record(content_zvid);
+        QSignalSpy changes(connection.get(), &zv_connect::data_change_signal);
+        QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
+        QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+        {
+            const zv_failing_writes::scope disk(personal_folder(), 0, error);
+            connection->send(request, 20000);
+            QVERIFY(zv_failing_writes::refused() > 0);
+        }
+        const QString folder = QDir::toNativeSeparators(QDir(personal_folder()).absolutePath());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toStringList(), QStringList{table});
+        const QStringList entries = changes.first().at(1).toStringList();
+        QString said;
+        if (table == "content_edit") {
+            // The editor's refused save names the reason beside the screen.
+            QCOMPARE(entries.size(), 1);
+            QVERIFY2(zv_string(entries.first()).get_string("zvid").isEmpty(), qPrintable(entries.first()));
+            said = zv_string::typed_text(zv_string(entries.first()).get_string("explanation"));
+        } else {
+            QCOMPARE(entries, QStringList());
+            QCOMPARE(warnings.count(), 1);
+            said = warnings.first().at(0).toString();
+        }
+        QVERIFY2(said.contains(connect_fixture::text(reason)), qPrintable(said));
+        QVERIFY2(said.contains(folder), qPrintable(said));
+        QVERIFY(pages.isEmpty());
+    }
+    auto reopened = personal(fixture);
+    QCOMPARE(reopened->m_content_records->get_record(content_zvid), content_before);
+    QCOMPARE(zv_string(reopened->m_content_edit->get_record("screen-1")).get_string("screen_id"),
+             QString("A"));
+    QVERIFY(reopened->m_content_edit->get_record("screen-new").isEmpty());
+    for (qint64 row = 0; row < reopened->m_content_records->m_row_count; ++row)
+        QVERIFY(!reopened->m_content_records->get_record_at(row).contains("<name>Never</name>"));
+}
+
 void tst_connect_local::ignores_other_commands()
 {
     connect_fixture fixture;
@@ -439,7 +524,8 @@ void tst_connect_local::builds_log_on_request_data()
     QTest::addColumn<QStringList>("zvids");
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<QString>("expected");
-    const QString tail = "</username><password> pw </password><host>10.0.0.1</host>";
+    // The password goes folded as the users page stores it.
+    const QString tail = "</username><password>pw</password><host>10.0.0.1</host>";
     QTest::newRow("plain") << "ann " << QStringList() << QStringList()
                            << "<cmd>database_log_on</cmd><username>ann " + tail;
     QTest::newRow("support mode") << "ann (w)" << QStringList() << QStringList()
@@ -546,6 +632,9 @@ void tst_connect_local::finds_every_text_it_shows()
                               "failed_to_disconnect_for_quit_warning",
                               "failed_to_disconnect_warning",
                               "host_not_found",
+                              "local_store_failed_warning",
+                              "local_store_full_warning",
+                              "local_store_read_only_warning",
                               "log_on_too_low_warning",
                               "log_on_too_many_users_warning",
                               "logged_on_elsewhere",

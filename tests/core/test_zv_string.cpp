@@ -507,6 +507,44 @@ private slots:
         }
     }
 
+    // A record whose values may hold elements named like its keys is read by its own elements: the
+    // nested copy that a plain search finds first stands for nothing.
+    void reads_own_elements_by_their_path_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QString shut = "<editor_pages><tutor_access><users_page>0</users_page><content_page>1"
+                             "</content_page></tutor_access></editor_pages>";
+        const QString copy = "<db_name><editor_pages><tutor_access><users_page>1</users_page></tutor_access>"
+                             "</editor_pages></db_name>";
+        QTest::newRow("own right behind a nested copy")
+            << copy + shut << "editor_pages.tutor_access.users_page"
+            << "0";
+        QTest::newRow("a right only the copy lacks")
+            << copy + shut << "editor_pages.tutor_access.content_page"
+            << "1";
+        QTest::newRow("only a nested copy") << copy << "editor_pages.tutor_access.users_page"
+                                            << "";
+        QTest::newRow("nested inside the own element") << "<a><x><b>no</b></x><b>yes</b></a>"
+                                                       << "a.b"
+                                                       << "yes";
+        QTest::newRow("missing") << "<a>1</a>"
+                                 << "b"
+                                 << "";
+        QTest::newRow("no closing tag") << "<a>1"
+                                        << "a"
+                                        << "";
+    }
+
+    void reads_own_elements_by_their_path()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QCOMPARE(zv_string(text).get_own_string(key), expected);
+    }
+
     void splits_lists()
     {
         const zv_string record("<l>a,,b,</l>");

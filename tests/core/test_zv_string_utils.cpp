@@ -1,4 +1,5 @@
 // Identifiers, whole files, folders, number texts, stored dates and file names.
+#include "../common/zv_failing_writes.h"
 #include "../common/zv_test_home.h"
 #include "zv_string.h"
 #include "zv_write_failure.h"
@@ -100,6 +101,42 @@ private slots:
         QCOMPARE(read.m_text, QString("<a>old</a>"));
         QCOMPARE(QDir(m_home.filePath("kept")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"record.txt"});
+    }
+
+    void keeps_the_old_file_when_the_disk_refuses_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<long long>("allowed");
+        // Whether the file takes the new text: a folder that takes no new file still lets its file be
+        // written in place.
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("disk full") << ENOSPC << 0LL << false;
+        QTest::newRow("disk full half way") << ENOSPC << 3000LL << false;
+        QTest::newRow("folder not writable") << EACCES << 0LL << true;
+        QTest::newRow("read-only file system") << EROFS << 0LL << false;
+    }
+
+    // A settings file saved on a disk that refuses it: the save says so and the old file is kept whole,
+    // with nothing beside it; or the new one is saved whole.
+    void keeps_the_old_file_when_the_disk_refuses()
+    {
+        QFETCH(int, error);
+        QFETCH(long long, allowed);
+        QFETCH(bool, saved);
+        const QString folder = m_home.filePath(QStringLiteral("refused"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/settings.txt");
+        QVERIFY(zv_string("<a>old</a>").save_file(path));
+        {
+            const zv_failing_writes::scope disk(folder, allowed, error);
+            QCOMPARE(zv_string(QString(5000, 'x')).save_file(path), saved);
+            QVERIFY(zv_failing_writes::refused() > 0);
+        }
+        zv_string read;
+        QVERIFY(read.load_file(path));
+        QCOMPARE(read.m_text, saved ? QString(5000, 'x') : QString("<a>old</a>"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.txt"});
+        QDir(folder).removeRecursively();
     }
 
     void finds_user_folders()

@@ -1,4 +1,5 @@
 // The record table store: its files, index and free rows, the record operations, and damaged files.
+#include "../common/zv_failing_writes.h"
 #include "test_zv_encrypt_fixture.h"
 #include "zv_string.h"
 #include "zv_table.h"
@@ -1033,6 +1034,63 @@ private slots:
         QCOMPARE(table->find_row_number(QStringLiteral("new")), qint64(-1));
         verify_records(*table, 3);
         QCOMPARE(table->find_row_number(table->amend_record(record("new", "x"))), qint64(3));
+    }
+
+    void keeps_exactly_what_it_acknowledged_when_the_disk_refuses_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<long long>("allowed");
+        // Whether the journal is open when the disk begins to refuse.
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("disk full") << ENOSPC << 0LL << true;
+        QTest::newRow("disk full inside an entry") << ENOSPC << 300LL << true;
+        QTest::newRow("disk full, no journal yet") << ENOSPC << 20LL << false;
+        QTest::newRow("folder not writable, no journal yet") << EACCES << 0LL << false;
+        QTest::newRow("read-only file system") << EROFS << 0LL << true;
+    }
+
+    // Stores on a disk that refuses them, some taken before it does: each refused store says why, and
+    // reopened the table holds exactly the stores that returned a zvid, with a later one after the disk
+    // took writes again.
+    void keeps_exactly_what_it_acknowledged_when_the_disk_refuses()
+    {
+        QFETCH(int, error);
+        QFETCH(long long, allowed);
+        QFETCH(bool, journal);
+        make_table(3, 100);
+        auto table = open(100);
+        if (journal)
+            QCOMPARE(table->amend_record(record("r0", "before")), QStringLiteral("r0"));
+        QMap<QString, QString> expected;
+        for (int i = 0; i < 3; ++i)
+            expected.insert(QStringLiteral("r") + QString::number(i),
+                            record(QStringLiteral("r") + QString::number(i),
+                                   i == 0 && journal ? QStringLiteral("before")
+                                                     : QStringLiteral("n") + QString::number(i)));
+        int refused = 0;
+        {
+            const zv_failing_writes::scope disk(m_folder, allowed, error);
+            for (int i = 0; i < 6; ++i) {
+                const QString zvid = QStringLiteral("new") + QString::number(i);
+                const QString stored = record(zvid, QString(40, QLatin1Char('a' + i)));
+                if (table->amend_record(stored).isEmpty()) {
+                    QCOMPARE(table->last_write_error(), error);
+                    ++refused;
+                } else {
+                    expected.insert(zvid, stored);
+                }
+            }
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(table->amend_record(record("after", "x")), QStringLiteral("after"));
+        expected.insert(QStringLiteral("after"), record("after", "x"));
+        QCOMPARE(table->last_write_error(), 0);
+        table.reset();
+        table = open(100);
+        QMap<QString, QString> actual;
+        for (const QString& zvid : table->zvids())
+            actual.insert(zvid, table->get_record(zvid));
+        QCOMPARE(actual, expected);
     }
 
     void keeps_the_records_of_an_unreadable_block()

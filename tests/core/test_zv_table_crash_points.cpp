@@ -2,6 +2,7 @@
 // operations in turn, and cut off by a power loss there, with every disk state that the operations not
 // yet synced allow. Each state opens, holds the changes it should and takes new ones.
 #include "../common/zv_child_process.h"
+#include "../common/zv_power_loss_disk.h"
 #include "test_zv_encrypt_fixture.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
@@ -15,6 +16,10 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+using zv_power_loss::is_temporary;
+using zv_power_loss::s_operation;
+using zv_power_loss::zv_disk;
 
 namespace {
 
@@ -31,20 +36,6 @@ const char* const k_journal_limit = "6000";
 const char* const k_no_changes_kept = "-1";
 const char* const k_changes_kept_limit = "4000";
 const char* const k_table = "users";
-
-bool is_temporary(const QByteArray& name)
-{
-    return name.endsWith(zv_table_files::temporary_suffix);
-}
-
-struct s_operation
-{
-    QByteArray kind;
-    QByteArray name;
-    QByteArray target;
-    qint64 offset = 0;
-    QByteArray bytes;
-};
 
 // A writer's log: its file operations and, once each was done, how many changes had been acknowledged,
 // how many had reached the journal, and how many a completed flush had brought into the files.
@@ -192,175 +183,6 @@ s_opened open_and_use(const QString& folder, qint64 rows_per_block = k_rows_per_
     }
     return opened;
 }
-
-// The disk as a power loss may leave it: for each file, its writes up to its last sync are kept and any
-// number of the later ones in order; of the folder's changes of names since its last sync any may be
-// kept, each apart. The table removes temporary files unread, so their names and contents are not
-// varied (a temporary file's rename into place is).
-class zv_disk
-{
-public:
-    void apply(const s_operation& operation)
-    {
-        const QByteArray& name = operation.name;
-        if (operation.kind == "create") {
-            if (m_names.contains(name)) {
-                data_of(name).push_back(s_change{true, 0, QByteArray()});
-            } else {
-                m_files.push_back(s_file());
-                change_name(name, int(m_files.size()) - 1);
-            }
-        } else if (operation.kind == "write") {
-            data_of(name).push_back(s_change{false, operation.offset, operation.bytes});
-        } else if (operation.kind == "truncate") {
-            data_of(name).push_back(s_change{true, operation.offset, QByteArray()});
-        } else if (operation.kind == "sync") {
-            s_file& file = m_files[size_t(m_names.value(name))];
-            file.synced = int(file.changes.size());
-        } else if (operation.kind == "rename") {
-            const int file = m_names.value(name);
-            change_name(name, -1);
-            change_name(operation.target, file);
-        } else if (operation.kind == "remove") {
-            change_name(name, -1);
-        } else if (operation.kind == "sync_folder") {
-            m_synced_names = m_names;
-            m_pending.clear();
-        } else if (operation.kind == "sync_all") {
-            for (s_file& file : m_files) {
-                file.synced = int(file.changes.size());
-            }
-            m_synced_names = m_names;
-            m_pending.clear();
-        }
-    }
-
-    // A file that was on the disk, synced, before the operations began.
-    void seed(const QByteArray& name, const QByteArray& bytes)
-    {
-        m_files.push_back(s_file());
-        m_files.back().changes.push_back(s_change{false, 0, bytes});
-        m_files.back().synced = 1;
-        m_names.insert(name, int(m_files.size()) - 1);
-        m_synced_names = m_names;
-    }
-
-    // Every state the disk may hold now, each as file name to content.
-    std::vector<std::map<QByteArray, QByteArray>> states() const
-    {
-        std::vector<std::map<QByteArray, QByteArray>> result;
-        const size_t renames = m_pending.size();
-        if (renames > 16) {
-            return result;
-        }
-        for (quint32 kept = 0; kept < (1U << renames); ++kept) {
-            QMap<QByteArray, int> names = m_synced_names;
-            for (size_t i = 0; i < renames; ++i) {
-                if ((kept >> i) & 1U) {
-                    set_name(names, m_pending[i].first, m_pending[i].second);
-                }
-            }
-            // Temporary files as they are now.
-            for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it) {
-                if (is_temporary(it.key())) {
-                    names.insert(it.key(), it.value());
-                }
-            }
-            // Then, for each file with writes not yet synced, each number of them kept.
-            std::vector<std::pair<QByteArray, int>> varied;
-            for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
-                const s_file& file = m_files[size_t(it.value())];
-                if (!is_temporary(it.key()) && file.synced < int(file.changes.size())) {
-                    varied.push_back({it.key(), it.value()});
-                }
-            }
-            std::vector<int> chosen(varied.size(), 0);
-            for (;;) {
-                std::map<QByteArray, QByteArray> state;
-                for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
-                    const s_file& file = m_files[size_t(it.value())];
-                    int count = int(file.changes.size());
-                    for (size_t v = 0; v < varied.size(); ++v) {
-                        if (varied[v].first == it.key()) {
-                            count = file.synced + chosen[v];
-                        }
-                    }
-                    state[it.key()] = content(file, count);
-                }
-                result.push_back(state);
-                size_t v = 0;
-                while (v < varied.size()) {
-                    const s_file& file = m_files[size_t(varied[v].second)];
-                    if (++chosen[v] <= int(file.changes.size()) - file.synced) {
-                        break;
-                    }
-                    chosen[v] = 0;
-                    ++v;
-                }
-                if (v == varied.size()) {
-                    break;
-                }
-            }
-        }
-        return result;
-    }
-
-private:
-    struct s_change
-    {
-        bool truncate = false;
-        qint64 offset = 0;
-        QByteArray bytes;
-    };
-    struct s_file
-    {
-        std::vector<s_change> changes;
-        int synced = 0;
-    };
-
-    static void set_name(QMap<QByteArray, int>& names, const QByteArray& name, int file)
-    {
-        if (file < 0) {
-            names.remove(name);
-        } else {
-            names.insert(name, file);
-        }
-    }
-    void change_name(const QByteArray& name, int file)
-    {
-        set_name(m_names, name, file);
-        if (!is_temporary(name)) {
-            m_pending.push_back({name, file});
-        }
-    }
-    std::vector<s_change>& data_of(const QByteArray& name)
-    {
-        return m_files[size_t(m_names.value(name))].changes;
-    }
-    static QByteArray content(const s_file& file, int count)
-    {
-        QByteArray bytes;
-        for (int i = 0; i < count; ++i) {
-            const s_change& change = file.changes[size_t(i)];
-            if (change.truncate) {
-                bytes.resize(int(qMin<qint64>(change.offset, bytes.size())));
-                bytes.append(QByteArray(int(change.offset) - bytes.size(), '\0'));
-            } else {
-                if (bytes.size() < change.offset + change.bytes.size()) {
-                    bytes.resize(int(change.offset + change.bytes.size()));
-                }
-                memcpy(bytes.data() + change.offset, change.bytes.constData(), size_t(change.bytes.size()));
-            }
-        }
-        return bytes;
-    }
-
-    std::vector<s_file> m_files;
-    QMap<QByteArray, int> m_names;
-    QMap<QByteArray, int> m_synced_names;
-    // Changes of names since the folder was last synced: the name and its file, -1 for none.
-    std::vector<std::pair<QByteArray, int>> m_pending;
-};
 
 // A case folder's case.txt: its rows per block and the number of changes it holds.
 QMap<QByteArray, qint64> case_settings(const QString& case_folder)

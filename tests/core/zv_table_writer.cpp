@@ -6,6 +6,7 @@
 // that receives every file operation of the table, each change begun and acknowledged, and each completed
 // flush; --kill-after n kills the writer right after the table's n-th file operation; --kept-limit sets the
 // journal size up to which a checkpoint keeps the changes in the journal (a negative size never).
+#include "../common/zv_power_loss_disk.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
 
@@ -33,23 +34,13 @@ void log_line(const QByteArray& line)
     }
 }
 
-QByteArray name_of(const QByteArray& path)
+void record(const zv_table_files::s_file_operation& told)
 {
-    const int slash = path.lastIndexOf('/');
-    return slash >= 0 ? path.mid(slash + 1) : path;
-}
-
-void record(const zv_table_files::s_file_operation& operation)
-{
-    static const char* const kinds[] = {"create", "write",  "truncate",    "sync",
-                                        "rename", "remove", "sync_folder", "sync_all"};
-    const bool folder =
-        operation.kind == zv_table_files::file_sync_folder || operation.kind == zv_table_files::file_sync_all;
-    log_line(QByteArray("op ") + kinds[operation.kind] + ' ' +
-             (folder ? QByteArray(".") : name_of(operation.path)) + ' ' +
-             (operation.target.isEmpty() ? QByteArray("-") : name_of(operation.target)) + ' ' +
+    const zv_power_loss::s_operation operation = zv_power_loss::observed(told);
+    log_line(QByteArray("op ") + operation.kind + ' ' + operation.name + ' ' +
+             (operation.target.isEmpty() ? QByteArray("-") : operation.target) + ' ' +
              QByteArray::number(operation.offset) + ' ' +
-             (operation.bytes ? operation.bytes->toBase64() : QByteArray("-")));
+             (told.bytes ? operation.bytes.toBase64() : QByteArray("-")));
     if (++g_operations == g_kill_after) {
         ::raise(SIGKILL);
     }

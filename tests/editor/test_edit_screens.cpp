@@ -3,6 +3,7 @@
 // files), version-3 files, deletion, the screen menu and its templates, the tree's menus and the
 // content report with its printing.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_failing_writes.h"
 #include "editor_fixture.h"
 #include "zv_encrypt.h"
 #include "zv_graphics_text_item.h"
@@ -133,6 +134,8 @@ private slots:
     void ends_the_wait_for_screens_that_never_arrive();
     void transfers_carry_unsaved_moves_and_typing();
     void journals_steady_typing_as_one_undo_step_per_pause();
+    void says_once_that_typing_is_not_kept_on_disk_data();
+    void says_once_that_typing_is_not_kept_on_disk();
     void undoes_a_screen_deletion_in_its_place();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
@@ -507,6 +510,68 @@ void test_edit_screens::journals_steady_typing_as_one_undo_step_per_pause()
     QVERIFY(l.editor->m_undo_button->isEnabled());
     l.editor->m_undo_button->click();
     QCOMPARE(object->m_working_data.get_string("zvml"), before);
+}
+
+void test_edit_screens::says_once_that_typing_is_not_kept_on_disk_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("disk full") << ENOSPC << "unsent_not_kept_full_warning";
+    QTest::newRow("folder not writable") << EACCES << "unsent_not_kept_read_only_warning";
+    QTest::newRow("read-only file system") << EROFS << "unsent_not_kept_read_only_warning";
+}
+
+// Typing on a disk that refuses the typing journal: the window says once, not at each pause, that the
+// edits are not kept on disk, naming the folder; once the disk takes the file again it says so, and the
+// file holds the typing for a later run.
+void test_edit_screens::says_once_that_typing_is_not_kept_on_disk()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    loaded l;
+    zv_object* object = l.screen(0)->find_object("zv_object-b");
+    auto* typed = dynamic_cast<zv_graphics_text_item*>(object->edit_item());
+    QVERIFY(typed);
+    const QString file = l.editor->m_unsent->file_path();
+    const QString folder = QFileInfo(file).path();
+    QSignalSpy messages(l.editor, &zv_edit::msg_display);
+    const auto journalled = [&](const QString& words) {
+        const int index = find_change(l.editor->m_unsent->queued(), "s-1");
+        return index >= 0 && l.editor->m_unsent->queued()
+                                 .at(index)
+                                 .change_data.get_string("zv_object-b.zvml")
+                                 .contains(words);
+    };
+    {
+        const zv_failing_writes::scope disk(folder, 0, error);
+        typed->start_editing();
+        QVERIFY(typed->m_editor);
+        for (const QString& words : {"Forty characters", " typed on a disk", " that is full"}) {
+            QTest::keyClicks(typed->m_editor, words);
+            typed->store_typing();
+            QTRY_VERIFY_WITH_TIMEOUT(journalled(words.trimmed()), 20000);
+        }
+    }
+    QStringList said;
+    for (const QList<QVariant>& message : qAsConst(messages))
+        said << message.at(0).toString();
+    const QString warning = l.f.m_specification.get_string(text).replace("%folder", folder);
+    QVERIFY2(said.count(warning) == 1, qPrintable(said.join("\n") + "\n-- wanted:\n" + warning));
+    QVERIFY(!l.editor->m_unsent->file_kept());
+
+    l.editor->m_unsent->retry_file();
+    QVERIFY(l.editor->m_unsent->file_kept());
+    QCOMPARE(messages.last().at(0).toString(), l.f.m_specification.get_string("unsent_kept_again_notice"));
+    // A later run is offered the typing.
+    QTemporaryDir later_folder;
+    QVERIFY(QFile::copy(file, later_folder.filePath(QFileInfo(file).fileName())));
+    zv_save_queue later("editor", "editor_c_edit_change", "c_edit");
+    const QList<s_change> offered = later.open(later_folder.path(), l.editor->m_rights.get_string("zvid"));
+    const int index = find_change(offered, "s-1");
+    QVERIFY(index >= 0);
+    QVERIFY(offered.at(index)
+                .change_data.get_string("zv_object-b.zvml")
+                .contains("typed on a disk that is full"));
 }
 
 // Undoing a deletion brings the screen back where it stood: its record, its row and the order. Undo is on

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -251,6 +252,7 @@ private slots:
     void answers_every_request_and_closes();
     void refuses_a_100_mb_form_as_its_length_shows();
     void refuses_connections_past_its_bound_and_lets_them_go();
+    void answers_throughout_a_run_of_trickling_connections();
     void keeps_the_log_short();
 };
 
@@ -1414,44 +1416,124 @@ void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
                 .size());
     };
     const int before = held_by_server();
-    // A burst past the bound: the connections within it stay open, each one past it is told at once.
     const int past = 20;
+    const size_t within = size_t(zv_publish::max_connections - before);
     std::vector<std::unique_ptr<QTcpSocket>> burst;
-    std::vector<QByteArray> got(size_t(zv_publish::max_connections - before + past));
-    for (size_t i = 0; i < got.size(); ++i) {
+    std::vector<QByteArray> got(within + past);
+    const auto open = [&](size_t i, const QByteArray& sent) {
         burst.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket* socket = burst.back().get();
         QObject::connect(socket, &QIODevice::readyRead, socket,
                          [socket, &got, i]() { got[i] += socket->readAll(); });
+        QObject::connect(socket, &QAbstractSocket::connected, socket,
+                         [socket, sent]() { socket->write(sent); });
         socket->connectToHost(QHostAddress::LocalHost, p.port);
-    }
-    const auto refused = [&]() {
-        int count = 0;
+    };
+    const auto count = [&](auto&& holds) {
+        int n = 0;
         for (size_t i = 0; i < got.size(); ++i)
-            count +=
-                got[i].startsWith("HTTP/1.1 503 ") && burst[i]->state() == QAbstractSocket::UnconnectedState;
-        return count;
+            n += holds(i);
+        return n;
+    };
+    // A burst past the bound of connections that send nothing: each one past it takes the place of the
+    // oldest held, which is let go without a word; the server holds no more than its bound.
+    for (size_t i = 0; i < got.size(); ++i)
+        open(i, QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        count([&](size_t i) { return burst[i]->state() == QAbstractSocket::UnconnectedState; }), past, 60000);
+    QCOMPARE(count([&](size_t i) { return !got[i].isEmpty(); }), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), zv_publish::max_connections, 20000);
+    // The newest connection is answered as ever.
+    burst.back()->write("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(got.back().startsWith("HTTP/1.1 200 OK"), 20000);
+    burst.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), before, 60000);
+
+    // Connections that have sent a whole head are being answered: past the bound of them a peer is
+    // told at once to come back later.
+    got.assign(got.size(), QByteArray());
+    for (size_t i = 0; i < within; ++i)
+        open(i, "POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\ncmd=");
+    const auto heads_in = [&p]() {
+        const auto held =
+            p.editor->m_publish->findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly);
+        return int(std::count_if(held.begin(), held.end(), [](const connection_handler* connection) {
+            return connection->m_buffer.startsWith("POST / HTTP/1.1\r\n");
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(heads_in(), int(within), 60000);
+    for (size_t i = within; i < got.size(); ++i)
+        open(i, QByteArray());
+    const auto refused = [&]() {
+        return count([&](size_t i) {
+            return got[i].startsWith("HTTP/1.1 503 ") &&
+                   burst[i]->state() == QAbstractSocket::UnconnectedState;
+        });
     };
     QTRY_COMPARE_WITH_TIMEOUT(refused(), past, 60000);
     QCOMPARE(held_by_server(), zv_publish::max_connections);
-    // A connection within the bound is answered as ever.
-    QTcpSocket* kept = nullptr;
-    for (size_t i = 0; i < got.size() && !kept; ++i) {
-        if (burst[i]->state() == QAbstractSocket::ConnectedState)
-            kept = burst[i].get();
-    }
-    QVERIFY(kept);
-    const size_t kept_at = size_t(std::find_if(burst.begin(), burst.end(),
-                                               [kept](const auto& socket) { return socket.get() == kept; }) -
-                                  burst.begin());
-    kept->write("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(got[kept_at].startsWith("HTTP/1.1 200 OK"), 20000);
 
     // Once the burst has gone the server holds nothing of it and takes new connections again.
     burst.clear();
     QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), before, 60000);
     const s_reply after = http(p.port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QVERIFY(after.complete && after.head.startsWith("HTTP/1.1 200 OK"));
+}
+
+void test_publish::answers_throughout_a_run_of_trickling_connections()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    // As many connections as the bound, each sending its head a byte at a time and opened again at once
+    // when it is closed, as a hostile local program would; the run ends by itself after the real
+    // requests below.
+    const QByteArray slow_head =
+        "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + QByteArray(4096, 'x');
+    struct s_trickler
+    {
+        std::unique_ptr<QTcpSocket> socket;
+        int sent = 0;
+    };
+    std::vector<s_trickler> tricklers(size_t(zv_publish::max_connections));
+    int reopened = 0;
+    const auto connect_one = [&](s_trickler& t) {
+        t.socket = std::make_unique<QTcpSocket>();
+        t.sent = 0;
+        t.socket->connectToHost(QHostAddress::LocalHost, p.port);
+    };
+    for (s_trickler& t : tricklers)
+        connect_one(t);
+    QTimer drip;
+    drip.setInterval(20);
+    QObject::connect(&drip, &QTimer::timeout, [&]() {
+        for (s_trickler& t : tricklers) {
+            if (t.socket->state() == QAbstractSocket::UnconnectedState) {
+                ++reopened;
+                connect_one(t);
+            } else if (t.socket->state() == QAbstractSocket::ConnectedState && t.sent < slow_head.size()) {
+                t.socket->readAll();
+                t.socket->write(slow_head.constData() + t.sent++, 1);
+            }
+        }
+    });
+    drip.start();
+    const auto trickling = [&]() {
+        return int(std::count_if(tricklers.begin(), tricklers.end(), [](const s_trickler& t) {
+            return t.socket->state() == QAbstractSocket::ConnectedState && t.sent > 0;
+        }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(trickling() >= zv_publish::max_connections - 8, 60000);
+    // A real request is answered throughout; each one takes the place of a trickling connection.
+    for (int i = 0; i < 20; ++i) {
+        const s_reply reply = http(p.port, "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 10000);
+        QVERIFY2(reply.complete && reply.head.startsWith("HTTP/1.1 200 OK"),
+                 qPrintable(QStringLiteral("request %1: ").arg(i) + QString::fromLatin1(reply.head)));
+    }
+    drip.stop();
+    QVERIFY2(reopened > 0, "the real requests took the places of trickling connections");
 }
 
 void test_publish::refuses_a_100_mb_form_as_its_length_shows()

@@ -5,6 +5,8 @@
 
 #include "../common/zv_child_process.h"
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_failing_writes.h"
+#include "../common/zv_power_loss_disk.h"
 #include "zv_queue_state.h"
 #include "zv_string.h"
 
@@ -44,6 +46,60 @@ QStringList sent_records(const QSignalSpy& sends)
     return sent;
 }
 
+// Edits from step first to step last - 1 of a run that queues values over a few records, sends, is
+// confirmed, sets values back and drops records, as a page's user does; after each call, when given.
+void run_edits(zv_save_queue& queue, int first, int last, const std::function<void()>& after = {})
+{
+    const auto then = [&after] {
+        if (after)
+            after();
+    };
+    for (int step = first; step < last; ++step) {
+        const QString zvid = QStringLiteral("r") + QString::number(step % 7);
+        const QString tag = QStringLiteral("t") + QString::number(step % 3);
+        queue.queue(zvid, tag, QStringLiteral("v") + QString::number(step));
+        then();
+        if (step % 5 == 0) {
+            queue.send();
+            then();
+        }
+        if (step % 5 == 2 && !queue.in_flight().isEmpty()) {
+            const s_change& sent = queue.in_flight().first();
+            const QString sent_tag = change_tags(sent).first();
+            queue.confirm(sent.zvid, sent_tag, sent.change_data.get_string(sent_tag));
+            then();
+        }
+        if (step % 11 == 4) {
+            queue.unqueue(zvid, tag);
+            then();
+        }
+        if (step % 13 == 6) {
+            queue.drop_record(zvid);
+            then();
+        }
+    }
+}
+
+// What a later run of the program offers from the file as it is now (read from a copy, in a folder of
+// its own), as zv_queue_state lines.
+QStringList offered_from(const zv_save_queue& queue)
+{
+    QTemporaryDir later_folder;
+    const QString copy = later_folder.filePath(QFileInfo(queue.file_path()).fileName());
+    if (QFile::exists(queue.file_path()) && !QFile::copy(queue.file_path(), copy))
+        return {QStringLiteral("the file could not be copied")};
+    zv_save_queue later("content", command, element);
+    later.open(later_folder.path(), "u1");
+    return zv_queue_state(later).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::vector<zv_power_loss::s_operation> g_observed;
+
+void observe(const zv_table_files::s_file_operation& operation)
+{
+    g_observed.push_back(zv_power_loss::observed(operation));
+}
+
 } // namespace
 
 class test_save_queue : public QObject
@@ -64,7 +120,10 @@ private slots:
     void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void says_once_that_the_file_fails_and_writes_it_whole_again_data();
+    void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
+    void keeps_what_it_held_at_the_last_pause_through_a_power_loss();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
 };
@@ -453,6 +512,189 @@ void test_save_queue::forgets_a_value_whose_parts_were_set_before_its_save()
     const QList<s_change> offered = later.open(folder.path(), "u1");
     QCOMPARE(change_tags(offered.value(0)), QStringList({"pass_rules"}));
     QVERIFY(!held(offered, "r1", "pass_rules").contains("p2"));
+}
+
+void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<long long>("allowed");
+    // Whether the file holds changes when the disk begins to refuse it.
+    QTest::addColumn<bool>("held");
+    QTest::newRow("disk full, the last entry torn") << ENOSPC << 150LL << true;
+    QTest::newRow("disk full") << ENOSPC << 0LL << true;
+    QTest::newRow("disk full, no file yet") << ENOSPC << 0LL << false;
+    QTest::newRow("folder not writable, no file yet") << EACCES << 0LL << false;
+    // Nothing on such a disk can be changed: the file keeps what it held when the disk turned.
+    QTest::newRow("read-only file system") << EROFS << 0LL << true;
+}
+
+// The disk refuses the file in the middle of a run of edits: the queue says so once, holds every edit,
+// leaves no file that would offer a value it no longer holds, and writes the file whole once it can.
+void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again()
+{
+    QFETCH(int, error);
+    QFETCH(long long, allowed);
+    QFETCH(bool, held);
+    QTemporaryDir folder;
+    zv_save_queue queue("content", command, element);
+    QSignalSpy failed(&queue, &zv_save_queue::file_failed_signal);
+    QSignalSpy kept_again(&queue, &zv_save_queue::file_kept_again_signal);
+    queue.open(folder.path(), "u1");
+    run_edits(queue, 0, 40);
+    if (!held) {
+        queue.drop_queued();
+        while (!queue.in_flight().isEmpty())
+            queue.drop_record(queue.in_flight().first().zvid);
+        QVERIFY(!QFile::exists(queue.file_path()));
+    }
+    queue.sync_file();
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    {
+        const zv_failing_writes::scope disk(folder.path(), allowed, error);
+        run_edits(queue, 40, 160);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), folder.path());
+        QCOMPARE(failed.first().at(1).toInt(), error);
+        QVERIFY(!queue.file_kept());
+        // A crash now: what the file offers, the queue still holds.
+        const QStringList holds = zv_queue_state(queue).split('\n');
+        if (error != EROFS)
+            for (const QString& line : offered_from(queue))
+                QVERIFY2(holds.contains(line),
+                         qPrintable(line + " offered, the queue holds:\n" + holds.join('\n')));
+        queue.retry_file();
+        queue.sync_file();
+        QVERIFY(!queue.file_kept());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(kept_again.count(), 0);
+    }
+    queue.retry_file();
+    QCOMPARE(kept_again.count(), 1);
+    QVERIFY(queue.file_kept());
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    run_edits(queue, 160, 200);
+    QCOMPARE(offered_from(queue), zv_queue_state(queue).split('\n', Qt::SkipEmptyParts));
+    QCOMPARE(failed.count(), 1);
+
+    // Through a page: its message line says why, naming the folder.
+    QWidget page;
+    zv_string spec;
+    QVERIFY(spec.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+    const QString name = "Local";
+    s_save_queue_page attached(&page, spec, name, "content");
+    attached.quiet_confirmations = true;
+    attached.save_buttons = [] { return QList<QPushButton*>(); };
+    attached.buttons_back = [] {};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such signal QWidget::msg_display"));
+    queue.attach(attached);
+    QSignalSpy messages(&queue, &zv_save_queue::message_signal);
+    queue.drop_queued();
+    while (!queue.in_flight().isEmpty())
+        queue.drop_record(queue.in_flight().first().zvid);
+    const zv_failing_writes::scope disk(folder.path(), 0, error);
+    run_edits(queue, 200, 210);
+    QCOMPARE(messages.count(), 1);
+    const QString said = messages.first().at(0).toString();
+    QVERIFY2(said.startsWith("Your edits are not being kept on this computer") &&
+                 said.contains(folder.path()),
+             qPrintable(said));
+}
+
+// A power loss after each file operation of a run of edits that pauses now and then (a log-on that
+// writes the file whole included): every disk state that the writes and renames not yet synced allow
+// offers what the queue held at some moment since the last pause before the loss, never an earlier or
+// another state.
+void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss()
+{
+    QTemporaryDir folder;
+    QString name;
+    {
+        zv_save_queue earlier("content", command, element);
+        earlier.open(folder.path(), "u1");
+        run_edits(earlier, 0, 40);
+        name = QFileInfo(earlier.file_path()).fileName();
+    }
+    QFile held(folder.filePath(name));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    zv_power_loss::zv_disk disk;
+    disk.seed(name.toUtf8(), held.readAll());
+    held.close();
+
+    // What the queue held after each step, and for each file operation the step that it belongs to and
+    // the step of the last pause before it.
+    QStringList states;
+    std::vector<int> step_of;
+    std::vector<int> pause_of;
+    int pause = 0;
+    g_observed.clear();
+    zv_table_files::set_file_observer(observe);
+    {
+        zv_save_queue queue("content", command, element);
+        queue.open(folder.path(), "u1");
+        const auto stepped = [&] {
+            states << zv_queue_state(queue);
+            while (step_of.size() < g_observed.size()) {
+                step_of.push_back(states.size() - 1);
+                pause_of.push_back(pause);
+            }
+        };
+        stepped();
+        for (int step = 40; step < 300; ++step) {
+            run_edits(queue, step, step + 1, stepped);
+            // Once every change is confirmed or dropped: the file goes, and the next edit makes it anew.
+            if (step == 150) {
+                queue.drop_queued();
+                stepped();
+                while (!queue.in_flight().isEmpty()) {
+                    queue.drop_record(queue.in_flight().first().zvid);
+                    stepped();
+                }
+                QVERIFY(!QFile::exists(queue.file_path()));
+            }
+            if (step % 9 == 8) {
+                queue.sync_file();
+                stepped();
+                pause = states.size() - 1;
+            }
+        }
+    }
+    zv_table_files::set_file_observer(nullptr);
+    QVERIFY(g_observed.size() > 300);
+
+    QHash<QByteArray, QString> opened;
+    int checked = 0;
+    for (size_t i = 0; i < step_of.size(); ++i) {
+        disk.apply(g_observed[i]);
+        for (const auto& state : disk.states()) {
+            const auto file = state.find(name.toUtf8());
+            const QByteArray bytes = file == state.end() ? QByteArray("-") : "+" + file->second;
+            if (!opened.contains(bytes)) {
+                QTemporaryDir later_folder;
+                if (bytes != "-") {
+                    QFile out(later_folder.filePath(name));
+                    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes.mid(1)) == bytes.size() - 1);
+                }
+                zv_save_queue later("content", command, element);
+                later.open(later_folder.path(), "u1");
+                opened.insert(bytes, zv_queue_state(later));
+            }
+            const QString offered = opened.value(bytes);
+            const QStringList allowed = states.mid(pause_of[i], step_of[i] - pause_of[i] + 1);
+            QVERIFY2(
+                allowed.contains(offered),
+                qPrintable(
+                    QStringLiteral("power lost after operation %1 (%2 %3), step %4, last pause at %5: "
+                                   "offered\n%6")
+                        .arg(i)
+                        .arg(QString::fromUtf8(g_observed[i].kind), QString::fromUtf8(g_observed[i].name))
+                        .arg(step_of[i])
+                        .arg(pause_of[i])
+                        .arg(offered)));
+            ++checked;
+        }
+    }
+    qInfo("%d disk states after %d file operations, %d of them read", checked, int(step_of.size()),
+          int(opened.size()));
 }
 
 void test_save_queue::cuts_off_a_torn_last_entry()

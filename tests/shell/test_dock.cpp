@@ -249,6 +249,14 @@ private slots:
                "<database_page>1</database_page></database_manager_access></editor_pages>"
             << QStringList{"page_me",       "page_content",  "page_users",    "page_user_groups",
                            "page_accounts", "page_analysis", "page_database", "page_help"};
+        // Another setting's value holding a copy of the page rights opens nothing, hides nothing.
+        QTest::newRow("tutor behind a nested copy")
+            << 2
+            << "<db_name><editor_pages><tutor_access><users_page>1</users_page></tutor_access></editor_pages>"
+               "</db_name><editor_pages><tutor_access><content_page>1</content_page><users_page>0</"
+               "users_page>"
+               "</tutor_access></editor_pages>"
+            << QStringList{"page_me", "page_content", "page_help"};
         QTest::newRow("value other than 1")
             << 3
             << "<editor_pages><learning_manager_access><content_page>2</content_page>"

@@ -35,7 +35,7 @@ s_writer writer_of(station_server& server, const station_session& session)
     s_writer writer;
     writer.user = zv_string(server.database().record("users", session.user_zvid));
     const int type = int(writer.user.get_int("user_type", 0));
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     if (writer.user.is_empty())
         writer.refusal = "The station does not know the user of this session.";
     else if (granted(writer.user, "read_only"))

@@ -92,7 +92,7 @@ inline s_users_writer users_writer_of(station_server& server, const station_sess
     static const QHash<int, QString> access = {{2, QStringLiteral("tutor_access")},
                                                {3, QStringLiteral("learning_manager_access")},
                                                {4, QStringLiteral("database_manager_access")}};
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     if (writer.user.is_empty())
         writer.refusal = QStringLiteral("The station does not know the user of this session.");
     else if (granted(writer.user, QStringLiteral("read_only")))
@@ -114,7 +114,7 @@ inline QString content_writer_refusal(station_server& server, const zv_string& u
                                                {3, QStringLiteral("learning_manager_access")},
                                                {4, QStringLiteral("database_manager_access")}};
     const int type = int(user.get_int(QStringLiteral("user_type"), 0));
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     if (user.is_empty())
         return QStringLiteral("The station does not know the user of this session.");
     if (granted(user, QStringLiteral("read_only")))

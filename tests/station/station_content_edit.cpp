@@ -48,7 +48,7 @@ QString screen_refusal(station_server& server, const zv_string& user, const QStr
     if (!refusal.isEmpty())
         return refusal;
     if (content_id == template_content) {
-        const zv_string settings(server.database().settings());
+        const station_fields settings(server.database().settings());
         const long long lowest = settings.get_int("who_creates_screen_templates", 4);
         if (user.get_int("user_type", 0) < lowest)
             return QStringLiteral("Screen templates are changed only by users of a higher type.");

@@ -173,7 +173,16 @@ QString station_folded_user_name(const QString& name)
 
 QString station_folded_password(const QString& password)
 {
-    return password.toLower().remove(QLatin1Char(' '));
+    return zv_string::folded_password(password);
+}
+
+bool station_password_matches(const QString& given, const QString& stored)
+{
+    const QString folded = station_folded_password(given);
+    // A record stored before every blank was folded away may hold one: the plain space's removal alone
+    // still opens it.
+    return !folded.isEmpty() &&
+           (stored == folded || (!stored.isEmpty() && stored == given.toLower().remove(QLatin1Char(' '))));
 }
 
 QString station_database::user_by_username(const QString& username) const

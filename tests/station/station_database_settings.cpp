@@ -1,5 +1,6 @@
 // The stand-in station's "db_settings_change": database managers and super users change the database
 // settings; the style folders it carries reach every client through the settings push.
+#include "station_fields.h"
 #include "station_logs.h"
 #include "station_protocol.h"
 #include "station_rights.h"
@@ -115,18 +116,20 @@ const QStringList& template_names()
 }
 
 // Whether a value of the key is a record of its own rather than plain text: the templates, the style
-// packing and the colours (a value and a label).
-bool structured(const zv_string& settings, const QString& key)
+// packing and the colours (a value and a label), and a group of settings as stored.
+bool structured(const station_fields& settings, const QString& key)
 {
     return template_names().contains(key) || key == QLatin1String("zv_update_style") ||
            station_holds_tag(settings.get_string(key)) || key == QLatin1String("highlight_colour") ||
            key.startsWith(QLatin1String("colour_"));
 }
 
-// Why the sender of that type may not write the key with the value; empty when it may. Every key is
-// checked against who may write it, a whole group against every key inside it; the list of
-// super-user keys is the station's own and nobody writes it.
-QString key_problem(const zv_string& settings, const QStringList& super_user_keys, const zv_string& user,
+// Why the sender of that type may not write the key with the value; empty when it may. A dotted key is
+// checked by its whole path: every name on it against who may write it, and every step into the
+// settings as they stand a group of its own, never a plain value that the key would turn into one. A
+// whole group is checked against every key inside it; the list of super-user keys is the station's own
+// and nobody writes it.
+QString key_problem(const station_fields& settings, const QStringList& super_user_keys, const zv_string& user,
                     const QString& key, const QString& value)
 {
     const long long type = user.get_int(QStringLiteral("user_type"));
@@ -134,17 +137,25 @@ QString key_problem(const zv_string& settings, const QStringList& super_user_key
         QStringLiteral("^[A-Za-z0-9_]{1,64}(\\.[A-Za-z0-9_]{1,64}){0,7}$"));
     if (!dotted_name.match(key).hasMatch())
         return QStringLiteral("A setting is named wrongly.");
-    const QString root = key.section(QLatin1Char('.'), 0, 0);
-    if (root == QLatin1String("super_user_keys"))
+    const QStringList path = key.split(QLatin1Char('.'));
+    const QString root = path.first();
+    if (path.contains(QLatin1String("super_user_keys")))
         return QStringLiteral("The list of super-user settings is not a setting anyone changes.");
     if (type < 5) {
-        if (root == QLatin1String("editor_pages"))
+        if (path.contains(QLatin1String("editor_pages")))
             return QStringLiteral("Only a super user changes the setting ") + key + QStringLiteral(".");
         for (const QString& super_key : super_user_keys) {
             if (super_key == key || super_key.startsWith(key + QLatin1Char('.')) ||
                 key.startsWith(super_key + QLatin1Char('.')))
                 return QStringLiteral("Only a super user changes the setting ") + key + QStringLiteral(".");
         }
+    }
+    for (int step = 1; step < path.size(); ++step) {
+        const QString group = QStringList(path.mid(0, step)).join(QLatin1Char('.'));
+        const station_fields parent = step == 1 ? settings : settings.fields(group.section('.', 0, -2));
+        if (parent.contains(path.at(step - 1)) && !station_holds_tag(settings.get_string(group)) &&
+            !(step == 1 && structured(settings, root)))
+            return "The setting " + group + " holds a plain value, not the setting " + key + ".";
     }
     // A template may give no more than its sender has: a type up to the sender's own, written whole.
     const int template_type = int(template_names().indexOf(root)) + 1;
@@ -192,7 +203,10 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
     const zv_string user(server.database().record(QStringLiteral("users"), session.user_zvid));
     const QString username = user.get_string(QStringLiteral("username"));
     const long long type = user.get_int(QStringLiteral("user_type"));
-    zv_string settings(server.database().settings());
+    // The record's own elements: a copy of a setting nested in another's value is never taken for it.
+    const station_fields settings(server.database().settings());
+    if (!settings.sound())
+        return refused(QStringLiteral("The stored settings cannot be read: ") + settings.problem(), username);
     if (type < 4)
         return refused(QStringLiteral("Only database managers and super users change the settings."),
                        username);
@@ -202,16 +216,19 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
         settings.get_int(QStringLiteral("editor_pages.database_manager_access.database_page")) != 1)
         return refused(QStringLiteral("Database managers may not change the settings here."), username);
 
-    const zv_string change_data(text.get_string(QStringLiteral("change_data")));
+    // Read as the request is: the door has refused change data that is not sound.
+    const station_fields change_data = text.fields(QStringLiteral("change_data"));
     const zv_string change_list(text.get_string(QStringLiteral("change_list")));
     const QStringList super_user_keys =
-        settings.get_clean_list(QStringLiteral("super_user_keys"), QStringLiteral(","));
+        settings.get_string(QStringLiteral("super_user_keys")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList keys;
     long long position = 0;
     for (int i = 0; i < k_max_changes; ++i) {
         const QString key = change_list.get_from_list(position, QStringLiteral("tag"));
         if (key.isEmpty())
             break;
+        if (!change_data.contains(key.section(QLatin1Char('.'), 0, 0)))
+            return refused("The change data holds no value for the setting " + key + ".", username);
         const QString problem =
             key_problem(settings, super_user_keys, user, key, change_data.get_string(key));
         if (!problem.isEmpty())
@@ -220,10 +237,11 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
     }
     if (keys.isEmpty())
         return {{reply(QStringLiteral("command_received"))}};
+    station_fields changed = settings;
     for (const QString& key : qAsConst(keys))
-        settings.set(key, change_data.get_string(key));
+        changed = station_fields(changed.with_value(key, change_data.get_string(key)));
     // The whole record travels, so that every client takes nested keys and the style packing as stored.
-    const station_change change = server.database().put_record(settings_table, settings.m_text);
+    const station_change change = server.database().put_record(settings_table, changed.m_text);
     station_log_event(QStringLiteral("controller"), 0,
                       QStringLiteral("settings changed by ") + username + QStringLiteral(": ") +
                           keys.join(QLatin1Char(',')));

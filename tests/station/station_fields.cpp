@@ -11,29 +11,34 @@ bool is_name_char(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
 
+// Whether text holds name and then ">" at position.
+bool name_at(const QString& text, int position, const QString& name)
+{
+    const int end = position + int(name.size());
+    return end < text.size() && text.at(end) == QLatin1Char('>') &&
+           QStringView(text).mid(position, name.size()) == name;
+}
+
 // The end of the element whose value begins at from: the "</name>" that closes it, counting elements of
-// the same name opened inside; -1 when none does.
+// the same name opened inside; -1 when none does, -2 when the element and those nest deeper than
+// station_fields allows.
+// One pass over the value, so that an element nested in itself costs no more than its length.
 int closing_tag(const QString& text, const QString& name, int from)
 {
-    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-    const QString close = QStringLiteral("</") + name + QLatin1Char('>');
     int depth = 0;
-    int position = from;
-    for (;;) {
-        const int next_close = text.indexOf(close, position);
-        if (next_close < 0)
-            return -1;
-        const int next_open = text.indexOf(open, position);
-        if (next_open >= 0 && next_open < next_close) {
-            ++depth;
-            position = next_open + open.size();
-            continue;
+    for (int position = int(text.indexOf(QLatin1Char('<'), from)); position >= 0;
+         position = int(text.indexOf(QLatin1Char('<'), position + 1))) {
+        if (position + 1 < text.size() && text.at(position + 1) == QLatin1Char('/')) {
+            if (!name_at(text, position + 2, name))
+                continue;
+            if (depth == 0)
+                return position;
+            --depth;
+        } else if (name_at(text, position + 1, name) && ++depth >= station_fields::max_depth) {
+            return -2;
         }
-        if (depth == 0)
-            return next_close;
-        --depth;
-        position = next_close + close.size();
     }
+    return -1;
 }
 
 } // namespace
@@ -66,6 +71,11 @@ station_fields::station_fields(const QString& text, const QStringList& item_keys
         const QString name = text.mid(position + 1, name_end - position - 1);
         const int value_begin = name_end + 1;
         const int value_end = closing_tag(text, name, value_begin);
+        if (value_end == -2) {
+            m_problem = "The element " + name + " of the request is nested in itself more than " +
+                        QString::number(max_depth) + " deep.";
+            break;
+        }
         if (value_end < 0) {
             m_problem = "The element " + name + " of the request is not closed.";
             break;
@@ -117,4 +127,30 @@ QStringList station_fields::items(const QString& key) const
             values << element.second;
     }
     return values;
+}
+
+void station_fields::refuse(const QString& problem)
+{
+    m_problem = problem;
+    m_elements.clear();
+}
+
+QString station_fields::with_value(const QString& key, const QString& value) const
+{
+    const int dot = int(key.indexOf(QLatin1Char('.')));
+    const QString first = dot < 0 ? key : key.left(dot);
+    const QString written =
+        dot < 0 ? value : station_fields(get_string(first)).with_value(key.mid(dot + 1), value);
+    QString text;
+    bool replaced = false;
+    for (const auto& element : m_elements) {
+        const bool here = element.first == first;
+        replaced = replaced || here;
+        text += QLatin1Char('<') + element.first + QLatin1Char('>') + (here ? written : element.second) +
+                QStringLiteral("</") + element.first + QStringLiteral(">\n");
+    }
+    if (!replaced)
+        text += QLatin1Char('<') + first + QLatin1Char('>') + written + QStringLiteral("</") + first +
+                QStringLiteral(">\n");
+    return text;
 }

@@ -12,6 +12,9 @@
 class station_fields
 {
 public:
+    // An element nested in itself deeper than this makes the text unsound.
+    static constexpr int max_depth = 64;
+
     station_fields() = default;
     // Reads the text; a text that is not a sequence of well-nested elements, or that holds a key twice
     // that item_keys does not name, reads as no fields at all, with the problem kept.
@@ -30,6 +33,11 @@ public:
     // A record-valued key read in turn.
     station_fields fields(const QString& key) const { return station_fields(get_string(key)); }
     const QList<QPair<QString, QString>>& elements() const { return m_elements; }
+    // Makes the text unsound for a problem found beyond its own elements.
+    void refuse(const QString& problem);
+    // The text of the record with the key (dotted: inside the values before it) holding the value, every
+    // other element as it was; a key it lacks is added at the end.
+    QString with_value(const QString& key, const QString& value) const;
 
     // The whole text as it came.
     QString m_text;

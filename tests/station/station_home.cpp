@@ -134,7 +134,7 @@ void pause(station_server& server, const QString& zvid, const QString& cmd)
 QString user_element(station_server& server, const zv_string& user, const QString& exam_name,
                      const QString& ip)
 {
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     const zv_string account(server.database().record("accounts", user.get_string("account_id")));
     return element("user", element("zvid", user.get_string("zvid")) +
                                element("user_type", user.get_string("user_type")) +
@@ -152,7 +152,7 @@ QString user_element(station_server& server, const zv_string& user, const QStrin
 
 QString server_element(station_server& server, const home_server& entry, bool own)
 {
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     QString text = element("server_id", entry.id) +
                    element("number_of_live_users", QString::number(own ? state().live.size() : 0));
     if (own)
@@ -234,7 +234,8 @@ QList<station_server::reply_frame> force(station_server& server, station_session
 {
     const zv_string user = user_of(server, session.user_zvid);
     const long long type = user.get_int("user_type", 0);
-    const long long level = qMax(2LL, zv_string(server.database().settings()).get_int("can_force_finish", 0));
+    const long long level =
+        qMax(2LL, station_fields(server.database().settings()).get_int("can_force_finish", 0));
     const QString zvid = text.get_string("zvid");
     const bool live = state().live.contains(zvid);
     const bool paused = state().paused.contains(zvid);

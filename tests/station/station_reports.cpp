@@ -135,7 +135,8 @@ QList<station_server::reply_frame> report_request(station_server& server, statio
     const int panel = suffix.startsWith(QLatin1Char('_')) ? int(panel_ids.indexOf(suffix.mid(1))) : -1;
     const bool panel_report = folder == QLatin1String("results") && panel >= 0;
     const QString threshold = threshold_key(folder, panel_report);
-    if (scope.type < 2 || (!threshold.isEmpty() && settings.get_int(threshold, 0) > scope.type) ||
+    if (scope.type < 2 ||
+        (!threshold.isEmpty() && station_fields(settings.m_text).get_int(threshold, 0) > scope.type) ||
         (folder == QLatin1String("db") && scope.type < 2))
         return not_found();
 

@@ -200,7 +200,7 @@ bool may_cancel(station_server& server, const zv_string& sender, bool cancel)
     if (type >= 4)
         return true;
     const long long threshold =
-        zv_string(server.database().settings()).get_int(cancel ? "can_cancel" : "can_resurrect", 4);
+        station_fields(server.database().settings()).get_int(cancel ? "can_cancel" : "can_resurrect", 4);
     return type >= 2 && threshold <= type;
 }
 

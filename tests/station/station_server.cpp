@@ -86,9 +86,23 @@ station_fields request_fields(const QString& text)
     bool repeats_others = false;
     for (const QString& key : any_items)
         repeats_others = repeats_others || (!own.contains(key) && fields.items(key).size() > 1);
-    if (!fields.sound() || !repeats_others)
-        return fields;
-    return station_fields(text, own);
+    station_fields read = !fields.sound() || !repeats_others ? fields : station_fields(text, own);
+    // Change data is read as the request is, at the door: the request's own and each block's.
+    QList<station_fields> holders = {read};
+    for (const auto& element : read.elements()) {
+        if (element.second.contains(QLatin1String("<change_data>")))
+            holders << station_fields(element.second);
+    }
+    for (const station_fields& holder : qAsConst(holders)) {
+        if (!holder.contains(QStringLiteral("change_data")))
+            continue;
+        const station_fields data = holder.fields(QStringLiteral("change_data"));
+        if (!data.sound()) {
+            read.refuse("The change data is not sound: " + data.problem());
+            break;
+        }
+    }
+    return read;
 }
 
 const QStringList refusals = {"log_on_failed_account_inactive",
@@ -198,6 +212,8 @@ void station_server::read_peer()
         return;
     m_last_heard[socket].start();
     QByteArray& buffer = m_buffers[socket];
+    // Only the new bytes can end a request: a large one is not searched again at every piece.
+    int search_from = qMax(0, int(buffer.size()) - int(request_end.size()) + 1);
     buffer.append(socket->readAll());
     // Unfinished requests are bounded per connection and over all connections together.
     qint64 held = 0;
@@ -219,11 +235,12 @@ void station_server::read_peer()
             socket->disconnectFromHost();
             return;
         }
-        const int end = buffer.indexOf(request_end);
+        const int end = buffer.indexOf(request_end, search_from);
         if (end < 0)
             return;
         const QByteArray request = buffer.left(end + request_end.size());
         buffer.remove(0, request.size());
+        search_from = 0;
         handle_request(socket, request);
         if (!m_buffers.contains(socket))
             return;
@@ -452,9 +469,9 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
         return refused("host_not_found");
 
     const zv_string user(m_database.user_by_username(text.get_string("username")));
-    // The editor keeps passwords folded (lower case, no spaces), so the one given is folded alike.
-    const QString given = station_folded_password(text.get_string("password"));
-    if (user.is_empty() || given.isEmpty() || user.get_string("password") != given)
+    // The editor keeps passwords folded (lower case, no blanks), so the one given is folded alike.
+    if (user.is_empty() ||
+        !station_password_matches(text.get_string("password"), user.get_string("password")))
         return refused("log_on_failed");
     if (user.get_int("status", 1) != 1)
         return refused("log_on_failed_user_inactive");

@@ -73,7 +73,7 @@ s_writer writer_of(station_server& server, const station_session& session)
     writer.own_item = own.isEmpty() ? QString() : "<a>" + own + "</a>";
     static const QHash<int, QString> access = {
         {2, "tutor_access"}, {3, "learning_manager_access"}, {4, "database_manager_access"}};
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     if (writer.user.is_empty())
         writer.refusal = "The station does not know the user of this session.";
     else if (granted(writer.user, "read_only"))

@@ -110,7 +110,7 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
                 return refused("The " + key + " of a new user holds a tag character.", users_table);
         }
         const zv_string type_template(
-            zv_string(server.database().settings()).get_string(station_template_key(type)));
+            station_fields(server.database().settings()).get_string(station_template_key(type)));
         for (const QString& key : template_keys) {
             const QString problem =
                 template_field_problem(creator, type_template, key, block.get_string(key));
@@ -130,7 +130,7 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         }
     }
 
-    const zv_string settings(server.database().settings());
+    const station_fields settings(server.database().settings());
     const long long station_maximum = settings.get_int("maximum_users", 0);
     int station_users = user_count(server, QString());
     QHash<QString, int> account_users;

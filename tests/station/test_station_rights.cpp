@@ -1105,6 +1105,112 @@ void folding_and_refusal_rows(s_rows& t)
          {"mode|error|1|editor_user_groups_change"});
 }
 
+// Change data is read as the request is: data that is not sound refuses the whole request, and nothing
+// is stored empty in its place.
+void change_data_rows(s_rows& t)
+{
+    auto block = [](const QString& name, const QString& zvid, const QString& tag, const QString& data) {
+        return "<" + name + "0><zvid>" + zvid + "</zvid><change_list><tag>" + tag +
+               "</tag></change_list><change_data>" + data + "</change_data></" + name + "0>";
+    };
+    const QList<QPair<QString, QString>> unsound = {
+        {"a key twice", "<%1>Kept</%1><%1>Twice</%1>"},
+        {"text outside its elements", "<%1>Kept</%1>stray"},
+        {"an attribute", "<%1 lang=\"en\">Kept</%1>"},
+        {"a CDATA section", "<![CDATA[<%1>Kept</%1>]]>"},
+    };
+    for (const auto& data : unsound) {
+        refuses(t, "a user's change data holding " + data.first, "t_a",
+                "<cmd>editor_users_change</cmd>" +
+                    block("user", "%cand_a%", "first_name", data.second.arg("first_name")),
+                user_a);
+        with(refuses(t, "a screen's change data holding " + data.first, "t_a",
+                     "<cmd>editor_c_edit_change</cmd>" +
+                         block("c_edit", "%se_1%", "object_list", data.second.arg("object_list")),
+                     screen_1),
+             {"editor_fixtures"});
+    }
+    // Unsound data in a later block refuses the sound block before it too.
+    refuses(t, "a sound block followed by one whose change data is unsound", "lm_a",
+            users_change("%cand_a%", "first_name", "Taken") +
+                block("user", "%tut_a2%", "last_name", "<last_name>A</last_name>x").replace("user0", "user1"),
+            user_a);
+
+    // The settings' change data is read by the same reader, and every listed key is its own element.
+    const QList<QPair<QString, QString>> settings_data = {
+        {"the key twice", "<guest_title>Visitor</guest_title><guest_title>Forged</guest_title>"},
+        {"the key only inside another element", "<welcome_message><guest_title>Forged</guest_title>"
+                                                "</welcome_message>"},
+        {"text before the key", "stray<guest_title>Forged</guest_title>"},
+        {"a CDATA section", "<![CDATA[x]]><guest_title>Forged</guest_title>"},
+        {"a comment", "<!-- x --><guest_title>Forged</guest_title>"},
+        {"an attribute", "<guest_title kind=\"x\">Forged</guest_title>"},
+    };
+    for (const auto& data : settings_data)
+        refuses(t, "a settings change holding " + data.first, "dbmanager",
+                "<cmd>db_settings_change</cmd><change_data>" + data.second +
+                    "</change_data><change_list><tag>guest_title</tag></change_list>",
+                settings_record);
+}
+
+// Reading is linear in the request: an element nested in itself is refused past the depth bound at once,
+// before any session or right is looked at, and a request within it is read as before.
+void nesting_rows(s_rows& t)
+{
+    auto nested = [](int levels) {
+        return "<cmd>editor_users_change</cmd>" + QString("<user0>").repeated(levels) +
+               QString("</user0>").repeated(levels);
+    };
+    refuses(t, "a change block nested in itself 100,000 deep", "t_a", nested(100000), user_a);
+    // A lawful rename carrying an element nested in itself: taken up to the bound, refused past it.
+    auto rename_beside = [](int levels) {
+        return "<cmd>editor_users_change</cmd>" +
+               change("user", "%cand_a%", "first_name", "Deep")
+                   .replace("<change_list>", QString("<x>").repeated(levels) +
+                                                 QString("</x>").repeated(levels) + "<change_list>");
+    };
+    refuses(t, "a rename beside an element nested in itself 65 deep", "super", rename_beside(65), user_a);
+    stores(t.add("a rename beside an element nested in itself 64 deep", "super", rename_beside(64), true),
+           user_a, "<first_name>Deep</first_name>");
+}
+
+// A dotted setting is checked by its whole path against the settings as they stand, and the settings
+// are read by their own elements: a copy nested in another setting's value stands for nothing.
+void dotted_settings_rows(s_rows& t)
+{
+    auto dotted = [](const QString& key, const QString& data) {
+        return "<cmd>db_settings_change</cmd><change_data>" + data + "</change_data><change_list><tag>" +
+               key + "</tag></change_list>";
+    };
+    const QString users_page =
+        "<editor_pages><tutor_access><users_page>1</users_page></tutor_access></editor_pages>";
+    const QList<QPair<QString, QString>> refused = {
+        {"db_name.editor_pages.tutor_access.users_page", "<db_name>" + users_page + "</db_name>"},
+        {"db_name.super_user_keys", "<db_name><super_user_keys></super_user_keys></db_name>"},
+        {"welcome_message.x", "<welcome_message><x>y</x></welcome_message>"},
+    };
+    for (const auto& entry : refused) {
+        refuses(t, "database manager writes " + entry.first, "dbmanager", dotted(entry.first, entry.second),
+                settings_record);
+        // A plain value holds no tag for anyone; the super-user list is nobody's.
+        refuses(t, "super user writes " + entry.first, "super", dotted(entry.first, entry.second),
+                settings_record);
+    }
+    heard(stores(t.add("super user shuts the tutors' users page by a dotted key", "super",
+                       dotted("editor_pages.tutor_access.users_page",
+                              "<editor_pages><tutor_access><users_page>0</users_page></tutor_access>"
+                              "</editor_pages>"),
+                       true),
+                 settings_record, "<tutor_access><content_page>1</content_page>"),
+          watchers, "<users_page>0</users_page>");
+    // A copy of the page rights inside another setting's value, put there before this mend could refuse
+    // it, opens nothing: the station reads the record's own editor_pages.
+    with(refuses(t, "a tutor whose users page is shut behind a nested copy renames a candidate", "t_a",
+                 users_change("%cand_a%", "first_name", "Opened"), user_a),
+         {"change|settings|settings|editor_pages.tutor_access.users_page|0",
+          "change|settings|settings|db_name|zv_station_db" + users_page});
+}
+
 // Upload parts count against the session's bound and the bound over every session.
 void upload_bound_rows(s_rows& t)
 {
@@ -1140,6 +1246,9 @@ const std::vector<s_row>& rights_rows()
         reach_rows(t);
         folding_and_refusal_rows(t);
         upload_bound_rows(t);
+        change_data_rows(t);
+        dotted_settings_rows(t);
+        nesting_rows(t);
         return t.rows;
     }();
     return rows;
@@ -1483,6 +1592,39 @@ private slots:
             QVERIFY(session.open(m_station.address(), m_station.port()));
             QCOMPARE(session.log_on(name, "manager-pass"), QString("log_on_successful"));
         }
+    }
+
+    // Every blank is folded out of a typed password, and a record stored before that still opens with
+    // the plain spaces' removal alone.
+    void logs_on_with_the_password_however_it_was_stored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("folded, typed with a no-break space")
+            << "password9" << QString::fromUtf8("Pass\u00a0Word9") << true;
+        QTest::newRow("folded, typed with an ideographic space")
+            << "password9" << QString::fromUtf8("pass\u3000word9") << true;
+        QTest::newRow("stored holding a no-break space")
+            << QString::fromUtf8("pass\u00a0word9") << QString::fromUtf8("Pass\u00a0Word 9") << true;
+        QTest::newRow("another password") << "password9"
+                                          << "password8" << false;
+        QTest::newRow("blanks only") << "password9" << QString::fromUtf8(" \u00a0 ") << false;
+    }
+
+    void logs_on_with_the_password_however_it_was_stored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        const QString zvid = zv_fixture_zvid("u", 130);
+        QVERIFY(m_station.put_record(
+                    "users", "<zvid>" + zvid + "</zvid><username>stored_pass</username><password>" + stored +
+                                 "</password><account_id>" + zv_fixture_zvid("ac", k_account_a) +
+                                 "</account_id><status>1</status><user_type>2</user_type>") >= 0);
+        zv_plain_session session;
+        QVERIFY(session.open(m_station.address(), m_station.port()));
+        QCOMPARE(session.log_on("stored_pass", typed) == "log_on_successful", opens);
     }
 
     // One command creates at most 10,000 groups; the reply says how many it took and how many it left.

@@ -405,11 +405,9 @@ private:
     // answers right: the menu's first choice and the field's text.
     void mark_published(const zv_string& info, const QString& menu_answer, const QString& field_answer)
     {
-        // The engine (as the player) drops a double quote at either end of a candidate's answer: an
-        // answer with one there is given enclosed in one more pair.
-        QString given_text = field_answer;
-        if (given_text.startsWith(QLatin1Char('"')) || given_text.endsWith(QLatin1Char('"')))
-            given_text = QLatin1Char('"') + given_text + QLatin1Char('"');
+        // The candidate types the accepted answer as it stands: a double quote at either end is
+        // dropped from both sides alike.
+        const QString& given_text = field_answer;
         QStringList given;
         const QStringList names =
             info.get_gap_list(QStringLiteral("object_names_list"), zv_marking::screen_separator)

@@ -132,6 +132,8 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void asks_once_about_a_refused_user_and_keeps_it_to_correct();
     void sends_a_held_change_when_save_is_pressed();
+    void logs_on_with_the_password_set_on_the_page_data();
+    void logs_on_with_the_password_set_on_the_page();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -572,6 +574,79 @@ void test_users_station::sends_a_held_change_when_save_is_pressed()
     zv_check_held_change_sent_by_save(
         m_station, writer.page, {"page_users", "users", "editor_users_change", "users", {}},
         zv_fixture_zvid("u", 383), {candidate, "last_name", "Held, then saved"}, k_wait);
+}
+
+// A password typed on the users page, on a user's record or in the creation table, opens the real
+// connection's log-on typed the same way, whatever blank, letter or sign it holds.
+void test_users_station::logs_on_with_the_password_set_on_the_page_data()
+{
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("typed");
+    const QList<QPair<const char*, QString>> passwords = {
+        {"a no-break space", QString::fromUtf8("pass\u00a0word9")},
+        {"a narrow no-break space", QString::fromUtf8("pass\u202fword9")},
+        {"an ideographic space", QString::fromUtf8("pass\u3000word9")},
+        {"an ampersand", QStringLiteral("fish&chips9")},
+        {"quotes", QStringLiteral("say\"hi'9")},
+        {"Latin-1 letters and a space", QString::fromUtf8("Cr\u00e8me br\u00fbl\u00e9e9")},
+        {"Cyrillic", QString::fromUtf8("\u041f\u0430\u0440\u043e\u043b\u044c \u041a\u043e\u0442")},
+        {"a dotted capital I", QString::fromUtf8("\u0130stanbul9")},
+        {"a sharp s", QString::fromUtf8("Stra\u00dfe9")},
+        {"an emoji", QString::fromUtf8("key\U0001F642lock9")},
+        {"outer blanks", QStringLiteral("  outer9  ")},
+    };
+    for (const bool created : {false, true})
+        for (const auto& password : passwords)
+            QTest::newRow(qPrintable(QString(created ? "created with " : "set with ") + password.first))
+                << created << password.second;
+}
+
+void test_users_station::logs_on_with_the_password_set_on_the_page()
+{
+    QFETCH(bool, created);
+    QFETCH(QString, typed);
+    static int row = 0;
+    ++row;
+    if (!m_writers.contains("super page"))
+        m_writers.insert("super page", std::make_shared<client>(log_on_client("super", 100)));
+    zv_page_users& page = *m_writers.value("super page")->page;
+    const QString username = "typed_pass" + QString::number(row);
+    const auto stored_password = [&] {
+        return zv_string(m_station.command({"user_named", username})).get_string("password");
+    };
+    if (created) {
+        choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+        page.m_create_email_users.m_check_box->setChecked(false);
+        fill_create_row(page.m_create_table, 0, {"Typed", "Password", username, typed, "Tutor", ""});
+        page.m_create_button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!stored_password().isEmpty(), k_wait);
+    } else {
+        QVERIFY(put_user(400 + row, username, 2, QString(), "Typed"));
+        QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, username), k_wait);
+        page.view_button_slot(zv_fixture_zvid("u", 400 + row));
+        QLineEdit* edit = page.m_individual_password.m_line_edit;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        // Key by key; what no key of the test's keyboard gives comes as an input method's text.
+        for (int at = 0; at < typed.size(); ++at) {
+            const int units = typed.at(at).isHighSurrogate() ? 2 : 1;
+            if (typed.at(at).unicode() < 0x7f)
+                QTest::keyClick(edit, typed.at(at).toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed.mid(at, units),
+                                    Qt::NoModifier);
+            at += units - 1;
+        }
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(page.check_for_save(false));
+        QTRY_VERIFY_WITH_TIMEOUT(stored_password() != username + "-pass", k_wait);
+    }
+    // Logged on as a person logs on: the connection's record holds the password as typed.
+    zv_station_view logged_on =
+        zv_view_on_station(m_station.connection_record(username, typed), quint16(100 + row),
+                           folder(quint16(100 + row)), m_specification, false);
+    QVERIFY2(logged_on.connection->m_state == cs_connected, qPrintable(stored_password()));
 }
 
 QTEST_MAIN(test_users_station)

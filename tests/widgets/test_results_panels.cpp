@@ -1,9 +1,16 @@
 // The results panels: built once with every line, filled from a results text with growing bars.
+#include <QHeaderView>
 #include <QParallelAnimationGroup>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <memory>
 
 #include "../common/zv_test_home.h"
+#include "zv_report_table.h"
 #include "zv_results.h"
 
 namespace {
@@ -44,6 +51,50 @@ int shown_lines(const QList<s_results_line>& lines)
     return shown;
 }
 
+// A report of one table of rows rows, its cells written in every way rich text reads them.
+QString report_table(int rows)
+{
+    const QStringList cells{"Ann &amp; Bo &lt;3&gt;",
+                            "  spaced \n  out  ",
+                            "<b>bold</b> and <i>it</i>al",
+                            "two<br>lines",
+                            "&#65;&#x42;&quot;&nbsp;x",
+                            "&unknown; &amp",
+                            "&lt;td&gt;",
+                            "7.5%"};
+    QString html =
+        "<div><table border=\"1\"><tr><th>User</th><th>Started &amp; ended</th><th>Score</th></tr>";
+    for (int row = 0; row < rows; ++row)
+        html += "<tr><td>" + cells.at(row % cells.size()) + QString::number(row) + "</td><td>" +
+                cells.at((row + 3) % cells.size()) + "</td><td>" + QString::number(row * 1.5, 'f', 1) +
+                "</td></tr>";
+    return html + "</table></div>";
+}
+
+// Each cell of the only table as rich text lays it out.
+QList<QStringList> shown_cells(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    QTextTable* table = nullptr;
+    for (QTextBlock block = document.begin(); block.isValid() && !table; block = block.next())
+        table = QTextCursor(block).currentTable();
+    QList<QStringList> rows;
+    for (int row = 0; table && row < table->rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cursor.selectedText()
+                         .replace(QChar::ParagraphSeparator, '\n')
+                         .replace(QChar::LineSeparator, '\n');
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 } // namespace
 
 class test_results_panels : public QObject
@@ -62,6 +113,9 @@ private slots:
     void keeps_caption_and_style_without_them();
     void explanation_sizes_its_row();
     void results_button_reports_panel();
+    void shows_a_long_report_table_in_a_view_data();
+    void shows_a_long_report_table_in_a_view();
+    void view_cells_read_as_rich_text_shows_them();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -238,6 +292,78 @@ void test_results_panels::results_button_reports_panel()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString("0_1"));
     QCOMPARE(spy.at(0).at(1).toInt(), 0);
+}
+
+void test_results_panels::shows_a_long_report_table_in_a_view_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("in_view");
+    QTest::newRow("long table") << report_table(5000) << true;
+    QTest::newRow("table the label lays out") << report_table(zv_report_label::rows_in_label) << false;
+    QTest::newRow("text beside the table") << "<p>Note</p>" + report_table(5000) << false;
+    QTest::newRow("two tables") << report_table(3000) + report_table(3000) << false;
+    QTest::newRow("plain text") << QString(20000, 'x') << false;
+}
+
+// Only the rows in sight (and those measured for the columns' widths) are ever read; the label's text
+// and its height stay those of a label, not of the whole table.
+void test_results_panels::shows_a_long_report_table_in_a_view()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, in_view);
+    m_page->resize(800, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    zv_report_label* label = m_package.message_label;
+    label->setText(report);
+    QCOMPARE(label->text(), report);
+    QCOMPARE(label->report_view() != nullptr, in_view);
+    if (!in_view)
+        return;
+    zv_report_table* table = label->report_table();
+    QCOMPARE(table->rowCount(), 5000);
+    QCOMPARE(table->columnCount(), 3);
+    m_page->grab();
+    QVERIFY2(table->rows_read() < 1000, qPrintable(QString::number(table->rows_read())));
+    QVERIFY(label->sizeHint().height() < 40 * zv_report_label::rows_in_sight);
+    QVERIFY(label->report_view()->isVisible());
+
+    // Scrolled to the end, the last rows are read and shown as the label showed them.
+    label->report_view()->scrollToBottom();
+    m_page->grab();
+    const QModelIndex last = table->index(4999, 2);
+    QVERIFY(label->report_view()->visualRect(last).isValid());
+    QCOMPARE(table->data(last, Qt::DisplayRole).toString(), QString::number(4999 * 1.5, 'f', 1));
+
+    // A short text afterwards is the label's own again, through this type or through QLabel.
+    label->setText("Retrieving");
+    QVERIFY(!label->report_view());
+    QVERIFY(label->findChild<QTableView*>()->isHidden());
+    label->setText(report);
+    QVERIFY(label->report_view());
+    static_cast<QLabel*>(label)->setText("Through QLabel");
+    QVERIFY(!label->report_view());
+    QTRY_VERIFY(label->findChild<QTableView*>()->isHidden());
+}
+
+// The figures the view shows are what a label shows for the same table, heading and cells alike.
+void test_results_panels::view_cells_read_as_rich_text_shows_them()
+{
+    const QString html = report_table(zv_report_label::rows_in_label + 40);
+    const QList<QStringList> expected = shown_cells(html);
+    std::unique_ptr<zv_report_table> table(zv_report_table::read(html, nullptr));
+    QVERIFY(table);
+    QCOMPARE(table->rowCount() + 1, expected.size());
+    QStringList headings;
+    for (int column = 0; column < table->columnCount(); ++column)
+        headings << table->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(headings, expected.first());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->data(table->index(row, column), Qt::DisplayRole).toString();
+        QCOMPARE(cells, expected.at(row + 1));
+    }
 }
 
 QTEST_MAIN(test_results_panels)

@@ -52,6 +52,7 @@ private slots:
     void sparkle_walks_rows_through_tints();
     void sparkle_walks_view_buttons();
     void sparkle_stop_and_restart();
+    void sparkle_stop_reports_no_row_change();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -392,6 +393,32 @@ void test_small_widgets::sparkle_stop_and_restart()
         sparkle.timer_slot();
     sparkle.stop();
     QCOMPARE(kept->styleSheet(), QString(" "));
+}
+
+// Stopping a walk over many rows (a large content's tree when another opens) restores every row's
+// tint without an itemChanged for each, which the editor answers by searching every screen; the view
+// is still told, and a row's own change is still reported afterwards.
+void test_small_widgets::sparkle_stop_reports_no_row_change()
+{
+    QTreeWidget tree;
+    QList<zv_tree_item*> rows;
+    for (int index = 0; index < 50; ++index) {
+        rows << new zv_tree_item(QIcon(), "Screen", QString(), "s", -1, tree_next_version_screen);
+        tree.addTopLevelItem(rows.last());
+    }
+    zv_sparkle sparkle(&tree);
+    sparkle.start(rows);
+    for (int tick = 0; tick < 3; ++tick)
+        sparkle.timer_slot();
+    QSignalSpy changed(&tree, &QTreeWidget::itemChanged);
+    QSignalSpy shown(tree.model(), &QAbstractItemModel::dataChanged);
+    sparkle.stop();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(shown.count() > 0);
+    for (zv_tree_item* row : rows)
+        QCOMPARE(row_tint(row), QColor("#ffffff"));
+    rows.at(7)->setText(0, "Renamed");
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_MAIN(test_small_widgets)

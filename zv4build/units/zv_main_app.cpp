@@ -12,6 +12,7 @@
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <utility>
 
@@ -103,6 +104,8 @@ zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
     bool seeded = false;
     const int seed = qEnvironmentVariableIntValue("ZV_BUILD_RANDOM_SEED", &seeded);
     zv_random::seed(seeded ? quint32(seed) : quint32(QDateTime::currentSecsSinceEpoch()));
+    // A fixed seed makes the same pages each run, so a test can compare them.
+    m_publish_id = seeded ? QStringLiteral("seeded%1").arg(seed) : QUuid::createUuid().toString(QUuid::Id128);
     m_commands.insert(QStringLiteral("start"), e_editor_comms::start);
     m_commands.insert(QStringLiteral("close_down"), e_editor_comms::close_down);
     m_client = new zv_client(this);

@@ -44,6 +44,9 @@ public:
     zv_string m_specification;
     zv_string m_template_set;
     int m_publish_type = 0;
+    // This run's published exam, told apart from any other of the same content: the attempt a browser
+    // tab keeps belongs to it.
+    QString m_publish_id;
     bool m_build_started = false;
     QHash<QString, QString> template_table;
     QStringList built_file_names;

@@ -532,7 +532,11 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
           number(bounded_int(m_style_settings, QStringLiteral("start_button.height"), 100))},
          {QStringLiteral("__left__"), number(bounded_int(data, QStringLiteral("position.left"), 100))},
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    // Named as what it does: the screen's question already names the answer before it.
+    const QString start = spec_text(QStringLiteral("publish.start"));
+    html.replace(QLatin1String("__label__"), start.isEmpty() ? name_attributes(screen, data)
+                                                             : QStringLiteral("aria-label=\"") +
+                                                                   attribute_text(start) + QLatin1Char('"'));
     screen.element_html = html;
     screen.screen_inner_html += html;
 }

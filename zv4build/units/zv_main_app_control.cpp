@@ -176,6 +176,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     control_html = block("control_page");
     control_html.replace(QLatin1String("__build_version__"), QLatin1String("4.3.500"));
     control_html.replace(QLatin1String("__ri_left__"), number(width - 230));
+    control_html.replace(QLatin1String("__publish_id__"), m_publish_id);
     if (kind == e_pub::publish_new_version && option("show_unfinished_menu") == 1 &&
         option("raise_issue_option") == 1) {
         control_html.replace(QLatin1String("__raise_issue_function__"), block("raise_issue_function"));

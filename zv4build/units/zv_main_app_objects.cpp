@@ -158,6 +158,8 @@ void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv
             screen.screen_inner_html += shape;
         }
     }
+    // The template's box takes no pointer events: a text runs past its box as it is (shown whole) and
+    // may lie over an answer or the start button below, which must still take their clicks.
     QString html = template_text(QStringLiteral("text"));
     zv_build_text::replace_in_order(
         html, {{QStringLiteral("__id__"), id},

@@ -300,6 +300,35 @@ QVector<zv_string::s_place> zv_string::get_part_tag_places(const QString& key, c
     return names;
 }
 
+QString zv_string::get_own_string(QString key) const
+{
+    QString value = m_text;
+    const bool found = walk_key_names(key, [&value](QStringView name) {
+        const zv_string record(value);
+        long long position = 0;
+        while (position < record.m_text.size()) {
+            const long long from = position;
+            QString tag;
+            QString inner = record.get_string_part_tag(position, tag);
+            if (position <= from)
+                return false;
+            if (tag == name) {
+                value = std::move(inner);
+                return true;
+            }
+        }
+        return false;
+    });
+    return found ? value : QString();
+}
+
+long long zv_string::get_own_int(QString key, long long default_value) const
+{
+    bool ok = false;
+    const long long value = get_own_string(key).toLongLong(&ok, 10);
+    return ok ? value : default_value;
+}
+
 QByteArray zv_string::get_bytes(QString key) const
 {
     return get_string(key).toUtf8();

@@ -88,6 +88,11 @@ public:
         }
         return true;
     }
+    // A key among the text's own elements, each name of a dotted key among the own elements of the value
+    // before it: an element nested in another element's value never stands for it (a record whose
+    // values may hold elements named like its keys, such as the database settings).
+    QString get_own_string(QString key) const;
+    long long get_own_int(QString key, long long default_value = 0) const;
     QStringList get_gap_list(QString key, QString separator) const;
     long long get_int(QString key, long long default_value) const;
     long long get_int(QString key) const;
@@ -147,6 +152,12 @@ public:
     // stored_text and read through typed_text.
     static QString stored_text(const QString& typed);
     static QString typed_text(const QString& stored);
+
+    // A password as it is stored and compared, on every path that sets, creates or logs on with one, in
+    // the client and on the station: lower case, with every blank gone (the plain space and the others
+    // a keyboard or an input method gives: no-break, narrow no-break, ideographic, tab), so that a
+    // password is used as it was set, whichever blank was typed.
+    static QString folded_password(const QString& typed);
 
     // Event log.
     void log_event(e_log_severity severity, QString text, e_log_event_type category);

@@ -153,6 +153,18 @@ QString zv_string::check_file_name(QString name) const
     return name;
 }
 
+QString zv_string::folded_password(const QString& typed)
+{
+    const QString lower = typed.toLower();
+    QString folded;
+    folded.reserve(lower.size());
+    for (const QChar c : lower) {
+        if (!c.isSpace())
+            folded += c;
+    }
+    return folded;
+}
+
 QString zv_string::stored_text(const QString& typed)
 {
     QString stored;

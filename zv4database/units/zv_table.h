@@ -68,6 +68,11 @@ public:
     // Stores a record, new or replacing the one with its zvid; returns the zvid, or an empty text when the
     // record could not be stored.
     QString amend_record(QString record);
+    // Why the last change that could not be stored failed to reach the disk: the errno of its write (a
+    // full disk, a folder that cannot be written), or 0 when it failed for another reason or did not fail.
+    int last_write_error() const { return m_write_error; }
+    // The folder that holds the table's files.
+    QString folder() const;
     bool delete_record(qint64 row);
     bool delete_record(QString zvid);
     bool delete_record(qint64 row, QString zvid);
@@ -241,6 +246,7 @@ private:
     void stop_background();
     bool may_write() const;
     bool refuses_changes(const char* operation);
+    int m_write_error = 0;
     QByteArray index_bytes() const;
     QByteArray free_rows_bytes() const;
 

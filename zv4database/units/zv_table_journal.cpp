@@ -180,6 +180,7 @@ bool zv_table::open_journal_for_append()
     const quint64 base = files_fingerprint();
     const int fd = create_file(path, O_RDWR | O_APPEND);
     if (fd < 0) {
+        m_write_error = errno;
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
         return false;
     }
@@ -191,6 +192,7 @@ bool zv_table::open_journal_for_append()
     qToLittleEndian(m_rows_per_block, fields + 24);
     qToLittleEndian(journal_check(fields, 32), fields + 32);
     if (!write_all(fd, QByteArray(fields, k_header_size))) {
+        m_write_error = errno;
         ::close(fd);
         remove_file(path);
         log_table(QStringLiteral("Table could not write its journal: ") + m_table_path);
@@ -214,6 +216,7 @@ bool zv_table::append_to_journal(const QByteArray& entry, qint64& entry_offset)
     qToLittleEndian(journal_check(entry.constData(), entry.size()), frame.data() + 4);
     frame.append(entry);
     if (!write_all(m_journal_fd, frame)) {
+        m_write_error = errno;
         if (!truncate_file(m_journal_fd, m_journal_size)) {
             // The journal can no longer be trusted to end where this table thinks it does.
             log_table(QStringLiteral("Table could not restore its journal after a failed write: ") +

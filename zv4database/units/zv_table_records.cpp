@@ -6,6 +6,7 @@
 #include "zv_table_files.h"
 #include "zv_table_places.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 
 using namespace zv_table_files;
@@ -116,8 +117,14 @@ QString zv_table::get_record_at(qint64 row)
     return record_at(row, readable);
 }
 
+QString zv_table::folder() const
+{
+    return QFileInfo(m_table_path).path();
+}
+
 QString zv_table::amend_record(QString record)
 {
+    m_write_error = 0;
     if (refuses_changes("amend_record")) {
         return QString();
     }

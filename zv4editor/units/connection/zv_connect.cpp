@@ -162,8 +162,8 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
     zv_string settings;
     settings.load_file(m_database_cache.db_folder + zv_protocol::settings_file);
     m_database_cache.db_settings = zv_string(m_encrypt.decrypt_to_string(settings.m_text.toUtf8()));
-    m_database_cache.db_name = m_database_cache.db_settings.get_string("db_name");
-    m_database_cache.service_name = m_database_cache.db_settings.get_string("service_name");
+    m_database_cache.db_name = m_database_cache.db_settings.get_own_string("db_name");
+    m_database_cache.service_name = m_database_cache.db_settings.get_own_string("service_name");
     create_table("all");
     purge_deleted_rows(m_content_records);
     purge_deleted_rows(m_content_edit);

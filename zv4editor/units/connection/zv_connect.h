@@ -206,6 +206,9 @@ private:
     // Refuses a request of the personal database as a station would: a log entry and the table's empty
     // batch.
     void refuse_locally(const QString& table_name, const QString& explanation);
+    // Why the personal database's table could not store a change (the disk is full, its folder cannot be
+    // written), naming the folder: the change is refused with it and waits to be saved again.
+    QString store_failure(zv_table* table) const;
     void local_new_screen(const zv_string& request);
     void local_new_content(const zv_string& request);
     QString sync_request(const QString& command);

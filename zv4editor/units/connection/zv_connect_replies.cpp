@@ -577,8 +577,8 @@ void zv_connect::on_log_on_successful(zv_string& reply)
     cache.cache = zv_string(m_encrypt.decrypt_to_string(file.m_text.toUtf8()));
     cache.sync_states = get_sync_state(cache.cache.m_text);
     cache.db_settings.set("server_version_number", reply.get_string("version_number"));
-    cache.db_name = cache.db_settings.get_string("db_name");
-    cache.service_name = cache.db_settings.get_string("service_name");
+    cache.db_name = cache.db_settings.get_own_string("db_name");
+    cache.service_name = cache.db_settings.get_own_string("service_name");
 
     if (editor_too_old(reply.get_string("editor_minimum_version"))) {
         stop_visible_timer();

@@ -5,9 +5,12 @@
 #include "zv_connect_protocol.h"
 #include "zv_random.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
+
+#include <cerrno>
 
 void zv_connect::send(const QString msg, const int timeout)
 {
@@ -183,7 +186,13 @@ void zv_connect::local_change_blocks(const zv_string& request, const QString& ta
             values << change_data.get_string(tag);
         for (int i = 0; i < tags.size(); ++i)
             record.set(tags.at(i), values.at(i));
-        table->amend_record(record.m_text);
+        // A change that did not reach the disk is refused whole, as a station refuses a save: the sender
+        // keeps every change of the request and sends it again (what was stored before it is stored again,
+        // unchanged).
+        if (table->amend_record(record.m_text).isEmpty()) {
+            refuse_locally(table_name, store_failure(table));
+            return;
+        }
         // Built from its parts: a value that holds the words change_list or change_data stays as it is.
         entries << "<zvid>" + zvid + "</zvid><tags_changed>" + change_list.m_text +
                        "</tags_changed><data_changed>" + change_data.m_text + "</data_changed>";
@@ -211,6 +220,10 @@ void zv_connect::local_new_screen(const zv_string& request)
         return;
     }
     const QString zvid = m_content_edit->amend_record(screen);
+    if (zvid.isEmpty()) {
+        refuse_locally("content_edit", store_failure(m_content_edit));
+        return;
+    }
     emit data_change_signal(QStringList{"content_edit"},
                             QStringList{"<zvid>" + zvid +
                                         "</zvid><tags_changed><tag>create</tag></tags_changed>"
@@ -220,14 +233,28 @@ void zv_connect::local_new_screen(const zv_string& request)
 
 void zv_connect::refuse_locally(const QString& table_name, const QString& explanation)
 {
-    // The sender's own message says that its changes wait again.
+    // The sender's own message says that its changes wait again; a page that names no reason of its own
+    // hears it as a station's warning.
     log_warning("The personal database refused a request: " + explanation);
-    if (table_name == QLatin1String("content_edit"))
+    if (table_name == QLatin1String("content_edit")) {
         emit data_change_signal(
             QStringList{table_name},
             QStringList{"<explanation>" + zv_string::stored_text(explanation) + "</explanation>"});
-    else
+    } else {
+        emit warning_message(name() + " - " + explanation);
         emit data_change_signal(QStringList{table_name}, QStringList());
+    }
+}
+
+QString zv_connect::store_failure(zv_table* table) const
+{
+    const int error = table->last_write_error();
+    QString key = QStringLiteral("local_store_failed_warning");
+    if (error == ENOSPC || error == EDQUOT)
+        key = QStringLiteral("local_store_full_warning");
+    else if (error == EROFS || error == EACCES || error == EPERM)
+        key = QStringLiteral("local_store_read_only_warning");
+    return text(key) + QDir::toNativeSeparators(table->folder());
 }
 
 void zv_connect::local_new_content(const zv_string& request)
@@ -261,6 +288,10 @@ void zv_connect::local_new_content(const zv_string& request)
     }
     content.set("status", "0");
     const QString content_zvid = m_content_records->amend_record(content.m_text);
+    if (content_zvid.isEmpty()) {
+        refuse_locally("content_records", store_failure(m_content_records));
+        return;
+    }
     if (!content.m_text.contains("<zvid>"))
         content.m_text.prepend("\n<zvid>" + content_zvid + "</zvid>\n");
 
@@ -272,11 +303,20 @@ void zv_connect::local_new_content(const zv_string& request)
     if (!screen.is_empty()) {
         screen.m_text += "<content_id>" + content_zvid + "</content_id>";
         const QString screen_zvid = m_content_edit->amend_record(screen.m_text);
-        if (!screen.m_text.contains("<zvid>"))
-            screen.m_text.prepend("\n<zvid>" + screen_zvid + "</zvid>\n");
-        content.set("screen_list", screen_zvid);
-        m_content_records->amend_record(content.m_text);
-        screen_entry = entry(screen_zvid, screen.m_text);
+        if (screen_zvid.isEmpty()) {
+            // The content is stored: it stays, without its first screen, and the user hears why.
+            log_warning("The personal database stored new content without its first screen.");
+            emit warning_message(this->name() + " - " + store_failure(m_content_edit));
+        } else {
+            if (!screen.m_text.contains("<zvid>"))
+                screen.m_text.prepend("\n<zvid>" + screen_zvid + "</zvid>\n");
+            content.set("screen_list", screen_zvid);
+            if (m_content_records->amend_record(content.m_text).isEmpty()) {
+                emit warning_message(this->name() + " - " + store_failure(m_content_records));
+                content.set("screen_list", QString());
+            }
+            screen_entry = entry(screen_zvid, screen.m_text);
+        }
     }
     const QString content_entry = entry(content_zvid, content.m_text);
     emit data_change_signal(QStringList{"content_records"}, QStringList{content_entry});

@@ -196,8 +196,10 @@ QString zv_connect::build_log_on_request()
         user = user.remove("(w)").trimmed();
         command = "server_log_on";
     }
+    // Folded as the users page stored it, so that the blank typed at the log-on does not matter.
     QString request = "<cmd>" + command + "</cmd><username>" + user + "</username><password>" +
-                      m_connection.get_string("password") + "</password><host>" + address() + "</host>";
+                      zv_string::folded_password(m_connection.get_string("password")) + "</password><host>" +
+                      address() + "</host>";
 
     const QStringList& zvids = m_database_cache.changed_object_zvid_list;
     const QStringList& records = m_database_cache.changed_object_list;

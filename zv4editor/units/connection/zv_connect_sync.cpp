@@ -527,8 +527,8 @@ bool zv_connect::apply_settings(const QString& record)
     const bool saved = !cache.db_folder.isEmpty() && QDir().mkpath(cache.db_folder) &&
                        zv_string(m_encrypt.encrypt_string(cache.db_settings.m_text))
                            .save_file(cache.db_folder + zv_protocol::settings_file);
-    cache.db_name = cache.db_settings.get_string("db_name");
-    cache.service_name = cache.db_settings.get_string("service_name");
+    cache.db_name = cache.db_settings.get_own_string("db_name");
+    cache.service_name = cache.db_settings.get_own_string("service_name");
     return saved;
 }
 

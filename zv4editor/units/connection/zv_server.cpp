@@ -97,7 +97,9 @@ void zv_server::new_connection()
 void zv_server::take_connection(QTcpSocket* socket)
 {
     put_off_trim();
-    if (m_connection_cap > 0 && m_live >= m_connection_cap) {
+    // A connection let go for this one is still counted until its handler is gone, a turn of the event
+    // loop later; the next one past the cap lets another go.
+    if (m_connection_cap > 0 && m_live >= m_connection_cap && !(m_make_room && m_make_room())) {
         // Past the bound a peer learns at once that it must come back later.
         if (!m_refusal.isEmpty()) {
             socket->write(m_refusal);

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <functional>
+
 class connection_handler;
 class QTcpSocket;
 
@@ -24,6 +26,9 @@ public:
     // Connections held at once; one more is sent m_refusal and closed at once. 0 holds any number.
     int m_connection_cap = 0;
     QByteArray m_refusal;
+    // At the cap, asked to let one held connection go for the new one (one that owes nothing, such as
+    // a peer that has not sent a whole request); false when none may go, and the new one is refused.
+    std::function<bool()> m_make_room;
 
     explicit zv_server(QObject* parent);
 

@@ -46,6 +46,19 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
                                  QStringLiteral("c_edit"), this);
     m_unsent_screens = new zv_save_queue(QStringLiteral("editor_screens"),
                                          QStringLiteral("editor_c_edit_create_screen"), QString(), this);
+    // The typing journal and the new screens' file share a folder: the window says once that the edits
+    // are not kept on disk, and once that they are again.
+    for (zv_save_queue* queue : {m_unsent, m_unsent_screens}) {
+        zv_save_queue* other = queue == m_unsent ? m_unsent_screens : m_unsent;
+        connect(queue, &zv_save_queue::file_failed_signal, this, [this, other](QString folder, int error) {
+            if (other->file_kept())
+                emit msg_display(zv_saving::not_kept_text(m_texts, folder, error));
+        });
+        connect(queue, &zv_save_queue::file_kept_again_signal, this, [this, other] {
+            if (other->file_kept())
+                emit msg_display(m_texts.get_string(QStringLiteral("unsent_kept_again_notice")));
+        });
+    }
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);

@@ -57,10 +57,13 @@ bool text_matches(int type, const QString& answer, const QString& lower_answer, 
     const bool flexible =
         type == zv_marking::field_flexible_text || type == zv_marking::field_flexible_no_spaces;
     if (correct.startsWith(case_sensitive)) {
-        const QStringView exact = QStringView(correct).mid(case_sensitive.size());
-        return flexible ? near_match(answer, exact) : answer == exact;
+        const QString exact = zv_marking::unquoted(correct.mid(case_sensitive.size()));
+        return !exact.isEmpty() && (flexible ? near_match(answer, exact) : answer == exact);
     }
-    const QString lower = correct.toLower();
+    const QString lower = zv_marking::unquoted(correct).toLower();
+    if (lower.isEmpty()) {
+        return false;
+    }
     return flexible ? near_match(lower_answer, lower) : lower_answer == lower;
 }
 
@@ -85,7 +88,7 @@ bool typed_number(int type, const QString& answer, double& value)
 
 bool number_matches(const QString& answer, double value, QString correct)
 {
-    correct = correct.simplified();
+    correct = normalised_answer(correct);
     if (correct.isEmpty()) {
         return false;
     }

@@ -86,16 +86,20 @@ QList<int> zv_marking::to_numbers(const QVector<QStringRef>& parts)
     return numbers;
 }
 
+QString zv_marking::unquoted(QString text)
+{
+    if (text.startsWith(QLatin1Char('"'))) {
+        text.remove(0, 1);
+    }
+    if (text.endsWith(QLatin1Char('"'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
 QString zv_marking::normalised_answer(const QString& answer)
 {
-    QString normalised = answer.simplified();
-    if (normalised.startsWith(QLatin1Char('"'))) {
-        normalised.remove(0, 1);
-    }
-    if (normalised.endsWith(QLatin1Char('"'))) {
-        normalised.chop(1);
-    }
-    return normalised;
+    return unquoted(answer.simplified());
 }
 
 QStringList zv_marking::bracket_entries(const QString& value)

@@ -100,7 +100,10 @@ qint64 add_saturated(qint64 a, qint64 b);
 QStringList bracket_entries(const QString& value);
 // One screen's answers split at "," (empty answers kept), the player's escapes decoded.
 QStringList decode_answers(const QString& entry);
-// A typed answer with white space simplified and one enclosing double quote dropped at each end.
+// One leading and one trailing double quote dropped: the typed and the accepted answers are unquoted
+// alike, or an accepted answer that begins or ends with a quote could never be met.
+QString unquoted(QString text);
+// A typed answer with white space simplified, then unquoted.
 QString normalised_answer(const QString& answer);
 // Each part read as a whole number, 0 when it is not one.
 QList<int> to_numbers(const QVector<QStringRef>& parts);

@@ -383,6 +383,7 @@ void zv_publish::start_build_run()
         server->m_wait_for_end = false;
         server->m_connection_cap = max_connections;
         server->m_refusal = reply_head(503, QByteArray(), 0, false);
+        server->m_make_room = [this]() { return let_idle_connection_go(); };
         m_build.local_server = server;
         m_sweep.start();
     }

@@ -323,6 +323,7 @@ private:
     void log_missing(const QString& path);
     void log_repeats();
     void sweep_connections();
+    bool let_idle_connection_go();
     QString start_attempt();
     bool end_attempt(const zv_string& form, bool end_page);
     QByteArray built_file(const QString& path, bool* found = nullptr);
@@ -339,6 +340,8 @@ private:
     int m_repeated = 0;
     static constexpr const char* closing_property = "zv_closing";
     static constexpr const char* since_property = "zv_since";
+    // When the connection's last request was answered; none before its first.
+    static constexpr const char* answered_property = "zv_answered";
     // How long a refused request's connection is read and dropped before it closes.
     static constexpr int linger_ms = 2000;
 };

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 #if defined(Q_OS_WIN)
 #include <winsock2.h>
 #else
@@ -205,8 +207,10 @@ void zv_publish::answer_http(connection_handler* connection)
         buffer.remove(0, request.head_size + request.body_size);
         answer_request(guard, request, bytes);
         // The connection's idle time starts again after each answer.
-        if (guard)
+        if (guard) {
             guard->setProperty(since_property, m_clock.elapsed());
+            guard->setProperty(answered_property, m_clock.elapsed());
+        }
     }
 }
 
@@ -403,6 +407,44 @@ void zv_publish::sweep_connections()
         end_connection(connection);
     }
     log_repeats();
+}
+
+bool zv_publish::let_idle_connection_go()
+{
+    // At the bound a held connection without a whole request head goes for the new one, so that slow
+    // peers (or a local program that trickles on purpose) never lock the preview out until the
+    // time-out: first the oldest that has never had an answer, then the one idle longest since its
+    // last answer. One with a whole head is being answered or sends its body, and stays; so does one
+    // whose answer is still going out.
+    connection_handler* unanswered = nullptr;
+    connection_handler* idle = nullptr;
+    qint64 idle_since = std::numeric_limits<qint64>::max();
+    for (connection_handler* connection :
+         findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (connection == m_build.build_peer || connection->property(closing_property).toBool() ||
+            !connection->m_socket || connection->m_socket->bytesToWrite() > 0)
+            continue;
+        const QByteArray& buffer = connection->m_buffer;
+        if (buffer.contains("\r\n\r\n") || buffer.contains("\n\n"))
+            continue;
+        const QVariant answered = connection->property(answered_property);
+        if (!answered.isValid()) {
+            // Children stay in the order they came.
+            unanswered = connection;
+            break;
+        }
+        if (answered.toLongLong() < idle_since) {
+            idle = connection;
+            idle_since = answered.toLongLong();
+        }
+    }
+    connection_handler* going = unanswered ? unanswered : idle;
+    if (!going)
+        return false;
+    going->setProperty(closing_property, true);
+    going->m_buffer.clear();
+    going->m_socket->abort();
+    return true;
 }
 
 QString zv_publish::start_attempt()

@@ -2,11 +2,18 @@
 
 #include "zv_string.h"
 #include "zv_table.h"
+#include "zv_table_files.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +21,10 @@ constexpr quint32 entry_magic = 0x7a765131; // "zvQ1"
 constexpr int digest_size = 16;
 // Past this many entries beyond the changes they hold, the file is written afresh.
 constexpr int compaction_slack = 1000;
+constexpr int default_sync_ms = 500;
+constexpr int default_retry_ms = 2000;
+int g_sync_ms = default_sync_ms;
+int g_retry_ms = default_retry_ms;
 
 QByteArray entry_payload(int op, const QString& zvid, const QString& tag, const QString& value)
 {
@@ -43,6 +54,12 @@ void zv_save_queue::set_file_operation_hook(std::function<void()> hook)
     file_operation_hook() = std::move(hook);
 }
 
+void zv_save_queue::set_file_timing(int sync_ms, int retry_ms)
+{
+    g_sync_ms = sync_ms > 0 ? sync_ms : default_sync_ms;
+    g_retry_ms = retry_ms > 0 ? retry_ms : default_retry_ms;
+}
+
 zv_save_queue::zv_save_queue(const QString& page_key, const QString& command, const QString& element,
                              QObject* parent)
     : QObject(parent), m_page_key(page_key), m_command(command), m_element(element)
@@ -50,10 +67,15 @@ zv_save_queue::zv_save_queue(const QString& page_key, const QString& command, co
     m_timer.setSingleShot(true);
     m_timer.setInterval(default_time_out_ms);
     connect(&m_timer, &QTimer::timeout, this, &zv_save_queue::time_out);
+    m_sync_timer.setSingleShot(true);
+    connect(&m_sync_timer, &QTimer::timeout, this, &zv_save_queue::sync_file);
+    m_retry_timer.setSingleShot(true);
+    connect(&m_retry_timer, &QTimer::timeout, this, &zv_save_queue::retry_file);
 }
 
 zv_save_queue::~zv_save_queue()
 {
+    sync_file();
     close_file();
 }
 
@@ -70,7 +92,11 @@ bool zv_save_queue::ensure_cipher()
 
 QList<s_change> zv_save_queue::open(const QString& database_folder, const QString& user_zvid)
 {
+    sync_file();
     close_file();
+    m_file_failing = false;
+    m_file_records.clear();
+    m_retry_timer.stop();
     forget_rounds();
     m_on_disk.clear();
     m_entries = 0;
@@ -115,7 +141,11 @@ void zv_save_queue::keep()
     m_kept_folder = m_folder;
     m_kept_user = m_user;
     forget_rounds();
+    sync_file();
     close_file();
+    m_file_failing = false;
+    m_file_records.clear();
+    m_retry_timer.stop();
     m_on_disk.clear();
     m_path.clear();
     m_folder.clear();
@@ -528,38 +558,175 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
 {
     if (m_secret_tags.contains(tag))
         return;
+    const bool on_file = m_on_disk.contains(zvid);
     apply_entry(op, zvid, tag, value);
     if (m_path.isEmpty() || !ensure_cipher())
         return;
+    if (m_file_failing) {
+        forget_on_file(zvid);
+        return;
+    }
     if (m_on_disk.isEmpty()) {
         // Nothing unconfirmed is left: the file goes.
-        close_file();
-        if (QFile::remove(m_path))
-            after_file_operation();
         m_entries = 0;
+        if (!empty_file())
+            file_failed(errno, zvid, true, true);
         return;
     }
     int held = 0;
     for (const auto& record : qAsConst(m_on_disk))
         held += record.size();
-    if (m_entries > 2 * held + compaction_slack) {
-        rewrite_file();
+    int error = 0;
+    // A folder that takes no new file still takes entries at the end of this one.
+    if (m_entries > 2 * held + compaction_slack && rewrite_file(error))
+        return;
+    if (m_fd < 0 && !open_for_append(error)) {
+        file_failed(error, zvid, on_file);
         return;
     }
-    if (!m_file.isOpen()) {
-        m_file.setFileName(m_path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            qWarning("The unsent changes could not be written to their file.");
-            return;
-        }
-        after_file_operation();
-    }
-    // One write per entry, unbuffered: an entry that was written survives a kill of the program.
+    // One write per entry: an entry that was written survives a kill of the program.
     const QByteArray line = m_cipher.encrypt_array(entry_payload(op, zvid, tag, value)) + '\n';
-    if (m_file.write(line) != line.size())
-        qWarning("The unsent changes could not be written to their file.");
+    if (!zv_table_files::write_all(m_fd, line)) {
+        file_failed(errno, zvid, on_file);
+        return;
+    }
     after_file_operation();
     ++m_entries;
+    m_unsynced = true;
+    sync_soon();
+}
+
+bool zv_save_queue::open_for_append(int& error)
+{
+    // The file is written whole at each open: one that is there now is ours and ends with a whole entry.
+    if (QFileInfo::exists(m_path)) {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    } else {
+        m_fd = zv_table_files::create_file(m_path, O_WRONLY | O_APPEND);
+        m_folder_unsynced = true;
+    }
+    if (m_fd < 0) {
+        error = errno;
+        return false;
+    }
+    after_file_operation();
+    return true;
+}
+
+void zv_save_queue::file_failed(int error, const QString& zvid, bool on_file, bool stale)
+{
+    const bool first = !m_file_failing;
+    m_file_failing = true;
+    // A torn entry ends what a later run reads: the file holds what it held before this change.
+    m_file_records.clear();
+    for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+        m_file_records.insert(record.key());
+    if (!on_file)
+        m_file_records.remove(zvid);
+    if (stale)
+        cut_file();
+    else
+        forget_on_file(zvid);
+    m_retry_timer.start(g_retry_ms);
+    if (!first)
+        return;
+    zv_string().log_event(sev_warning,
+                          QStringLiteral("The unsent changes could not be written to their file, ") + m_path +
+                              QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) +
+                              QStringLiteral(". They are held in memory until it can be written again."),
+                          event_editor);
+    emit file_failed_signal(m_folder, error);
+}
+
+void zv_save_queue::forget_on_file(const QString& zvid)
+{
+    if (m_file_records.contains(zvid))
+        cut_file();
+}
+
+bool zv_save_queue::empty_file()
+{
+    // Neither needs room on the disk; the file is cut in a folder that no longer takes a removal.
+    if (!zv_table_files::remove_file(m_path)) {
+        if (errno == ENOENT) {
+            close_file();
+            return true;
+        }
+        const int error = errno;
+        if (m_fd < 0)
+            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (m_fd < 0 || !zv_table_files::truncate_file(m_fd, 0)) {
+            close_file();
+            errno = error;
+            return false;
+        }
+    }
+    close_file();
+    after_file_operation();
+    m_folder_unsynced = true;
+    sync_soon();
+    return true;
+}
+
+void zv_save_queue::cut_file()
+{
+    // The file would offer a value that the queue no longer holds at the next log-on: it goes.
+    if (empty_file()) {
+        m_file_records.clear();
+    } else {
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("The file of unsent changes holds values that are no longer "
+                                             "unsent and could not be removed: ") +
+                                  m_path,
+                              event_editor);
+    }
+}
+
+void zv_save_queue::retry_file()
+{
+    if (!m_file_failing || m_path.isEmpty())
+        return;
+    int error = 0;
+    if (!rewrite_file(error)) {
+        m_retry_timer.start(g_retry_ms);
+        return;
+    }
+    m_file_failing = false;
+    m_file_records.clear();
+    zv_string().log_event(sev_info,
+                          QStringLiteral("The unsent changes are written to their file again: ") + m_path,
+                          event_editor);
+    emit file_kept_again_signal();
+}
+
+void zv_save_queue::sync_soon()
+{
+    // When the edits pause, and at the latest a few pauses' time after the first edit not yet synced, so
+    // that steady typing is synced too.
+    if (!m_unsynced_clock.isValid())
+        m_unsynced_clock.start();
+    if (m_unsynced_clock.elapsed() > 4 * g_sync_ms)
+        sync_file();
+    else
+        m_sync_timer.start(g_sync_ms);
+}
+
+void zv_save_queue::sync_file()
+{
+    m_sync_timer.stop();
+    m_unsynced_clock.invalidate();
+    if (m_path.isEmpty())
+        return;
+    if (m_unsynced && m_fd >= 0 && !zv_table_files::sync_data(m_fd)) {
+        // What was written may not be on the disk: the file is written again whole once it can be.
+        const int error = errno;
+        m_unsynced = false;
+        file_failed(error, QString(), true);
+        return;
+    }
+    m_unsynced = false;
+    if (m_folder_unsynced && zv_table_files::sync_folder(QFileInfo(m_path).path()))
+        m_folder_unsynced = false;
 }
 
 void zv_save_queue::load_file()
@@ -591,38 +758,46 @@ void zv_save_queue::load_file()
             break;
         apply_entry(e_op(op), zvid, tag, value);
     }
-    rewrite_file();
+    int error = 0;
+    if (!rewrite_file(error))
+        file_failed(error, QString(), true);
 }
 
-void zv_save_queue::rewrite_file()
+bool zv_save_queue::rewrite_file(int& error)
 {
     close_file();
     m_entries = 0;
     if (m_path.isEmpty() || !ensure_cipher())
-        return;
+        return true;
     if (m_on_disk.isEmpty()) {
-        if (QFile::remove(m_path))
-            after_file_operation();
-        return;
+        if (empty_file())
+            return true;
+        error = errno;
+        return false;
     }
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning("The unsent changes could not be written to their file.");
-        return;
-    }
+    QByteArray whole;
+    int entries = 0;
     for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
         for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag) {
-            out.write(m_cipher.encrypt_array(entry_payload(op_set, record.key(), tag.key(), tag.value())) +
-                      '\n');
-            ++m_entries;
+            whole +=
+                m_cipher.encrypt_array(entry_payload(op_set, record.key(), tag.key(), tag.value())) + '\n';
+            ++entries;
         }
-    if (!out.commit())
-        qWarning("The unsent changes could not be written to their file.");
+    // Synced before it takes the old file's place: a power loss leaves the one or the other whole.
+    if (!zv_table_files::replace_file(m_path, whole, true)) {
+        error = errno;
+        return false;
+    }
     after_file_operation();
+    m_entries = entries;
+    m_folder_unsynced = true;
+    sync_soon();
+    return true;
 }
 
 void zv_save_queue::close_file()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }

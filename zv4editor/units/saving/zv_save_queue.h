@@ -1,13 +1,13 @@
 // The save queue of a records page: the changes queued, the changes sent and not yet confirmed by the
 // feed, those kept over a log-off, and the enciphered file of every unconfirmed change in the database
-// folder, written before a change is taken. Owned by its page; the page sends what it hands out.
+// folder, written before a change is taken and synced when the edits pause. Owned by its page; the page
+// sends what it hands out.
 #pragma once
 
 #include "zv_change.h"
 #include "zv_encrypt.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -65,6 +65,10 @@ QString refused_head(const s_save_queue_page& page, const QStringList& zvids, in
 QString field_titled(const zv_string& spec, const QString& reason);
 // The reasons given, each once with how many records it was given for, under the page's label.
 QString grouped_reasons(const zv_string& spec, const QStringList& reasons);
+// What the window says when the file of unsent changes could not be written in folder (errno given):
+// the edits are not kept on disk, and why; "unsent_not_kept_full_warning",
+// "unsent_not_kept_read_only_warning" or "unsent_not_kept_warning" (with %folder and %reason).
+QString not_kept_text(const zv_string& spec, const QString& folder, int error);
 } // namespace zv_saving
 
 class zv_save_queue : public QObject
@@ -104,6 +108,15 @@ public:
     static void set_file_operation_hook(std::function<void()> hook);
     // The file of the bound folder and user; empty when unbound.
     QString file_path() const { return m_path; }
+    // How long the edits pause before the file is synced (500 ms) and how long a file that could not be
+    // written waits before it is written again whole (2 s); 0 restores each. For tests.
+    static void set_file_timing(int sync_ms, int retry_ms);
+    // False while the file could not be written: what is unconfirmed is then held in memory only.
+    bool file_kept() const { return !m_file_failing; }
+    // The pause's slot, public so tests need not wait: what was written reaches the disk.
+    void sync_file();
+    // The retry's slot: the file written again whole, when it can be.
+    void retry_file();
 
     // ---- Queueing (the pages' edits) ----
     void queue(const QString& zvid, const QString& tag, const QString& value);
@@ -177,6 +190,10 @@ signals:
     void dropped_signal(QStringList zvids);
     // A text for the page's message line.
     void message_signal(QString text);
+    // The file of unsent changes could not be written in folder (errno given): said once, until the file
+    // is kept again.
+    void file_failed_signal(QString folder, int error);
+    void file_kept_again_signal();
 
 private slots:
     // Every message the page shows, so that the queue's own never hides a warning given just before.
@@ -208,7 +225,18 @@ private:
     void write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
     void apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
     void load_file();
-    void rewrite_file();
+    // Writes the file whole in place of the old one; false (with errno in error) when it could not.
+    bool rewrite_file(int& error);
+    bool open_for_append(int& error);
+    // A write of the file failed: the file holds what it held before the change of zvid (of which it
+    // held a value when on_file is set, nothing fresh at all with stale set).
+    void file_failed(int error, const QString& zvid, bool on_file, bool stale = false);
+    // While the file cannot be written, a change of a record that it holds makes it stale: it goes.
+    void forget_on_file(const QString& zvid);
+    void cut_file();
+    void sync_soon();
+    // Removes the file, or cuts it to nothing where it cannot be removed; false when neither can be done.
+    bool empty_file();
     void close_file();
     bool ensure_cipher();
 
@@ -243,7 +271,16 @@ private:
     // Every unconfirmed value by record and tag, as the file holds it.
     QHash<QString, QHash<QString, QString>> m_on_disk;
     int m_entries = 0;
-    QFile m_file;
+    int m_fd = -1;
+    // Written since the last sync: the file's data, or the folder's names (a file made, replaced or gone).
+    bool m_unsynced = false;
+    bool m_folder_unsynced = false;
+    QTimer m_sync_timer;
+    QElapsedTimer m_unsynced_clock;
+    // While the file cannot be written: the records it still holds (older values), and the next try.
+    bool m_file_failing = false;
+    QSet<QString> m_file_records;
+    QTimer m_retry_timer;
     zv_encrypt m_cipher;
     bool m_cipher_ready = false;
     QTimer m_timer;

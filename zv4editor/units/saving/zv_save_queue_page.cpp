@@ -3,8 +3,12 @@
 #include "zv_modal.h"
 #include "zv_string.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
 
 bool zv_save_queue::save(bool ask, const QString& title, const QString& question,
                          const std::function<bool()>& may_send)
@@ -118,6 +122,25 @@ void zv_save_queue::attach(const s_save_queue_page& page)
         if (page.dropped)
             page.dropped(zvids);
     });
+    // Said once when the file fails, not at each key, and once more when it is kept again.
+    connect(this, &zv_save_queue::file_failed_signal, page.page, [this, page](QString folder, int error) {
+        emit message_signal(zv_saving::not_kept_text(page.spec, folder, error));
+    });
+    connect(this, &zv_save_queue::file_kept_again_signal, page.page, [this, page] {
+        emit message_signal(page.spec.get_string(QStringLiteral("unsent_kept_again_notice")));
+    });
+}
+
+QString zv_saving::not_kept_text(const zv_string& spec, const QString& folder, int error)
+{
+    QString key = QStringLiteral("unsent_not_kept_warning");
+    if (error == ENOSPC || error == EDQUOT)
+        key = QStringLiteral("unsent_not_kept_full_warning");
+    else if (error == EROFS || error == EACCES || error == EPERM)
+        key = QStringLiteral("unsent_not_kept_read_only_warning");
+    return spec.get_string(key)
+        .replace(QStringLiteral("%folder"), QDir::toNativeSeparators(QDir::cleanPath(folder)))
+        .replace(QStringLiteral("%reason"), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList& zvids, int total)

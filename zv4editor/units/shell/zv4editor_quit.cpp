@@ -67,8 +67,8 @@ QString zv4editor::build_db_connections()
             continue;
         }
         // The station's rule against saved passwords holds for every user name.
-        if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) ==
-            1)
+        if (connection->m_database_cache.db_settings.get_own_int(
+                QStringLiteral("editor_do_not_save_password")) == 1)
             record.set(QStringLiteral("remember_password"), QStringLiteral("1"));
         if (record.get_int(QStringLiteral("remember_password")) == 1)
             record.set(QStringLiteral("password"), QString());

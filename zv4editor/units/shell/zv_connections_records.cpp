@@ -86,7 +86,7 @@ void zv_connections::display_connection(int row)
         return static_cast<int>(static_cast<quint16>(record.get_int(QString::fromLatin1(key))));
     };
     if (auto* combo = findChild<QComboBox*>(QStringLiteral("remember_password"))) {
-        const bool forbidden = connection->m_database_cache.db_settings.get_int(
+        const bool forbidden = connection->m_database_cache.db_settings.get_own_int(
                                    QStringLiteral("editor_do_not_save_password")) == 1;
         const int wanted = forbidden ? 1 : index("remember_password");
         // Without a keyring the choice to remember says what really happens.
@@ -252,7 +252,7 @@ void zv_connections::remember_password_change(int new_value)
         return;
     zv_connect* connection = m_connections.at(m_current_connection);
     // The station's rule against saved passwords holds for every user name.
-    if (connection->m_database_cache.db_settings.get_int(QStringLiteral("editor_do_not_save_password")) ==
+    if (connection->m_database_cache.db_settings.get_own_int(QStringLiteral("editor_do_not_save_password")) ==
         1) {
         emit warning_message(text("no_password_warning"));
         return;

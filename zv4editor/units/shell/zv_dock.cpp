@@ -233,7 +233,7 @@ QWidget* zv_dock::build_page(const QString& object_name)
         return nullptr;
     const QString extras = QStringLiteral("<application_title>") + spec("application_title") +
                            QStringLiteral("</application_title><shading_opacity>") + spec("shading_opacity") +
-                           QStringLiteral("</shading_opacity>");
+                           QStringLiteral("</shading_opacity>") + spec("unsent_file_spec");
     const QString text = spec(page_table[index].spec_key);
     QString form = text + extras;
     if (object_name == QLatin1String("page_content"))

@@ -44,7 +44,8 @@ template <std::size_t count>
 void offer_by_rights(QStringList& offered, const zv_string& settings, const s_right (&rights)[count])
 {
     for (const s_right& right : rights) {
-        if (settings.get_int(QString::fromLatin1(right.key)) == 1)
+        // The settings' own page rights: another setting's value may hold a copy named alike.
+        if (settings.get_own_int(QString::fromLatin1(right.key)) == 1)
             offered << QString::fromLatin1(right.page);
     }
 }

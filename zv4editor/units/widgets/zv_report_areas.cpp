@@ -44,6 +44,12 @@ void set_text(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+void set_text(zv_report_label* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
 QString framed(const zv_string& spec, const QString& html)
 {
     return spec.get_string(QStringLiteral("html_start")) + html + spec.get_string(QStringLiteral("html_end"));

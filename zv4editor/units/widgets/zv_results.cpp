@@ -78,7 +78,7 @@ void zv_results::create_results_package(s_results_package& package, QWidget* par
         new zv_push_button(texts.get_string("results_button_label"), panel, package.button_id, 0);
     grid->addWidget(package.results_button, grid->rowCount(), 1, 1, 2, Qt::AlignLeft);
 
-    package.message_label = new QLabel(panel);
+    package.message_label = new zv_report_label(panel);
     grid->addWidget(package.message_label, grid->rowCount(), 1, 1, 2);
 
     // The last row takes the spare height, so the lines stay at the top.

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "zv_push_button.h"
+#include "zv_report_label.h"
 #include "zv_string.h"
 
 // One line of a panel: caption, figure and (but for the number of results) a bar.
@@ -39,7 +40,7 @@ struct s_results_package
     QPointer<QLabel> explanation_text;
     int explanation_row = -1;
     QPointer<zv_push_button> results_button;
-    QPointer<QLabel> message_label;
+    QPointer<zv_report_label> message_label;
     QString button_id;
 };
 

@@ -3,6 +3,10 @@
 #include "zv_tree_item.h"
 #include "zv_view_button.h"
 
+#include <QBrush>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
 namespace {
 
 const int step_ms = 100;
@@ -57,9 +61,17 @@ void zv_sparkle::stop()
     if (m_timer)
         m_timer->stop();
     if (!m_tints.isEmpty()) {
+        // Restoring the tint changes no row as its tree's users mean it: their itemChanged handlers,
+        // which may search every row, are spared one call per row. The view still repaints.
+        const QBrush first(m_tints.first());
+        QTreeWidget* tree = nullptr;
+        for (zv_tree_item* item : qAsConst(m_items))
+            if (item && (tree = item->treeWidget()))
+                break;
+        const QSignalBlocker blocker(tree);
         for (zv_tree_item* item : qAsConst(m_items)) {
-            if (item)
-                item->setBackground(0, m_tints.first());
+            if (item && item->background(0) != first)
+                item->setBackground(0, first);
         }
     }
     for (const QPointer<QWidget>& widget : qAsConst(m_widgets)) {

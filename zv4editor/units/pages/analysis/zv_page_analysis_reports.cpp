@@ -107,7 +107,7 @@ void zv_page_analysis::individual_results(QString selection, int)
         return;
     const int panel = zv_report_areas::panel_ids().indexOf(selection);
     if (panel >= 0)
-        if (QLabel* label = m_results_browser.panel(panel).message_label)
+        if (zv_report_label* label = m_results_browser.panel(panel).message_label)
             label->setText(m_spec.get_string(QStringLiteral("retrieving_report")));
     ask(QStringLiteral("results"), m_results_browser.content_id, QStringLiteral("_") + selection, false);
 }
@@ -138,9 +138,6 @@ void zv_page_analysis::data_available_slot(QString type, QString data)
 
     const bool found = reply.get_int(QStringLiteral("found"), 0) != 0;
     const QString not_found = m_spec.get_string(QStringLiteral("report_not_found"));
-    const QString framed = m_spec.get_string(QStringLiteral("html_start")) +
-                           reply.get_string(QStringLiteral("report")) +
-                           m_spec.get_string(QStringLiteral("html_end"));
     if (folder == QLatin1String("security")) {
         if (m_security_view)
             m_security_view->setText(found ? reply.get_string(QStringLiteral("report")) : not_found);
@@ -148,7 +145,10 @@ void zv_page_analysis::data_available_slot(QString type, QString data)
     }
     if (folder == QLatin1String("db")) {
         if (m_database_view)
-            m_database_view->setText(found ? framed : not_found);
+            m_database_view->setText(found ? m_spec.get_string(QStringLiteral("html_start")) +
+                                                 reply.get_string(QStringLiteral("report")) +
+                                                 m_spec.get_string(QStringLiteral("html_end"))
+                                           : not_found);
         return;
     }
     if (folder == QLatin1String("questions")) {

@@ -218,7 +218,7 @@ void zv_page_content::individual_results(QString id, int)
         return;
     const int panel = zv_report_areas::panel_ids().indexOf(id);
     if (panel >= 0)
-        if (QLabel* label = m_results_browser.panel(panel).message_label)
+        if (zv_report_label* label = m_results_browser.panel(panel).message_label)
             label->setText(m_spec.get_string(QStringLiteral("retrieving_report")));
     const QString suffix = QStringLiteral("_") + id;
     m_report_subjects.asked(QStringLiteral("results"), suffix, zvid);

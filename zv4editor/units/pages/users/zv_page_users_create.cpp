@@ -221,7 +221,7 @@ void zv_page_users::create_users_slot()
         QString first = simplified_cell_text(m_create_table, row, 2);
         QString last = simplified_cell_text(m_create_table, row, 3);
         const QString username = folded(cell_text(m_create_table, row, 4));
-        const QString password = folded(cell_text(m_create_table, row, 5));
+        const QString password = zv_string::folded_password(cell_text(m_create_table, row, 5));
         QString title = simplified_cell_text(m_create_table, row, type_column);
         const QString email = folded(cell_text(m_create_table, row, 7));
         if (first.isEmpty() && last.isEmpty() && username.isEmpty()) {

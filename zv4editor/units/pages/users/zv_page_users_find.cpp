@@ -234,7 +234,7 @@ void zv_page_users::user_cell_changed(int row, int column)
         return;
     }
     if (column == 5) {
-        const QString password = text.toLower().remove(QLatin1Char(' '));
+        const QString password = zv_string::folded_password(text);
         put_back(QStringLiteral("****"));
         if (password.size() < min_name_length) {
             emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));

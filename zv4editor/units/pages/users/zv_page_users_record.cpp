@@ -37,7 +37,7 @@ QString combo_value(const zv_widget& field, int index)
     return data.isValid() ? data.toString() : QString();
 }
 
-// Lower case without spaces: user names, passwords and e-mail addresses.
+// Lower case without spaces: user names and e-mail addresses.
 QString folded(const QString& text)
 {
     return text.toLower().remove(QLatin1Char(' '));
@@ -368,7 +368,7 @@ void zv_page_users::ic_password_slot(QString text)
     }
     if (text.isEmpty())
         return;
-    individual_text_change(QStringLiteral("password"), folded(text));
+    individual_text_change(QStringLiteral("password"), zv_string::folded_password(text));
 }
 
 void zv_page_users::ic_email_slot(QString text)

@@ -1,0 +1,51 @@
+// A results panel's report label: a short text shown as a label shows it, a report of one long table
+// in a table view that lays out only the rows in sight, the label's text still the whole report.
+// Owned by its results panel.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class QTableView;
+class zv_report_table;
+
+class zv_report_label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit zv_report_label(QWidget* parent = nullptr);
+
+    // Hides QLabel::setText: a text set through this type is shown by the label, or, when it is one
+    // table of more than rows_in_label rows, by the view; text() returns it either way.
+    void setText(const QString& text);
+
+    // Up to this many rows a table is laid out whole, as any label lays out its rich text.
+    static constexpr int rows_in_label = 200;
+    // The rows the view shows at once; it scrolls through the rest.
+    static constexpr int rows_in_sight = 20;
+
+    // The view of the text set last, or nullptr while the label shows its text itself.
+    QTableView* report_view() const;
+    zv_report_table* report_table() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void leave_view();
+
+    QPointer<QTableView> m_view;
+    QPointer<zv_report_table> m_table;
+    // The text the view shows; a text set past this type (through QLabel) is the label's own again.
+    QString m_report;
+    QSize m_view_size;
+};
