@@ -74,6 +74,7 @@ private slots:
     void takes_a_settings_change_in_place_mid_edit();
     void saves_the_other_changes_when_one_is_refused();
     void keeps_unsent_changes_through_a_kill();
+    void sends_a_held_change_when_save_is_pressed();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -244,6 +245,15 @@ void test_accounts_station::keeps_unsent_changes_through_a_kill()
     zv_check_kept_through_a_kill<zv_page_accounts>(m_station, m_specification, accounts_case(nullptr),
                                                    "dbmanager", folder(33), 33, zv_fixture_zvid("ac", 21),
                                                    zv_fixture_zvid("ac", 22), k_wait);
+}
+
+void test_accounts_station::sends_a_held_change_when_save_is_pressed()
+{
+    QVERIFY(put_user(383, "ac_held", 4, QString(), "Accounts"));
+    client writer = log_on_client("ac_held", 38);
+    zv_check_held_change_sent_by_save(m_station, writer.page, accounts_case(writer.page),
+                                      zv_fixture_zvid("u", 383),
+                                      {zv_fixture_zvid("ac", 23), "id_number", "HELD-23"}, k_wait);
 }
 
 QTEST_MAIN(test_accounts_station)

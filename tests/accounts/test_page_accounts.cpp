@@ -1071,6 +1071,20 @@ void test_page_accounts::creates_accounts_after_checking_rows()
     QVERIFY(!table->item(0, 2));
     QVERIFY(page.m_create_button->isEnabled());
 
+    // The station makes fewer than were sent: the rows it did not make stay for another go.
+    table->setRowCount(2);
+    put(0, {"Gamma", "1", "1", "G-1"});
+    put(1, {"Delta", "1", "1", "D-1"});
+    page.create_accounts_slot();
+    QVERIFY(last_command(sent).contains("<name>Delta</name>"));
+    page.data_available_slot("new_accounts_feedback", item("account_counter", "1"));
+    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message") + " 1 " +
+                                                   text("create_accounts_left_message"));
+    QCOMPARE(table->item(0, 2)->text(), QString("Delta"));
+    QVERIFY(page.m_create_button->isEnabled());
+    table->clearContents();
+    table->setRowCount(1);
+
     // A station's refusal of a write (a table named without an entry) gives the create tab back.
     table->setItem(0, 2, new QTableWidgetItem("Refused trust"));
     table->setItem(0, 3, new QTableWidgetItem("1"));

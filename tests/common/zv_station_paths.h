@@ -7,9 +7,11 @@
 #include "station_process.h"
 #include "zv_dialog_answers.h"
 #include "zv_message.h"
+#include "zv_records_page.h"
 #include "zv_station_view.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -124,6 +126,46 @@ void zv_check_refusal_holds_back_nothing(
     sender->add_change_to_queue(saved.zvid, saved.key, "Next save");
     QVERIFY(sender->check_for_save(false));
     QTRY_COMPARE_WITH_TIMEOUT(zv_stored(station, of, saved.zvid, saved.key), QString("Next save"), wait_ms);
+    QCOMPARE(answers.asked.size(), 1);
+}
+
+// A change saved while its writer (the user writer) had just been made read-only at the station: refused,
+// kept to correct (Keep all), and the page says that it was kept. Once the right is back, the user's
+// Save sends it, and the station's record holds it.
+template <class page_type>
+void zv_check_held_change_sent_by_save(station_process& station, page_type* page,
+                                       const zv_records_page_case& of, const QString& writer,
+                                       const zv_record_change& change, int wait_ms)
+{
+    QVERIFY(page);
+    const QString kept = zv_stored(station, of, change.zvid, change.key);
+    QVERIFY(kept != change.value);
+    zv_dialog_answers answers;
+    QSignalSpy messages(page, &zv_records_page::msg_display);
+    page->add_change_to_queue(change.zvid, change.key, change.value);
+    QCOMPARE(page->changes().size(), 1);
+    // Read-only at the station before the save reaches it, which the page hears only afterwards.
+    QVERIFY(station.change_record("users", writer, {"edit_rs.read_only", "1"}) >= 0);
+    QVERIFY(page->check_for_save(false));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !page->m_save_queue->sending() && page->m_save_queue->refused().contains(change.zvid), wait_ms);
+    const QString said = page->m_spec.get_string("refused_kept_message").replace("%n", "1");
+    QVERIFY(!said.isEmpty());
+    const auto told = [&] {
+        for (const QList<QVariant>& message : messages)
+            if (message.at(0).toString().endsWith(said))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), wait_ms);
+    QCOMPARE(zv_stored(station, of, change.zvid, change.key), kept);
+
+    QVERIFY(station.change_record("users", writer, {"edit_rs.read_only", "0"}) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->m_read_only && page->m_save_button->isEnabled(), wait_ms);
+    page->m_save_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(zv_stored(station, of, change.zvid, change.key), change.value, wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(page->changes().isEmpty() && !page->m_save_queue->sending(), wait_ms);
     QCOMPARE(answers.asked.size(), 1);
 }
 

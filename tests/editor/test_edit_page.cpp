@@ -50,6 +50,7 @@ private slots:
     void keeps_unsent_screen_changes_through_a_kill();
     void keeps_typed_screen_and_template_names_through_a_restart();
     void offers_the_seed_templates_in_the_screen_menu();
+    void keeps_an_undone_screen_deletion_after_a_reopen();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -444,6 +445,44 @@ void test_edit_page::keeps_typed_screen_and_template_names_through_a_restart()
     QVERIFY2(menu_texts.contains(template_name) ||
                  menu_texts.contains(QString(template_name).replace("&", "&&")),
              qPrintable(menu_texts.join(" | ")));
+}
+
+// A screen deleted (stored at once), the deletion undone and saved: the reopened database holds it,
+// in the content's order.
+void test_edit_page::keeps_an_undone_screen_deletion_after_a_reopen()
+{
+    QVERIFY(!m_sample.isEmpty());
+    zv_dialog_answers answers;
+    QString made;
+    {
+        local_view opened = open_local();
+        QTreeWidgetItem* next = choose_first_sample_screen(opened.page);
+        zv_edit* editor = opened.page->m_edit;
+        editor->create_screen(QString(), 0);
+        auto* row = static_cast<zv_tree_item*>(editor->m_tree->currentItem());
+        QVERIFY(row && row->parent() == next);
+        made = row->m_id;
+        editor->m_tree->clearSelection();
+        row->setSelected(true);
+        editor->delete_screen();
+        QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(made)).get_string("status"),
+                 QString("-1"));
+        QVERIFY(editor->m_undo_button->isEnabled());
+        editor->m_undo_button->click();
+        opened.page->save_button_slot();
+        QVERIFY(editor->m_changes.isEmpty() && editor->in_flight().isEmpty());
+    }
+    local_view opened = open_local();
+    QTreeWidgetItem* next = choose_first_sample_screen(opened.page);
+    QCOMPARE(zv_string(opened.connection->m_content_edit->get_record(made)).get_string("status"),
+             QString("1"));
+    QVERIFY(zv_string(opened.connection->m_content_records->get_record(m_sample))
+                .get_clean_list("screen_list", ",")
+                .contains(made));
+    bool shown = false;
+    for (int i = 0; i < next->childCount(); ++i)
+        shown = shown || static_cast<zv_tree_item*>(next->child(i))->m_id == made;
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(test_edit_page)

@@ -574,7 +574,8 @@ void test_edit_screens::says_once_that_typing_is_not_kept_on_disk()
                 .contains("typed on a disk that is full"));
 }
 
-// Undoing a deletion brings the screen back where it stood: its record, its row and the order.
+// Undoing a deletion brings the screen back where it stood: its record, its row and the order. Undo is on
+// right after the shown screen is deleted.
 void test_edit_screens::undoes_a_screen_deletion_in_its_place()
 {
     loaded l;
@@ -585,9 +586,9 @@ void test_edit_screens::undoes_a_screen_deletion_in_its_place()
     l.editor->delete_screen();
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 2);
     QCOMPARE(order.last().at(2).toString(), QString("s-1,s-3"));
-    // The step is the screen's still being edited.
-    l.editor->m_tree->setCurrentItem(l.row(0));
-    QTRY_VERIFY_WITH_TIMEOUT(l.editor->m_undo_button->isEnabled(), 20000);
+    // The next screen is shown, and the step is its: Undo is on at once.
+    QCOMPARE(static_cast<zv_tree_item*>(l.editor->m_tree->currentItem())->m_id, QString("s-3"));
+    QVERIFY(l.editor->m_undo_button->isEnabled());
     l.editor->m_undo_button->click();
     QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3);
     QCOMPARE(static_cast<zv_tree_item*>(l.row(1))->m_id, QString("s-2"));
@@ -813,7 +814,9 @@ void test_edit_screens::deletes_selected_screens_after_asking()
     QCOMPARE(l.editor->m_changes.size(), 1);
     QCOMPARE(l.editor->m_changes.first().zvid, QString("s-2"));
     QCOMPARE(l.editor->m_changes.first().change_data.get_string("status"), QString("-1"));
-    QCOMPARE(l.editor->m_tree->currentItem(), l.editor->m_tree->topLevelItem(0));
+    // The screen after it is shown, with the deletion as its undo step.
+    QCOMPARE(l.editor->m_tree->currentItem(), l.row(1));
+    QVERIFY(l.editor->m_undo_button->isEnabled());
 }
 
 void test_edit_screens::lists_templates_in_the_screen_menu()

@@ -87,6 +87,9 @@ private slots:
     void keeps_a_paste_through_a_kill();
     void offers_back_an_object_another_author_deleted();
     void sends_held_changes_when_save_is_asked();
+    void stores_an_undone_screen_deletion();
+    void orders_the_screens_of_a_resend_killed_before_they_came_back();
+    void merges_two_restores_of_an_object_another_author_deleted();
 
 private:
     void ready_to_publish(client& c, QTemporaryDir& style);
@@ -129,6 +132,32 @@ private:
                 row = item;
         }
         return row;
+    }
+
+    // The client's tree row of that screen of the next version, or null.
+    static zv_tree_item* next_row(const client& c, const QString& zvid)
+    {
+        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
+        for (int i = 0; next && i < next->childCount(); ++i)
+            if (static_cast<zv_tree_item*>(next->child(i))->m_id == zvid)
+                return static_cast<zv_tree_item*>(next->child(i));
+        return nullptr;
+    }
+
+    // The station's order of the content's screens.
+    QStringList station_order(const QString& content)
+    {
+        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
+    }
+
+    // The zvids of the client's screen rows of the next version, in the tree's order.
+    static QStringList next_rows(const client& c)
+    {
+        QStringList zvids;
+        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
+        for (int i = 0; next && i < next->childCount(); ++i)
+            zvids << static_cast<zv_tree_item*>(next->child(i))->m_id;
+        return zvids;
     }
 
     static zv_screen* fixture_screen(const client& c)
@@ -646,6 +675,7 @@ void test_edit_station::shows_screens_that_arrived_while_logged_off()
         QVERIFY(before > 0);
     }
     const QString arrived = zv_fixture_zvid("se", 39);
+    const QString order = zv_string(m_station.record("content_records", content)).get_string("screen_list");
     QVERIFY(
         m_station.put_record("content_edit", "<zvid>" + arrived + "</zvid><content_id>" + content +
                                                  "</content_id><status>1</status><screen_id>Made meanwhile"
@@ -658,7 +688,14 @@ void test_edit_station::shows_screens_that_arrived_while_logged_off()
     QCOMPARE(static_cast<zv_tree_item*>(next->child(before))->m_id, arrived);
     QCOMPARE(next->child(before)->text(0), QString("Made meanwhile"));
     QVERIFY(again.editor->screen_list_text().contains(arrived));
+    // The station's order takes it too, with no Save: an order that leaves out a screen it holds is no
+    // order to keep.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(m_station.record("content_records", content)).get_string("screen_list").contains(arrived),
+        k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(again.page->in_flight().isEmpty() && again.page->changes().isEmpty(), k_wait);
     QVERIFY(m_station.delete_record("content_edit", arrived) >= 0);
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order}) >= 0);
 }
 
 // Killed a moment after typing into a text object whose in-place editor is still open: what was typed
@@ -826,6 +863,9 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
         m_station.put_record("content_edit", "<zvid>" + removed + "</zvid><content_id>" + content +
                                                  "</content_id><status>1</status><screen_id>Removed at the"
                                                  " station</screen_id><object_list></object_list>") >= 0);
+    // Named by the order as a screen the station holds is; the order is put back once the test is done.
+    const QString order = zv_string(m_station.record("content_records", content)).get_string("screen_list");
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order + "," + removed}) >= 0);
     client manager = log_on("ed_manager", 44);
     QVERIFY(manager.editor);
     manager.page->view_button_slot(content);
@@ -879,6 +919,7 @@ void test_edit_station::sends_a_refused_save_again_screen_by_screen()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(manager.editor->m_changes.size(), 1);
     zv_answer_every_question_yes();
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", order}) >= 0);
 }
 
 // A paste of many screens whose creations never reach the station (lost on the way), killed once the
@@ -890,16 +931,14 @@ void test_edit_station::keeps_a_paste_through_a_kill()
     const int count = 40;
     const QString content = zv_fixture_zvid("ce", 1);
     const QString screen = zv_fixture_zvid("se", 2);
-    const auto order = [&] {
-        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
-    };
+    const auto order = [&] { return station_order(content); };
     const auto all_held = [&](const QStringList& zvids) {
         return std::all_of(zvids.cbegin(), zvids.cend(), [&](const QString& zvid) {
             return !m_station.record("content_edit", zvid).isEmpty();
         });
     };
     const QStringList before = order();
-    QVERIFY(!before.isEmpty() && all_held(before));
+    QVERIFY2(!before.isEmpty() && all_held(before), qPrintable(before.join(',')));
     const int changes = m_station.request_count("editor_c_edit_change");
     QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
     // A screen change saved after the paste marks that what the paste sent has reached the station.
@@ -1025,6 +1064,178 @@ void test_edit_station::sends_held_changes_when_save_is_asked()
     QTRY_COMPARE_WITH_TIMEOUT(content_value(), QString("Held, then sent"), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(
         answered() && writer.editor->m_changes.isEmpty() && writer.page->changes().isEmpty(), k_wait);
+}
+
+// A screen deleted (which goes to the station at once), the deletion undone, then Save: at the next
+// log-on the screen is there, in its place in the station's order.
+void test_edit_station::stores_an_undone_screen_deletion()
+{
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString made = zv_fixture_zvid("se", 83);
+    const QString stored_order =
+        zv_string(m_station.record("content_records", content)).get_string("screen_list");
+    QVERIFY(
+        m_station.put_record("content_edit", "<zvid>" + made + "</zvid><content_id>" + content +
+                                                 "</content_id><status>1</status><screen_id>Deleted, then "
+                                                 "undone</screen_id><object_list></object_list>") >= 0);
+    const auto status = [&] {
+        return zv_string(m_station.record("content_edit", made)).get_string("status");
+    };
+    const auto order = [&] { return station_order(content); };
+    {
+        client author = log_on("super", 83);
+        QVERIFY(author.editor);
+        author.page->view_button_slot(content);
+        zv_tree_item* row = next_row(author, made);
+        QVERIFY(row);
+        author.editor->m_tree->setCurrentItem(row);
+        author.editor->m_tree->clearSelection();
+        row->setSelected(true);
+        author.editor->delete_screen();
+        QVERIFY(!next_row(author, made));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString("-1"), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!order().contains(made), k_wait);
+        QVERIFY(author.editor->m_undo_button->isEnabled());
+        author.editor->m_undo_button->click();
+        QVERIFY(next_row(author, made));
+        author.page->save_button_slot();
+        QTRY_VERIFY_WITH_TIMEOUT(author.editor->in_flight().isEmpty() && author.editor->m_changes.isEmpty() &&
+                                     author.page->in_flight().isEmpty() && author.page->changes().isEmpty(),
+                                 k_wait);
+    }
+    client again = log_on("super", 83);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    QVERIFY(next_row(again, made));
+    QCOMPARE(status(), QString("1"));
+    QVERIFY(order().contains(made));
+    QVERIFY(m_station.delete_record("content_edit", made) >= 0);
+    QVERIFY(m_station.change_record("content_records", content, {"screen_list", stored_order}) >= 0);
+}
+
+// A paste killed before the station had any of it; the re-send at the next start killed once the station
+// holds every screen, before any came back. At the next log-on the station's order names every screen
+// it holds, without a Save, none is sent a third time, and so it stays at the log-on after.
+void test_edit_station::orders_the_screens_of_a_resend_killed_before_they_came_back()
+{
+    const quint16 number = 84;
+    const int count = 40;
+    const QString content = zv_fixture_zvid("ce", 1);
+    const QString screen = zv_fixture_zvid("se", 2);
+    const QString record = m_station.connection_record("super", "super-pass");
+    const auto order = [&] { return station_order(content); };
+    const auto all_ordered = [&](const QStringList& zvids) {
+        const QStringList named = order();
+        return std::all_of(zvids.cbegin(), zvids.cend(),
+                           [&](const QString& zvid) { return named.contains(zvid); });
+    };
+    const QStringList before = order();
+    const int changes = m_station.request_count("editor_c_edit_change");
+    QVERIFY(m_station.misbehave("ignore", 0, "editor_c_edit_create_screen"));
+    QVERIFY(zv_run_and_kill(
+        {folder(number), record, "paste:" + content, screen + "|" + QString::number(count),
+         "screen:" + content, "save:" + screen + "|max_selections|9"},
+        [&] { return m_station.wait_for_request("editor_c_edit_change", changes + 1, k_wait); }, k_wait));
+    QVERIFY(m_station.misbehave("normal"));
+    const int created = m_station.request_count("editor_c_edit_create_screen");
+    // The re-send: every creation reaches the station, none of them comes back.
+    QVERIFY(m_station.drop_pushes(count));
+    QVERIFY(zv_run_and_kill(
+        {folder(number), record, "screen:" + content, screen + "|max_selections|9"},
+        [&] { return m_station.wait_for_request("editor_c_edit_create_screen", created + count, k_wait); },
+        k_wait));
+    QVERIFY(m_station.drop_pushes(0));
+
+    QStringList shown;
+    {
+        client again = log_on("super", number);
+        QVERIFY(again.editor);
+        again.page->view_button_slot(content);
+        shown = next_rows(again);
+        QCOMPARE(shown.size(), before.size() + count);
+        QTRY_VERIFY_WITH_TIMEOUT(all_ordered(shown), k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(again.editor->m_unsent_screens->queued().isEmpty(), k_wait);
+    }
+    client later = log_on("super", number);
+    QVERIFY(later.editor);
+    later.page->view_button_slot(content);
+    QCOMPARE(next_rows(later), shown);
+    QVERIFY(all_ordered(shown));
+    QCOMPARE(m_station.request_count("editor_c_edit_create_screen"), created + count);
+}
+
+// B types into a text object and D moves it; C deletes it and saves. B and D both restore it (D, who
+// typed nothing, is not shown the text as its own); B saves first, D second: the station ends with B's
+// text at D's place, and both screens show it.
+void test_edit_station::merges_two_restores_of_an_object_another_author_deleted()
+{
+    client b;
+    client d;
+    QVERIFY(on_one_screen(b, d, 85, 86));
+    QVERIFY(put_user(187, "ed_third", 4, QString(), "Third"));
+    client c = log_on("ed_third", 87);
+    QVERIFY(c.editor);
+    c.editor->m_tree->setCurrentItem(c.editor->m_tree->topLevelItem(0)->child(0));
+    QStringList asked;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        asked << request.text;
+        s_modal_answer given;
+        given.button = QMessageBox::Yes;
+        return given;
+    });
+    zv_screen* at_b = fixture_screen(b);
+    zv_screen* at_d = fixture_screen(d);
+    zv_screen* at_c = fixture_screen(c);
+    QVERIFY(at_b && at_d && at_c && at_c->m_selected);
+    QString id;
+    for (zv_object* ob : at_b->objects())
+        if (ob && dynamic_cast<zv_graphics_text_item*>(ob->edit_item()) && id.isEmpty())
+            id = ob->m_id;
+    QVERIFY(!id.isEmpty() && at_d->find_object(id) && at_c->find_object(id));
+    const auto station_object = [&] {
+        return zv_string(zv_string(m_station.record("content_edit", at_b->m_zvid)).get_string("object_list"))
+            .get_string(id);
+    };
+    const QString typed = "Typed by B before the restores";
+    auto* text = dynamic_cast<zv_graphics_text_item*>(at_b->find_object(id)->edit_item());
+    text->start_editing();
+    QTest::keyClicks(text->m_editor, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(find_change(b.editor->m_changes, at_b->m_zvid) >= 0, k_wait);
+    at_d->find_object(id)->edit_item()->move_object(7, 9, true);
+    const QString moved = at_d->find_object(id)->m_working_data.get_string("position");
+    QVERIFY(!moved.isEmpty() && moved != zv_string(station_object()).get_string("position"));
+
+    at_c->select_items({id});
+    at_c->delete_object();
+    c.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(station_object().isEmpty(), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, k_wait);
+    QCOMPARE(asked.filter(typed).size(), 1);
+    // D's question, after the screen's name, shows no text.
+    const QString untyped =
+        d.editor->m_texts.get_string("object_deleted_by_another_untyped_question").section("%name", 1);
+    QVERIFY(!untyped.isEmpty());
+    QCOMPARE(asked.filter(untyped).size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(at_b->find_object(id) && at_d->find_object(id), k_wait);
+
+    b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(zv_string(station_object()).get_string("zvml").contains(typed), k_wait);
+    // D has heard of B's restore before D saves.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zv_string(at_d->m_saved_data.get_string("object_list")).get_string(id).contains(typed), k_wait);
+    d.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(d.editor->in_flight().isEmpty() && d.editor->m_changes.isEmpty() &&
+                                 b.editor->in_flight().isEmpty(),
+                             k_wait);
+    QVERIFY2(zv_string(station_object()).get_string("zvml").contains(typed), qPrintable(station_object()));
+    QCOMPARE(zv_string(station_object()).get_string("position"), moved);
+    for (zv_screen* screen : {at_b, at_d})
+        QTRY_VERIFY_WITH_TIMEOUT(
+            screen->find_object(id) &&
+                screen->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
+                screen->find_object(id)->m_working_data.get_string("position") == moved,
+            k_wait);
+    zv_answer_every_question_yes();
 }
 
 QTEST_MAIN(test_edit_station)

@@ -70,6 +70,7 @@ private slots:
     void saves_the_other_changes_when_one_is_refused();
     void keeps_unsent_changes_through_a_kill();
     void lists_a_groups_members_and_opens_one();
+    void sends_a_held_change_when_save_is_pressed();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -299,6 +300,15 @@ void test_user_groups_station::keeps_unsent_changes_through_a_kill()
     zv_check_kept_through_a_kill<zv_page_user_groups>(m_station, m_specification, groups_case(nullptr),
                                                       "dbmanager", folder(33), 33, zv_fixture_zvid("ug", 5),
                                                       zv_fixture_zvid("ug", 3), k_wait);
+}
+
+void test_user_groups_station::sends_a_held_change_when_save_is_pressed()
+{
+    QVERIFY(put_user(383, "ug_held", 4, QString(), "Groups"));
+    client writer = log_on_client("ug_held", 38);
+    zv_check_held_change_sent_by_save(m_station, writer.page, groups_case(writer.page),
+                                      zv_fixture_zvid("u", 383),
+                                      {zv_fixture_zvid("ug", 5), "description", "Held, then saved"}, k_wait);
 }
 
 QTEST_MAIN(test_user_groups_station)

@@ -137,6 +137,7 @@ private slots:
     void one_action_gives_one_box_in_its_own_view();
     void a_log_on_starts_with_nothing_of_the_last_user();
     void a_large_creation_waits_for_a_busy_station();
+    void sends_a_held_change_when_save_is_pressed();
     void logs_on_with_the_password_set_on_the_page_data();
     void logs_on_with_the_password_set_on_the_page();
 
@@ -711,6 +712,18 @@ void test_users_station::a_large_creation_waits_for_a_busy_station()
              qPrintable(said.join(" | ")));
     QCOMPARE(said.last(), page.m_spec.get_string("create_all_users_created_message"));
     QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "bulk299"), k_wait);
+}
+
+void test_users_station::sends_a_held_change_when_save_is_pressed()
+{
+    QVERIFY(put_user(383, "us_held", 4, QString(), "Users"));
+    client writer = log_on_client("us_held", 38);
+    QVERIFY(writer.page);
+    const QString candidate = zv_fixture_zvid("u", 300);
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(*writer.page, "us_candidate"), k_wait);
+    zv_check_held_change_sent_by_save(
+        m_station, writer.page, {"page_users", "users", "editor_users_change", "users", {}},
+        zv_fixture_zvid("u", 383), {candidate, "last_name", "Held, then saved"}, k_wait);
 }
 
 // A password typed on the users page, on a user's record or in the creation table, opens the real

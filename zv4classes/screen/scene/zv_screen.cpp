@@ -757,14 +757,25 @@ void zv_screen::merge_object_list(const QString& theirs)
             shown.insert(ob.id, &ob);
     QSet<QString> listed;
     QString merged;
+    QHash<QString, QString> remerged;
     walk_object_list(zv_string(theirs), [&](const QString& id, const QString& data) {
         listed.insert(id);
         const s_mine* ob = shown.value(id);
         // An object both lists hold shows their stored data unless this author has changed it.
-        if (ob && ob->edited)
+        const auto restored = ob ? m_restored_tags.constFind(id) : m_restored_tags.cend();
+        if (ob && ob->edited && restored != m_restored_tags.cend()) {
+            const zv_string own(zv_string(ob->block).get_string(id));
+            zv_string both(data);
+            for (const QString& tag : restored.value())
+                both.set(tag, own.get_string(tag));
+            merged += object_block(id, both.m_text);
+            remerged.insert(id, both.m_text);
+            m_restored_tags.remove(id);
+        } else if (ob && ob->edited) {
             merged += ob->block;
-        else if (ob || !base.contains(id))
+        } else if (ob || !base.contains(id)) {
             merged += object_block(id, data);
+        }
     });
     for (const s_mine& ob : qAsConst(mine))
         if (!listed.contains(ob.id) && !base.contains(ob.id))
@@ -773,6 +784,16 @@ void zv_screen::merge_object_list(const QString& theirs)
     // from it.
     m_saved_data.set(object_list_key, theirs);
     update_data(object_list_key, merged, false);
+    // An edited object keeps its working data through the list: a merged one takes the merge.
+    for (auto at = remerged.cbegin(); at != remerged.cend(); ++at)
+        if (zv_object* ob = m_built ? find_object(at.key()) : nullptr) {
+            ob->m_working_data = zv_string(at.value());
+            if (m_selected) {
+                ob->hide();
+                ob->display(animation_none, e_screen_type(m_screen_type), false);
+                ob->set_blocked_state(m_read_only);
+            }
+        }
 }
 
 void zv_screen::wipe_changes()

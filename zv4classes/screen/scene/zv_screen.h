@@ -155,6 +155,10 @@ public:
     // author removed stay away; an object both hold shows their data unless this author changed it.
     // The list becomes the saved one.
     void merge_object_list(const QString& theirs);
+    // Objects this author brought back after another author deleted them, with the tags this author had
+    // changed, by id. Where another author's list holds such an object again, the merge takes their
+    // data with this author's values of those tags over it, as edits of one object merge.
+    QHash<QString, QStringList> m_restored_tags;
     // Drops the unsaved edits: the working data becomes the saved data and the objects those of the
     // saved list, each with its stored data (the items of kept objects show it when next shown).
     void wipe_changes();

@@ -588,6 +588,8 @@ private:
         QString zvid;
         QString id;
         QString block;
+        // The object's tags this author changed (its text among them when typed into).
+        QStringList changed;
     };
     QList<s_deleted_object> m_deleted_objects;
     void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
@@ -617,6 +619,8 @@ private:
     // Sends again the shown content's new screens that the last run left unsent; those the station
     // holds already join the order.
     void send_offered_screens();
+    // Whether the content's stored order names every screen row of the next version.
+    bool order_names_every_screen() const;
     void request_new_screen(const QString& zvid, const QString& record, int time_out_ms);
     // A refusal, or the content going: what is on its way is no longer waited for.
     void forget_pending_screens();

@@ -250,18 +250,21 @@ void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const
         if (!ob || incoming.m_text.contains(QLatin1Char('<') + ob->m_id + QLatin1Char('>')))
             continue;
         zv_string data = ob->m_working_data;
-        bool changed = std::any_of(tags.cbegin(), tags.cend(), [&ob](const QString& tag) {
-            return tag.startsWith(ob->m_id + QLatin1Char('.'));
-        });
+        QStringList changed;
+        for (const QString& tag : tags)
+            if (tag.startsWith(ob->m_id + QLatin1Char('.')))
+                changed << tag.mid(ob->m_id.size() + 1);
         // The text being typed, which the feed would close unstored.
         auto* text = dynamic_cast<zv_graphics_text_item*>(ob->edit_item());
         if (text && text->m_editor) {
             const QString typed = text->get_zvml_from_editor();
-            changed = changed || typed != data.get_string(QStringLiteral("zvml"));
+            if (typed != data.get_string(QStringLiteral("zvml")) && !changed.contains(QStringLiteral("zvml")))
+                changed << QStringLiteral("zvml");
             data.set(QStringLiteral("zvml"), typed);
         }
-        if (changed)
-            m_deleted_objects.append({zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text)});
+        if (!changed.isEmpty())
+            m_deleted_objects.append(
+                {zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text), changed});
     }
     if (was_empty && !m_deleted_objects.isEmpty())
         QTimer::singleShot(0, this, &zv_edit::ask_about_deleted_objects);
@@ -277,7 +280,10 @@ void zv_edit::ask_about_deleted_objects()
                 if (held && held->m_zvid == lost.zvid)
                     screen = held;
         const zv_string data(zv_string(lost.block).get_string(lost.id));
-        QString text = m_texts.get_string(QStringLiteral("object_deleted_by_another_question"));
+        // Its text is shown as the author's only where the author changed it.
+        QString text = m_texts.get_string(lost.changed.contains(QStringLiteral("zvml"))
+                                              ? QStringLiteral("object_deleted_by_another_question")
+                                              : QStringLiteral("object_deleted_by_another_untyped_question"));
         text.replace(QStringLiteral("%name"), screen_name(lost.zvid));
         zv_string settings;
         text.replace(QStringLiteral("%text"), zv_graphics_text_item::load_for_editing(
@@ -295,6 +301,8 @@ void zv_edit::ask_about_deleted_objects()
         if (restore && screen && !screen->find_object(lost.id)) {
             const QString before = screen->m_working_data.get_string(QStringLiteral("object_list"));
             const QString after = before + lost.block;
+            // Another author may bring it back too: that list and this one then merge tag by tag.
+            screen->m_restored_tags.insert(lost.id, lost.changed);
             screen->update_data(QStringLiteral("object_list"), after, false);
             add_change_to_queue(lost.zvid, screen->m_screen_reference, QStringLiteral("object_list"), after,
                                 QStringLiteral("object_list"), before);

@@ -74,6 +74,17 @@ void zv_edit::queue_screen_order()
     emit check_for_content_save(false);
 }
 
+bool zv_edit::order_names_every_screen() const
+{
+    const QStringList order =
+        m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
+    for (int i = 0; next && i < next->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && !order.contains(row->m_id))
+            return false;
+    return true;
+}
+
 void zv_edit::queue_screen_order_soon()
 {
     if (m_order_due)
@@ -113,8 +124,10 @@ void zv_edit::send_offered_screens()
             records << record;
     }
     if (records.isEmpty()) {
-        if (held)
-            queue_screen_order();
+        // From the event loop: this runs inside the content page's showing of the record, which takes
+        // no changes meanwhile, and the file of new screens lets its entries go once the order is queued.
+        if (held || (!m_read_only && !m_content_read_only && !order_names_every_screen()))
+            queue_screen_order_soon();
         return;
     }
     emit msg_display(m_texts.get_string(QStringLiteral("new_screens_sent_again_notice"))
@@ -251,6 +264,24 @@ void zv_edit::delete_screen()
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    // A screen that stays takes the current row first: its tab stays open and the deletion is its undo
+    // step, so that Undo is on at once (the version's row shows no screen and closes the tab).
+    int first = next_row->childCount();
+    for (int i = 0; i < next_row->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && zvids.contains(row->m_id))
+            first = qMin(first, i);
+    zv_tree_item* stays = nullptr;
+    for (int i = first; !stays && i < next_row->childCount(); ++i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && !zvids.contains(row->m_id))
+            stays = row;
+    for (int i = first - 1; !stays && i >= 0; --i)
+        if (auto* row = dynamic_cast<zv_tree_item*>(next_row->child(i)); row && !zvids.contains(row->m_id))
+            stays = row;
+    if (stays) {
+        m_tree->setCurrentItem(stays);
+        m_tree->clearSelection();
+        stays->setSelected(true);
+    }
     for (const QString& zvid : qAsConst(zvids)) {
         // Where an undo puts it back.
         for (int i = 0; i < next_row->childCount(); ++i)
@@ -262,13 +293,14 @@ void zv_edit::delete_screen()
         add_change_to_queue(zvid, QString(), QStringLiteral("status"), QStringLiteral("-1"),
                             QStringLiteral("status"), QStringLiteral("1"));
     }
-    // The deletion is one undo step of the screen that took it (the one still being edited).
+    // The deletion is one undo step of the screen that took it (the one now shown).
     if (s_screen_list* next = version_entry(-1))
         for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
             if (screen && screen->m_selected) {
                 screen->set_edit_point();
                 break;
             }
+    set_undo_and_redo();
     queue_screen_order();
 }
 
@@ -283,6 +315,11 @@ void zv_edit::restore_deleted_screen(const QString& zvid)
         return;
     record.set(QStringLiteral("status"), QStringLiteral("1"));
     add_next_version_screen(*next, record, qMax(0, m_deleted_places.take(zvid)));
+    // The deletion may have gone out already: saved as deleted, the queued status is sent, not dropped
+    // as unchanged (to a station that never had the deletion it changes nothing).
+    for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+        if (screen && screen->m_zvid == zvid)
+            screen->m_saved_data.set(QStringLiteral("status"), QStringLiteral("-1"));
     queue_screen_order();
 }
 
@@ -295,11 +332,13 @@ void zv_edit::remove_screen(QString zvid)
     auto* next = dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0));
     if (!next)
         return;
-    bool removed = false;
+    // The version's row takes the current row only from the screen that goes: another row being edited
+    // stays current.
+    bool was_current = false;
     for (int i = 0; i < next->childCount(); ++i)
         if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && row->m_id == zvid) {
+            was_current = row == m_tree->currentItem();
             delete next->takeChild(i);
-            removed = true;
             break;
         }
     m_screen_order.removeAll(zvid);
@@ -314,7 +353,7 @@ void zv_edit::remove_screen(QString zvid)
                 break;
             }
         }
-    if (removed) {
+    if (was_current) {
         m_tree->setCurrentItem(next);
         next->setSelected(true);
     }

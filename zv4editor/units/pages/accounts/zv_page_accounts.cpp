@@ -135,6 +135,7 @@ zv_page_accounts::zv_page_accounts(QWidget* parent, QString spec, QString displa
     // An account's row check writes a whole record with its credits: a third of the rows a slice keeps
     // each slice as short as a user group's.
     m_create_run->m_slice_rows = 2000;
+    wire_creation();
     add_import_button(create_tab, create_grid);
     add_date_edit_box(m_create_expiry, create_grid, text("create_import_end_date"), 1, 1, 1,
                       slot_accounts_none);

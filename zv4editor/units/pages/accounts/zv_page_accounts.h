@@ -128,7 +128,6 @@ public:
 
 public slots:
     void find_button_slot(bool clicked) override;
-    void save_button_slot() override;
     void user_cell_clicked(int row, int column) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
@@ -158,7 +157,6 @@ public slots:
     void create_cell_clicked(int row, int column);
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_accounts_slot();
-    void create_import_slot();
     void remove_all_cell_widgets() override;
 
 protected:
@@ -171,6 +169,8 @@ protected:
     void connect_field(zv_widget& field, int slot) override;
 
 private:
+    // The page's m_creation: its command, feedback, texts and columns.
+    void wire_creation();
     bool page_is_locked() const;
     // Why the page, or the shown account beyond it (one that belongs to the system), is shut to the
     // user; empty when it is open.

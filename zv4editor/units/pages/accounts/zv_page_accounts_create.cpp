@@ -2,8 +2,6 @@
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
 
-#include "zv_modal.h"
-
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,11 +42,6 @@ void zv_page_accounts::create_cell_clicked(int row, int)
         if (!m_create_table->item(row, column))
             m_create_table->setItem(row, column, new QTableWidgetItem(QStringLiteral("0")));
     }
-}
-
-QString zv_page_accounts::create_cell_default(int column) const
-{
-    return column == users_column || column == results_column ? QStringLiteral("0") : QString();
 }
 
 void zv_page_accounts::create_table_cell_move(int new_row, int, int, int)
@@ -165,38 +158,28 @@ void zv_page_accounts::create_accounts_slot()
             QStringLiteral("</result_credits>\n\t<number_of_users>0</number_of_users>\n"
                            "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
     };
-    auto end = [this, check] {
-        if (!create_rows_sound(check->problems) ||
-            !have_created_rows(check->body, QStringLiteral("create_no_accounts_warning")))
-            return;
-        send_created_rows(check->body, QStringLiteral("editor_new_accounts"),
-                          creation_time_out_ms(m_create_table->rowCount()));
-    };
-    start_create_run(each, end);
+    start_create_run(each, [this, check] { end_create_run(check->problems, check->body); });
 }
 
-void zv_page_accounts::create_import_slot()
+void zv_page_accounts::wire_creation()
 {
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s
     // alone do not make a row used.
-    import_create_rows(name_column, id_number_column, name_column, users_column,
-                       QStringLiteral("create_no_accounts_warning"), accounts_export_columns);
+    m_creation = {QStringLiteral("editor_new_accounts"),
+                  QStringLiteral("new_accounts_feedback"),
+                  QStringLiteral("account_counter"),
+                  QStringLiteral("create_no_accounts_warning"),
+                  QStringLiteral("create_all_accounts_created_message"),
+                  QStringLiteral("create_accounts_left_message"),
+                  name_column,
+                  id_number_column,
+                  name_column,
+                  users_column,
+                  accounts_export_columns};
 }
 
 void zv_page_accounts::data_available_slot(QString type, QString data)
 {
-    if (take_page_reply(type, data, m_my_type))
-        return;
-    if (type == QLatin1String("new_accounts_feedback")) {
-        const zv_string reply(data);
-        m_create_table->clearContents();
-        m_create_table->setRowCount(1);
-        end_create_wait();
-        const QString counter = reply.get_string(QStringLiteral("account_counter"));
-        bool counted = false;
-        const int created = counter.toInt(&counted);
-        const QString key = QStringLiteral("create_all_accounts_created_message");
-        emit msg_display(counted ? counted_text(m_spec, key, created)
-                                 : counter + QStringLiteral(" ") + m_spec.get_string(key));
-    }
+    if (!take_page_reply(type, data, m_my_type))
+        take_creation_reply(type, data);
 }

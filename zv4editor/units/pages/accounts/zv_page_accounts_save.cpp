@@ -114,11 +114,6 @@ bool zv_page_accounts::credits_reasons_given()
     return given;
 }
 
-void zv_page_accounts::save_button_slot()
-{
-    check_for_save(false);
-}
-
 void zv_page_accounts::wire_save_queue()
 {
     s_save_queue_page page(this, m_spec, m_connection_name, QStringLiteral("accounts"));

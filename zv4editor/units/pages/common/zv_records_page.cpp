@@ -466,6 +466,12 @@ bool zv_records_page::name_long_enough(const QString& name, int min_length)
     return false;
 }
 
+void zv_records_page::save_button_slot()
+{
+    m_save_queue->release_refused();
+    check_for_save(false);
+}
+
 bool zv_records_page::save_queued(bool ask)
 {
     // The question runs an event loop: the page may have been cleared or made read-only meanwhile.
@@ -603,6 +609,58 @@ void zv_records_page::end_create_wait()
     m_create_table->setEnabled(true);
     m_import_button->setEnabled(true);
     m_create_button->setEnabled(true);
+}
+
+void zv_records_page::end_create_run(bool problems, const zv_text_chunks& body,
+                                     const std::function<bool()>& go_on)
+{
+    if (!create_rows_sound(problems) || (go_on && !go_on()) ||
+        !have_created_rows(body, m_creation.no_rows_key))
+        return;
+    send_created_rows(body, m_creation.command,
+                      zv_page_common::creation_time_out_ms(m_create_table->rowCount()));
+}
+
+void zv_records_page::create_import_slot()
+{
+    import_create_rows(m_creation.first_column, m_creation.second_column, m_creation.import_first_column,
+                       m_creation.import_second_column, m_creation.no_rows_key, m_creation.import_header);
+}
+
+bool zv_records_page::take_creation_reply(const QString& type, const QString& data)
+{
+    if (m_creation.feedback.isEmpty() || type != m_creation.feedback)
+        return false;
+    const zv_string reply(data);
+    const auto used = [this](int row) {
+        return !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column)
+                    .isEmpty() ||
+               !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.second_column).isEmpty();
+    };
+    const long long created = qMax(0LL, reply.get_int(m_creation.counter_key, 0));
+    long long removed = 0;
+    for (int row = 0; row < m_create_table->rowCount() && removed < created;) {
+        if (!used(row)) {
+            ++row;
+            continue;
+        }
+        m_create_table->removeRow(row);
+        ++removed;
+    }
+    int left = 0;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        left += used(row) ? 1 : 0;
+    if (left == 0) {
+        m_create_table->clearContents();
+        m_create_table->setRowCount(1);
+    }
+    end_create_wait();
+    QString message = zv_page_common::counted_text(m_spec, m_creation.created_key, int(created));
+    if (left > 0)
+        message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
+                   m_spec.get_string(m_creation.left_key);
+    emit msg_display(message);
+    return true;
 }
 
 QTableWidgetItem* zv_records_page::found_cell(const QString& zvid, int column, bool make)

@@ -120,7 +120,11 @@ signals:
 
 public slots:
     virtual void find_button_slot(bool clicked) = 0;
-    virtual void save_button_slot() = 0;
+    // The create tab's Import button: a file read into the create table as m_creation says (the users
+    // page, whose import is its own, has its own slot of this name).
+    void create_import_slot();
+    // The user's Save: the records held after a refusal (kept to correct) go with the others.
+    void save_button_slot();
     // The tick column's header: every tick on or every tick off, then the rows sorted by m_sort_column.
     void header_clicked(int index);
     virtual void user_cell_clicked(int row, int column) = 0;
@@ -237,6 +241,31 @@ protected:
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
     // The command's feedback came: the create tab on again.
     void end_create_wait();
+    // A page's creation from its create table: its command, the station's feedback and its count of the
+    // records made, the texts said, the two columns whose text makes a row used, and where an import
+    // puts a line's first two fields (under the export's header).
+    struct s_creation
+    {
+        QString command;
+        QString feedback;
+        QString counter_key;
+        QString no_rows_key;
+        QString created_key;
+        QString left_key;
+        int first_column = 2;
+        int second_column = 3;
+        int import_first_column = 2;
+        int import_second_column = 3;
+        QStringList import_header;
+    };
+    s_creation m_creation;
+    // The end of a create run of m_creation: the rows sent unless one has a problem, go_on (when given)
+    // says no, or there are none.
+    void end_create_run(bool problems, const zv_text_chunks& body, const std::function<bool()>& go_on = {});
+    // The station's feedback to m_creation's command: it makes the rows in the order sent and counts
+    // them; those leave the create table, every row it did not make stays for another go. False for
+    // another reply.
+    bool take_creation_reply(const QString& type, const QString& data);
     // An edited found cell as the page takes it: the highlight stopped, the cell and its row's zvid;
     // false when the page takes no edits or the row has no record.
     bool read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid);

@@ -88,6 +88,7 @@ zv_page_user_groups::zv_page_user_groups(QWidget* parent, QString spec, QString 
     add_create_table(create_grid, 4, labels.mid(0, 4), tt_create_groups, widths, 4);
     connect(m_create_table, SIGNAL(cellClicked(int, int)), this, SLOT(create_cell_clicked(int, int)));
     m_create_run = new zv_row_run(this);
+    wire_creation();
     add_import_button(create_tab, create_grid);
     add_combo_box(m_create_account, create_grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1,
                   1, 1, slot_ugroup_none);

@@ -105,7 +105,6 @@ signals:
 
 public slots:
     void find_button_slot(bool clicked) override;
-    void save_button_slot() override;
     void user_cell_clicked(int row, int column) override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
@@ -124,7 +123,6 @@ public slots:
     void create_cell_clicked(int row, int column);
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
     void create_user_groups_slot();
-    void create_import_slot();
     void remove_all_cell_widgets() override;
     void member_clicked(QListWidgetItem* item);
 
@@ -135,6 +133,8 @@ protected:
     void connect_field(zv_widget& field, int slot) override;
 
 private:
+    // The page's m_creation: its command, feedback, texts and columns.
+    void wire_creation();
     void add_check_box_list(zv_widget& field, QGridLayout* grid, QString record, int row, int column,
                             e_slot_ugroup slot);
     void set_edit_controls();

@@ -113,65 +113,34 @@ void zv_page_user_groups::create_user_groups_slot()
                        QStringLiteral("</description>\n\t<account_id><a>") + account +
                        QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
     };
-    auto end = [this, check] {
-        if (!create_rows_sound(check->problems))
-            return;
-        if (check->not_unique) {
-            emit msg_display(QString());
-            if (zv_modal::question(this, question_title(m_spec, m_connection_name),
-                                   m_spec.get_string(QStringLiteral("create_problem_not_unique")),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-                return;
-        }
-        if (!have_created_rows(check->body, QStringLiteral("create_no_user_groups_warning")))
-            return;
-        send_created_rows(check->body, QStringLiteral("editor_new_user_groups"),
-                          creation_time_out_ms(m_create_table->rowCount()));
+    auto go_on = [this, check] {
+        if (!check->not_unique)
+            return true;
+        emit msg_display(QString());
+        return zv_modal::question(this, question_title(m_spec, m_connection_name),
+                                  m_spec.get_string(QStringLiteral("create_problem_not_unique")),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
-    start_create_run(each, end);
+    start_create_run(each, [this, check, go_on] { end_create_run(check->problems, check->body, go_on); });
 }
 
-void zv_page_user_groups::create_import_slot()
+void zv_page_user_groups::wire_creation()
 {
-    import_create_rows(name_column, description_column, name_column, description_column,
-                       QStringLiteral("create_no_user_groups_warning"), user_groups_export_columns);
+    m_creation = {QStringLiteral("editor_new_user_groups"),
+                  QStringLiteral("new_user_groups_feedback"),
+                  QStringLiteral("group_counter"),
+                  QStringLiteral("create_no_user_groups_warning"),
+                  QStringLiteral("create_all_user_groups_created_message"),
+                  QStringLiteral("create_user_groups_left_message"),
+                  name_column,
+                  description_column,
+                  name_column,
+                  description_column,
+                  user_groups_export_columns};
 }
 
 void zv_page_user_groups::data_available_slot(QString type, QString data)
 {
-    if (take_page_reply(type, data, m_my_type))
-        return;
-    if (type == QLatin1String("new_user_groups_feedback")) {
-        const zv_string reply(data);
-        // The station creates the rows in the order they were sent and says how many it took: those
-        // leave the table, every row it did not take stays for another go.
-        const long long created = qMax(0LL, reply.get_int(QStringLiteral("group_counter"), 0));
-        long long removed = 0;
-        for (int row = 0; row < m_create_table->rowCount() && removed < created;) {
-            if (simplified_cell_text(m_create_table, row, name_column).isEmpty() &&
-                simplified_cell_text(m_create_table, row, description_column).isEmpty()) {
-                ++row;
-                continue;
-            }
-            m_create_table->removeRow(row);
-            ++removed;
-        }
-        int left = 0;
-        for (int row = 0; row < m_create_table->rowCount(); ++row) {
-            if (!simplified_cell_text(m_create_table, row, name_column).isEmpty() ||
-                !simplified_cell_text(m_create_table, row, description_column).isEmpty())
-                ++left;
-        }
-        if (left == 0) {
-            m_create_table->clearContents();
-            m_create_table->setRowCount(1);
-        }
-        end_create_wait();
-        QString message =
-            counted_text(m_spec, QStringLiteral("create_all_user_groups_created_message"), created);
-        if (left > 0)
-            message += QStringLiteral(" ") + QString::number(left) + QStringLiteral(" ") +
-                       m_spec.get_string(QStringLiteral("create_user_groups_left_message"));
-        emit msg_display(message);
-    }
+    if (!take_page_reply(type, data, m_my_type))
+        take_creation_reply(type, data);
 }

@@ -44,11 +44,6 @@ bool zv_page_user_groups::check_for_save(bool ask)
     return save_queued(ask);
 }
 
-void zv_page_user_groups::save_button_slot()
-{
-    check_for_save(false);
-}
-
 void zv_page_user_groups::prune_changes()
 {
     m_save_queue->prune(m_usergroups_table);

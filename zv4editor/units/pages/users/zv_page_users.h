@@ -272,7 +272,6 @@ public:
 private slots:
     void find_button_slot(bool clicked) override;
     void user_cell_clicked(int row, int column) override;
-    void save_button_slot() override;
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
     void show_change_history_slot() override;

@@ -53,11 +53,6 @@ bool zv_page_users::check_for_save(bool ask)
     return save_queued(ask);
 }
 
-void zv_page_users::save_button_slot()
-{
-    check_for_save(false);
-}
-
 void zv_page_users::prune_changes()
 {
     m_save_queue->prune(m_db_users);
