@@ -30,6 +30,11 @@ bool is_count(const QString& value)
 
 } // namespace
 
+QString zv_page_accounts::create_cell_default(int column) const
+{
+    return column == users_column || column == results_column ? QStringLiteral("0") : QString();
+}
+
 void zv_page_accounts::create_cell_clicked(int row, int)
 {
     if (!m_create_table)
