@@ -1078,8 +1078,8 @@ void test_page_accounts::creates_accounts_after_checking_rows()
     page.create_accounts_slot();
     QVERIFY(last_command(sent).contains("<name>Delta</name>"));
     page.data_available_slot("new_accounts_feedback", item("account_counter", "1"));
-    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message") + " 1 " +
-                                                   text("create_accounts_left_message"));
+    QCOMPARE(messages.last().at(0).toString(), "1 " + text("create_all_accounts_created_message_one") +
+                                                   " 1 " + text("create_accounts_left_message"));
     QCOMPARE(table->item(0, 2)->text(), QString("Delta"));
     QVERIFY(page.m_create_button->isEnabled());
     table->clearContents();
