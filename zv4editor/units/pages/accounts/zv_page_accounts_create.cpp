@@ -44,6 +44,11 @@ void zv_page_accounts::create_cell_clicked(int row, int)
     }
 }
 
+QString zv_page_accounts::create_cell_default(int column) const
+{
+    return column == users_column || column == results_column ? QStringLiteral("0") : QString();
+}
+
 void zv_page_accounts::create_table_cell_move(int new_row, int, int, int)
 {
     if (!m_create_table)
