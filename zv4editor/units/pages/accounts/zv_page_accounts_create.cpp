@@ -30,11 +30,6 @@ bool is_count(const QString& value)
 
 } // namespace
 
-QString zv_page_accounts::create_cell_default(int column) const
-{
-    return column == users_column || column == results_column ? QStringLiteral("0") : QString();
-}
-
 void zv_page_accounts::create_cell_clicked(int row, int)
 {
     if (!m_create_table)
@@ -47,6 +42,11 @@ void zv_page_accounts::create_cell_clicked(int row, int)
         if (!m_create_table->item(row, column))
             m_create_table->setItem(row, column, new QTableWidgetItem(QStringLiteral("0")));
     }
+}
+
+QString zv_page_accounts::create_cell_default(int column) const
+{
+    return column == users_column || column == results_column ? QStringLiteral("0") : QString();
 }
 
 void zv_page_accounts::create_table_cell_move(int new_row, int, int, int)
