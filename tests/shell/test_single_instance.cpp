@@ -272,12 +272,13 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(window_drawn(), 60000);
         QVERIFY(screen.save(QStringLiteral(ZV_BINARY_DIR "/tests/zv4editor_screen.png")));
-        // A first start stands centred at 1130 by 870: the middle of the screen is the window, the
+        // A first start stands centred at 1130 by 870 with room for a window manager's borders (8 px a
+        // side), which this bare server does not draw: the middle of the screen is the window, the
         // corner the bare desktop, and the window's edges lie where its geometry says.
         const QPoint middle(screen.width() / 2, screen.height() / 2);
         const QRgb desktop = screen.pixel(1, 1);
         QVERIFY2(screen.pixel(middle) != desktop, "the screen shows no window in its middle");
-        const int left = (screen.width() - 1 - 1130) / 2;
+        const int left = (screen.width() - (1130 + 2 * 8)) / 2;
         QCOMPARE(screen.pixel(left - 4, middle.y()), desktop);
         QVERIFY(screen.pixel(left + 4, middle.y()) != desktop);
 
