@@ -97,10 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int row = 0; row < lines.size(); ++row)
         check(entries.at(row).answer == zv_marks_array::normalised_answer(lines.at(row)));
 
-    // An answer that starts with "[CS]" is the mark of a case-sensitive one.
+    // An answer that starts with "[CS]" is the mark of a case-sensitive one. The accepted answer and
+    // the typed one each drop a double quote at either end, so the accepted one is the text itself.
     const QString given = zv_marking::normalised_answer(typed);
-    if (!given.isEmpty() && !given.startsWith(QLatin1String("[CS]"))) {
-        const QStringList correct{QStringLiteral(" "), QStringLiteral(" "), zv_string::stored_text(given)};
+    const QString accepted = typed.simplified();
+    if (!given.isEmpty() && !given.startsWith(QLatin1String("[CS]")) &&
+        !accepted.startsWith(QLatin1String("[CS]"))) {
+        const QStringList correct{QStringLiteral(" "), QStringLiteral(" "), zv_string::stored_text(accepted)};
         check(zv_marking::field_mark(zv_marking::field_text, typed, {0, -1, 100}, correct).mark == 100);
     }
     return 0;
