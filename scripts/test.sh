@@ -49,8 +49,10 @@ if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
     fuzz=${build}-fuzz
     CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF
     cmake --build "$fuzz" -j"$jobs" --target zv_fuzzers
-    shopt -s nullglob
-    for target in "$fuzz"/fuzz/bin/*; do
+    # Each target fuzzes for its own bounded time in a process of its own, one per job: the runs go
+    # side by side, the longest first, and a failing one fails the run once the others have ended.
+    fuzz_one() {
+        local target=$1 name corpus seconds status=0
         name=$(basename "$target")
         corpus=$(mktemp -d)
         [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
@@ -59,9 +61,38 @@ if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
         [ "$name" = fuzz_build_start ] && seconds=$((seconds * 3))
         echo "Fuzzing $name for $seconds s"
         ASAN_OPTIONS=detect_leaks=0 "$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
-            -print_final_stats=0 "$corpus" > "$fuzz/$name.log" 2>&1 || { tail -50 "$fuzz/$name.log"; exit 1; }
+            -print_final_stats=0 "$corpus" > "$fuzz/$name.log" 2>&1 || status=$?
         rm -rf "$corpus"
+        if [ "$status" != 0 ]; then
+            echo "$name failed ($status):"
+            tail -50 "$fuzz/$name.log"
+        fi
+        return "$status"
+    }
+    shopt -s nullglob
+    targets=()
+    for target in "$fuzz"/fuzz/bin/*; do
+        if [ "$(basename "$target")" = fuzz_build_start ]; then
+            targets=("$target" "${targets[@]}")
+        else
+            targets+=("$target")
+        fi
     done
+    running=0 fuzz_failed=0
+    for target in "${targets[@]}"; do
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || fuzz_failed=1
+            running=$((running - 1))
+            [ "$fuzz_failed" = 0 ] || break
+        fi
+        fuzz_one "$target" &
+        running=$((running + 1))
+    done
+    while [ "$running" -gt 0 ]; do
+        wait -n || fuzz_failed=1
+        running=$((running - 1))
+    done
+    [ "$fuzz_failed" = 0 ] || exit 1
 fi
 
 # The processor time of the whole run, children included, and the least a two-core machine takes
