@@ -21,7 +21,11 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=${ZV_TEST_BUILD_DIR:-build-test}
 # The benchmarks are built once, in the release tree below, and their smoke runs go from there.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCH=OFF
+# The sanitizer and fuzz trees keep only the line tables of the debug information (-g1): a
+# sanitizer's or a fuzz target's report reads no more, and the rest is about a sixth of each compile
+# and half of each object that the links read and compress.
+debug_flags=-DCMAKE_CXX_FLAGS_DEBUG=-g1
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$debug_flags" -DZV_SANITIZE=ON -DZV_BENCH=OFF
 bash scripts/check-test-data.sh "$build"
 cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
@@ -47,7 +51,7 @@ run_ctest "$release" -L bench
 
 if [ "${ZV_QUICK:-0}" != 1 ] && command -v clang++ >/dev/null; then
     fuzz=${build}-fuzz
-    CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF
+    CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$debug_flags" -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF
     cmake --build "$fuzz" -j"$jobs" --target zv_fuzzers
     # Each target fuzzes for its own bounded time in a process of its own, one per job: the runs go
     # side by side, the longest first, and a failing one fails the run once the others have ended.
