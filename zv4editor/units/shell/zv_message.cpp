@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 zv_message::zv_message(QWidget* parent, QString title, QString button_text)
@@ -18,6 +17,10 @@ zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     m_label->setWordWrap(true);
     // Messages carry names and reasons as typed: never read as markup.
     m_label->setTextFormat(Qt::PlainText);
+
+    m_activation.setSingleShot(true);
+    m_activation.setInterval(500);
+    connect(&m_activation, &QTimer::timeout, this, &zv_message::make_active);
 
     auto* button = new QPushButton(button_text, this);
     connect(button, &QPushButton::clicked, this, &QDialog::close);
@@ -44,11 +47,18 @@ void zv_message::display(QString text)
     setMinimumHeight(m_label->sizeHint().height() + 80);
     show();
     activateWindow();
-    // The window manager may not raise the box at once while another window takes the focus.
-    QTimer::singleShot(500, this, &zv_message::make_active);
+    m_activation.start();
 }
 
 void zv_message::make_active()
 {
-    activateWindow();
+    // A box hidden before a question opens must not take the activation from that question.
+    if (isVisible())
+        activateWindow();
+}
+
+void zv_message::hideEvent(QHideEvent* event)
+{
+    m_activation.stop();
+    QDialog::hideEvent(event);
 }

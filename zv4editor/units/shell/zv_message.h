@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 class QLabel;
 
@@ -18,7 +19,13 @@ public:
     void display(QString text);
 
     QLabel* m_label = nullptr;
+    // The window manager may not raise the box at once while another window takes the focus: it is
+    // made active once more a little later, unless it was hidden meanwhile.
+    QTimer m_activation;
 
 public slots:
     void make_active();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 };
