@@ -219,6 +219,8 @@ class test_publish : public QObject
 
 private slots:
     void previews_serves_and_marks_an_attempt();
+    void the_result_page_names_only_the_lists_it_has_data();
+    void the_result_page_names_only_the_lists_it_has();
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
     void ends_every_run_that_cannot_finish();
@@ -301,6 +303,42 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
     QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
     QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
+}
+
+// The result page of the installed results template names only the lists of screens it has: nothing
+// answered right gives no heading of right screens over nothing.
+void test_publish::the_result_page_names_only_the_lists_it_has_data()
+{
+    QTest::addColumn<QString>("passed");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("some right, some not")
+        << "<p>screen 1</p>"
+        << "<p>screen 2</p>" << QStringList{"passed_screens", "failed_screens"};
+    QTest::newRow("none right") << QString() << "<p>screen 2</p>" << QStringList{"failed_screens"};
+    QTest::newRow("all right") << "<p>screen 1</p>" << QString() << QStringList();
+}
+
+void test_publish::the_result_page_names_only_the_lists_it_has()
+{
+    QFETCH(QString, passed);
+    QFETCH(QString, failed);
+    QFETCH(QStringList, headings);
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    s_individual_result& attempt = editor.m_publish->m_individual_result;
+    attempt.internal_exam_status = 3;
+    attempt.results_text_passed = passed;
+    attempt.results_text_failed = failed;
+    const QString page = editor.m_publish->result_page(
+        read_text(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt")));
+    QVERIFY(page.contains(passed + failed) || page.contains(failed));
+    for (const char* key : {"passed_screens", "failed_screens"}) {
+        const QString heading =
+            "<h2>" + editor.m_texts.get_string(QString("ob_results_text.") + key) + "</h2>";
+        QVERIFY(heading.size() > 9);
+        QVERIFY2(page.contains(heading) == headings.contains(key), key);
+    }
 }
 
 void test_publish::answers_bad_requests_plainly()
