@@ -17,6 +17,7 @@
 #include "zv_tool_button.h"
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -213,7 +214,8 @@ private slots:
     }
 
     // A tutor opens a live row while the station asks for a higher user type: Pause and Finish stand
-    // there switched off and say why.
+    // there switched off and say why. At the first window's size on a 1366x768 screen the page fits,
+    // with no scroll bar.
     void a_tutors_live_row_says_why_it_has_no_pause_or_finish()
     {
         zv_page_me* tutor = m_tutor.page();
@@ -234,6 +236,10 @@ private slots:
             QVERIFY(button->isVisible() && !button->isEnabled());
             QCOMPARE(button->toolTip(), why);
         }
+        // What fits at this size shows no scroll bar; the page is as high as its window allows.
+        QScrollBar* bar = tutor->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == 0, k_wait);
+        QVERIFY(!bar->isVisible());
         QVERIFY(
             m_tutor.view->grab().save(home_fixture::grab_folder() + QStringLiteral("/home_tutor_row.png")));
         QVERIFY(station({"exam_finish", candidate}) != QStringLiteral("refused"));
