@@ -499,6 +499,11 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
     const int screens = 5000;
     QStringList order;
     QString hash_file;
+    // One text object a screen; the screen made 4000th has the first one's id.
+    const auto one_object = [](int number) {
+        const QString id = QStringLiteral("zv_object-large-%1").arg(number);
+        return editor_test::item(id, editor_test::item("otype", "1") + editor_test::item("zvml", "Text"));
+    };
     {
         local_view opened = open_local();
         zv_connect* connection = opened.connection.get();
@@ -512,7 +517,7 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
                 editor_test::item("zvid", zvid) + editor_test::item("content_id", "c-large") +
                 editor_test::item("status", "1") +
                 editor_test::item("screen_id", QStringLiteral("Screen %1").arg(i)) +
-                editor_test::item("object_list", ""));
+                editor_test::item("object_list", one_object(i == 4000 ? 0 : i)));
             order.prepend(zvid);
         }
         record.set("screen_list", order.join(','));
@@ -530,6 +535,7 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
         QVERIFY(page);
         zv_edit* editor = page->m_edit;
         QSignalSpy filled(editor, &zv_edit::filled_signal);
+        QSignalSpy messages(editor, &zv_edit::msg_display);
         int turns = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
@@ -561,6 +567,12 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
         QCOMPARE(editor->m_screens.first().screens.size(), screens);
         QCOMPARE(editor->m_screens.first().screens.first()->m_zvid, order.first());
         QCOMPARE(page->m_found_table->item(row, 2)->text(), QString("Large exam, renamed while it opens"));
+        // The id used twice is named at the screen that repeats it in the content's order.
+        QStringList said;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            said << message.at(0).toString();
+        const QString warning = m_specification.get_string("publish.duplicate_object_id_warning");
+        QCOMPARE(said.filter(warning), QStringList(warning + " lx Screen 0"));
     }
     local_view again = open_local();
     QCOMPARE(zv_string(again.connection->m_content_records->get_record("c-large")).get_string("name"),

@@ -79,6 +79,16 @@ struct s_screen_list
     zv_string content_record;
 };
 
+// The object ids of the next version's screens taken so far for the check of ids used twice: views
+// into the screens' data, the screen of each and each one's hash above its place.
+struct s_object_ids
+{
+    int screens = 0;
+    QVector<QStringView> ids;
+    QVector<int> screen_of;
+    QVector<quint64> keys;
+};
+
 // A large content's open under way: its screens made a slice per event-loop turn, held here until the
 // last slice puts them and their rows in place at once.
 struct s_screen_fill
@@ -95,6 +105,7 @@ struct s_screen_fill
     zv_tree_item* next_row = nullptr;
     QHash<QString, zv_screen*> by_zvid;
     int rows_done = 0;
+    s_object_ids ids;
     QList<QPointer<zv_screen>> made;
     QString cuid;
     bool read_only = true;
@@ -624,6 +635,10 @@ private:
     bool add_next_version_rows(int rows);
     void show_versions();
     void finish_display();
+    // The check of object ids in parts: the ids of up to the given screens more taken (false without a
+    // next version), then the screens that repeat an id named; true when some do.
+    bool take_object_ids(s_object_ids& taken, int screens);
+    bool report_repeated_object_ids(s_object_ids& taken);
     // A fill under way gives way: its screens go, what it held runs on the editor as it stands.
     void end_fill();
     // The fill's end, whole or given way: the editor takes input again; what it held, to run.

@@ -20,12 +20,35 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // Published screens are joined with this in a version file, as the writer and the build program do.
 const int max_versions = 1000;
 const int max_style_files = 20000;
+
+// Sorted by their upper 32 bits, the order of equal ones kept: two stable counting passes of 16 bits
+// each; a comparison sort of the 600,000 object ids of 20,000 screens took most of their check.
+void sort_by_upper_half(QVector<quint64>& keys)
+{
+    if (keys.size() < 4096) {
+        std::stable_sort(keys.begin(), keys.end(), [](quint64 a, quint64 b) { return a >> 32 < b >> 32; });
+        return;
+    }
+    QVector<quint64> sorted(keys.size());
+    std::vector<int> start(65537);
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const quint64 key : qAsConst(keys))
+            ++start[((key >> shift) & 0xffff) + 1];
+        for (int i = 1; i < 65537; ++i)
+            start[i] += start[i - 1];
+        for (const quint64 key : qAsConst(keys))
+            sorted[start[(key >> shift) & 0xffff]++] = key;
+        keys.swap(sorted);
+    }
+}
 
 } // namespace
 
@@ -139,6 +162,7 @@ void zv_edit::display_versions_and_questions(QString record)
         m_fill.zvids << row.second;
     m_fill.next = 0;
     m_fill.step = 0;
+    m_fill.ids = s_object_ids();
     if (m_fill.zvids.size() <= fill_whole_max) {
         make_fill_screens(int(m_fill.zvids.size()));
         finish_display();
@@ -201,7 +225,12 @@ void zv_edit::fill_slice(int generation)
         show_versions();
         ++m_fill.step;
     } else if (m_fill.step == 3) {
-        check_for_duplicate_objects_across_screens();
+        if (!take_object_ids(m_fill.ids, fill_slice_rows) ||
+            m_fill.ids.screens >= version_entry(-1)->screens.size())
+            ++m_fill.step;
+    } else if (m_fill.step == 4) {
+        report_repeated_object_ids(m_fill.ids);
+        m_fill.ids = s_object_ids();
         ++m_fill.step;
     } else {
         const QList<std::function<void()>> held = release_fill();
@@ -234,6 +263,7 @@ void zv_edit::end_fill()
     const QList<std::function<void()>> held = release_fill();
     delete std::exchange(m_fill.next_row, nullptr);
     m_fill.by_zvid.clear();
+    m_fill.ids = s_object_ids();
     zv_screen::cleanup(m_fill.made);
     m_fill.made.clear();
     m_fill.zvids.clear();
@@ -536,25 +566,42 @@ void zv_edit::download_information(QString reply)
 
 bool zv_edit::check_for_duplicate_objects_across_screens()
 {
+    s_object_ids ids;
+    return take_object_ids(ids, std::numeric_limits<int>::max()) && report_repeated_object_ids(ids);
+}
+
+bool zv_edit::take_object_ids(s_object_ids& taken, int screens)
+{
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    // Every id with its screen, in screen order. The ids are sorted by their hash (one sort of plain
-    // numbers); only ids of one hash are compared as text, in their order, so that each one after the
-    // first of its id repeats it.
-    // The ids are views into the screens' texts and objects, none copied; nothing changes them here.
-    QVector<QStringView> ids;
-    QVector<int> screen_of;
-    for (int index = 0; index < entry->screens.size(); ++index)
-        if (const zv_screen* screen = entry->screens.at(index)) {
-            ids += screen->object_id_views();
-            screen_of.insert(screen_of.size(), ids.size() - screen_of.size(), index);
+    // Every id with its screen, in screen order, with its hash beside its place.
+    // The ids are views into the screens' texts and objects, none copied: nothing changes them until
+    // they are compared (a fill takes no input and holds the feed meanwhile).
+    const int until = int(qMin(qint64(entry->screens.size()), qint64(taken.screens) + screens));
+    for (; taken.screens < until; ++taken.screens)
+        if (const zv_screen* screen = entry->screens.at(taken.screens)) {
+            const int first = int(taken.ids.size());
+            taken.ids += screen->object_id_views();
+            taken.screen_of.insert(first, int(taken.ids.size()) - first, taken.screens);
+            for (int i = first; i < taken.ids.size(); ++i)
+                taken.keys.append(quint64(qHash(taken.ids.at(i))) << 32 | quint32(i));
         }
-    QVector<quint64> keys;
-    keys.reserve(ids.size());
-    for (int i = 0; i < ids.size(); ++i)
-        keys.append(quint64(qHash(ids.at(i))) << 32 | quint32(i));
-    std::sort(keys.begin(), keys.end());
+    return true;
+}
+
+bool zv_edit::report_repeated_object_ids(s_object_ids& taken)
+{
+    const s_screen_list* entry = version_entry(-1);
+    if (!entry)
+        return false;
+    // The ids are sorted by their hash (one sort of plain numbers); only ids of one hash are compared as
+    // text, in their order, so that each one after the first of its id repeats it.
+    const QVector<QStringView>& ids = taken.ids;
+    const QVector<int>& screen_of = taken.screen_of;
+    QVector<quint64>& keys = taken.keys;
+    // The ids were taken in screen order: within a hash they stay in it.
+    sort_by_upper_half(keys);
     QVector<bool> repeated(entry->screens.size(), false);
     QVector<int> group;
     for (int begin = 0; begin < keys.size();) {
