@@ -491,8 +491,8 @@ void test_edit_page::keeps_an_undone_screen_deletion_after_a_reopen()
 
 // A content of 5,000 screens opens a slice an event-loop turn: the window answers meanwhile, the editor
 // takes no input and holds no half-made tree until the last slice, then shows every screen in the
-// content's order (not the table's); the content's name typed in the found list meanwhile is saved and
-// kept over a reopen.
+// content's order (not the table's), a feed entry that came meanwhile applied; the content's name typed
+// in the found list meanwhile is saved and kept over a reopen.
 void test_edit_page::opens_a_large_content_a_slice_a_turn()
 {
     QVERIFY(!m_sample.isEmpty());
@@ -550,6 +550,9 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
         QCOMPARE(editor->m_tree->topLevelItemCount(), 0);
         QVERIFY(editor->m_screens.isEmpty());
 
+        // Another author's change of a screen made already, from the feed: it reaches that screen.
+        editor->update_data(
+            editor_test::feed("s-large-0", {"max_selections"}, editor_test::item("max_selections", "7")));
         const int row = zv_found_row(page->m_found_table, QString("Large exam"));
         QVERIFY(row >= 0);
         page->m_found_table->item(row, 2)->setText("Large exam, renamed while it opens");
@@ -566,6 +569,9 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
             QCOMPARE(static_cast<zv_tree_item*>(next->child(i))->m_id, order.at(i));
         QCOMPARE(editor->m_screens.first().screens.size(), screens);
         QCOMPARE(editor->m_screens.first().screens.first()->m_zvid, order.first());
+        QCOMPARE(editor->m_screens.first().screens.last()->m_zvid, QString("s-large-0"));
+        QCOMPARE(editor->m_screens.first().screens.last()->m_saved_data.get_string("max_selections"),
+                 QString("7"));
         QCOMPARE(page->m_found_table->item(row, 2)->text(), QString("Large exam, renamed while it opens"));
         // The id used twice is named at the screen that repeats it in the content's order.
         QStringList said;
