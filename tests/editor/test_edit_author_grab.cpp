@@ -112,6 +112,32 @@ bool reachable(QGraphicsView* view, QWidget* control, QString& why)
     return true;
 }
 
+// Whether a red outline is drawn around the item: a shown rectangle of its own in a red pen.
+bool framed_in_red(const QGraphicsItem* item)
+{
+    for (const QGraphicsItem* child : item->childItems())
+        if (const auto* rect = dynamic_cast<const QGraphicsRectItem*>(child))
+            if (rect->isVisible() && rect->pen().color() == Qt::red)
+                return true;
+    return false;
+}
+
+// The pure red pixels of a grab along the edges of a rectangle, widened by a few pixels each way.
+int red_on_edges(const QImage& image, const QRect& rect)
+{
+    int red = 0;
+    const QRect outer = rect.adjusted(-4, -4, 4, 4);
+    const QRect inner = rect.adjusted(4, 4, -4, -4);
+    for (int y = qMax(0, outer.top()); y <= qMin(outer.bottom(), image.height() - 1); ++y)
+        for (int x = qMax(0, outer.left()); x <= qMin(outer.right(), image.width() - 1); ++x) {
+            if (inner.contains(x, y))
+                continue;
+            const QColor colour(image.pixel(x, y));
+            red += colour.red() > 200 && colour.green() < 80 && colour.blue() < 80 ? 1 : 0;
+        }
+    return red;
+}
+
 } // namespace
 
 class test_edit_author_grab : public QObject, zv_page_test
@@ -304,6 +330,66 @@ private slots:
         }
         QVERIFY(m_local.view->grab().save(m_folder + "/author_mark_start_again.png"));
         zv_answer_every_question_yes();
+        editor->m_tree->setCurrentItem(next->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+    }
+
+    // A newcomer's own answer, not yet linked to its question text: Mark frames it in red on neither a
+    // right nor a wrong answer in the preview; the results say what is missing, and the layout frames
+    // the answer where the link is made.
+    void frames_no_answer_in_red_after_mark()
+    {
+        zv_edit* editor = m_page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        editor->m_tree->setCurrentItem(next->child(1));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && !editor->shown_screen()->showing(), 20000);
+        zv_screen* screen = editor->shown_screen();
+        const int before = screen->object_count();
+        QVERIFY(QMetaObject::invokeMethod(editor, "create_true_false_button"));
+        QCOMPARE(screen->object_count(), before + 1);
+        zv_object* answer = screen->objects().last();
+        QCOMPARE(answer->m_type, zvob_true_false);
+        QVERIFY(answer->m_working_data.get_string("text_link").isEmpty());
+        // True is right, as its author set it.
+        answer->m_working_data.set("mark_if_true_selected", "100");
+        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
+        auto* item = dynamic_cast<zv_answer_picture_item*>(answer->preview_item());
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->showing() && !screen->m_blocked && item->opacity() == 1, 20000);
+        for (const bool right : {true, false}) {
+            const QRectF placed = item->sceneBoundingRect();
+            editor->m_preview_view->ensureVisible(placed, 30, 30);
+            const QPointF half(placed.left() + placed.width() * (right ? 0.25 : 0.75), placed.center().y());
+            mouse(editor->m_preview_view, QEvent::MouseButtonPress, half, Qt::LeftButton);
+            mouse(editor->m_preview_view, QEvent::MouseButtonRelease, half, Qt::LeftButton);
+            QCOMPARE(answer->answer, right ? 1 : 2);
+            editor->m_mark_button->click();
+            QVERIFY(item->tick_cross_item && item->tick_cross_item->isVisible());
+            const QPixmap shipped(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/") +
+                                  (right ? "tick0.png" : "cross0.png"));
+            QCOMPARE(item->tick_cross_item->pixmap().toImage(), shipped.toImage());
+            QVERIFY2(!framed_in_red(item), right ? "right" : "wrong");
+            QTest::qWait(50);
+            const QImage shown = editor->m_preview_view->viewport()->grab().toImage();
+            QVERIFY(shown.save(
+                m_folder + (right ? "/author_mark_unlinked_right.png" : "/author_mark_unlinked_wrong.png")));
+            const QRect frame = editor->m_preview_view->mapFromScene(placed).boundingRect();
+            QCOMPARE(red_on_edges(shown, frame), 0);
+            QVERIFY2(editor->m_results_text->toPlainText().contains(
+                         m_specification.get_string("ob_results_text.missing_linked_text")),
+                     qPrintable(editor->m_results_text->toPlainText()));
+        }
+        auto* edit = dynamic_cast<QGraphicsItem*>(answer->edit_item());
+        QVERIFY(edit);
+        QVERIFY(framed_in_red(edit));
+        // The answer goes as the author would take it away, chosen alone and deleted.
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        for (zv_object* ob : screen->objects())
+            ob->m_selected = ob == answer;
+        QVERIFY(QMetaObject::invokeMethod(editor, "delete_object"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->object_count(), before, 20000);
         editor->m_tree->setCurrentItem(next->child(0));
         editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
         QTest::qWait(50);
