@@ -159,6 +159,8 @@ void zv_edit::build_widgets(const zv_string& settings)
     // No name is cut: the column is as wide as its widest row or heading, and the tree scrolls sideways.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Its heading and two rows at the least, so that the results below it can be read whole.
+    m_tree->setMinimumHeight(80);
     m_left_splitter->addWidget(m_tree);
 
     m_categories_box = new QGroupBox(m_texts.get_string(QStringLiteral("scns_categories.box_name")), this);

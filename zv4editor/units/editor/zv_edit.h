@@ -412,7 +412,7 @@ public:
     QPointer<QGraphicsView> m_preview_view;
     QPointer<QGraphicsScene> m_preview_scene;
     QList<zv_shaded_rect*> m_preview_shades;
-    QPointer<zv_button_holder> m_preview_controls_holder;
+    // Below the preview view, not in its scene: Mark stays in sight however tall the screen is.
     QPointer<QFrame> m_preview_controls_frame;
     QPointer<QCheckBox> m_cheat_box;
     QPointer<QTextEdit> m_results_text;
@@ -703,9 +703,10 @@ private:
     // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
     // the name it keeps or gets joins the names taken.
     static void zoom_view(QGraphicsView* view, e_scale_type scale_type);
-    // Sizes and places the property strip or the preview controls below the screen.
+    // Sizes and places the property strip below the screen.
     void place_strip(zv_button_holder* holder, QWidget* frame) const;
     void fit_scenes_to_strips();
+    void fit_results_box();
     // The combo item of a stored property value; a screen that names none (an older or a new screen)
     // has the item of 0, as its rules read it.
     static int option_index(const QComboBox* combo, const QString& value);
