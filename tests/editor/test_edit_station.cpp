@@ -90,8 +90,27 @@ private slots:
     void stores_an_undone_screen_deletion();
     void orders_the_screens_of_a_resend_killed_before_they_came_back();
     void merges_two_restores_of_an_object_another_author_deleted();
+    void keeps_a_cell_typed_in_place_through_a_kill_data();
+    void keeps_a_cell_typed_in_place_through_a_kill();
 
 private:
+    // A content of one screen with the objects given and one rule, whose note is "Note".
+    void put_ruled_content(const QString& content, const QString& screen, const QString& objects)
+    {
+        QVERIFY(
+            m_station.put_record(
+                "content_records",
+                "<zvid>" + content + "</zvid><name>Ruled content " + content +
+                    "</name><c_type>1</c_type><status>0</status><account_id><a>" + zv_fixture_zvid("ac", 1) +
+                    "</a></account_id><cuid>rp</cuid><screen_list>" + screen +
+                    "</screen_list><options_and_buttons><visual_style>0</visual_style></options_and_buttons>"
+                    "<pass_rules><rule_list>r-n</rule_list><r-n><rule_type>1</rule_type><cat>0</cat><comp>0"
+                    "</comp><num>1</num><level>0</level><text>Note</text></r-n></pass_rules>") >= 0);
+        QVERIFY(m_station.put_record("content_edit", "<zvid>" + screen + "</zvid><content_id>" + content +
+                                                         "</content_id><status>1</status><screen_id>Ruled "
+                                                         "screen</screen_id><object_list>" +
+                                                         objects + "</object_list>") >= 0);
+    }
     void ready_to_publish(client& c, QTemporaryDir& style);
     bool publish_new_version(client& c, int number);
     client log_on(const QString& user, quint16 number)
@@ -1236,6 +1255,44 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
                 screen->find_object(id)->m_working_data.get_string("position") == moved,
             k_wait);
     zv_answer_every_question_yes();
+}
+
+void test_edit_station::keeps_a_cell_typed_in_place_through_a_kill_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::addColumn<quint16>("number");
+    QTest::newRow("a rule's note") << true << quint16(96);
+    QTest::newRow("a screen's name in the tree") << false << quint16(97);
+}
+
+// Killed with a rule's note or a screen's name typed into its cell and the cell editor still open
+// (no Enter): the next log-on sends exactly what was typed, and the station stores it.
+void test_edit_station::keeps_a_cell_typed_in_place_through_a_kill()
+{
+    QFETCH(bool, note);
+    QFETCH(quint16, number);
+    const QString content = zv_fixture_zvid("c", number);
+    const QString screen = zv_fixture_zvid("screen", number);
+    put_ruled_content(content, screen, QString());
+    const QString typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    const auto stored = [&] {
+        return note
+                   ? zv_string(m_station.record("content_records", content)).get_string("pass_rules.r-n.text")
+                   : zv_string(m_station.record("content_edit", screen)).get_string("screen_id");
+    };
+    QVERIFY(zv_run_and_kill({folder(number), m_station.connection_record("super", "super-pass"),
+                             (note ? "note:" : "name:") + content, (note ? "0" : screen) + "|" + typed},
+                            {}, k_wait));
+    QVERIFY(stored() != typed);
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    again.page->check_for_save(false);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(), typed, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
+                                 again.page->in_flight().isEmpty() && again.page->changes().isEmpty(),
+                             k_wait);
 }
 
 QTEST_MAIN(test_edit_station)
