@@ -48,6 +48,7 @@ class test_edit_commands : public QObject
 
 private slots:
     void takes_edit_menu_calls_on_the_layout_tab_only();
+    void undoes_deleting_the_shown_screen_with_its_key();
     void turns_view_options_over();
     void shows_answers_resets_and_marks_the_preview();
     void pastes_from_the_paste_box();
@@ -96,6 +97,26 @@ void test_edit_commands::takes_edit_menu_calls_on_the_layout_tab_only()
     l.shown()->select_items({"zv_object-b"});
     l.editor->edit_call("r");
     QCOMPARE(l.shown()->object_count(), 1);
+}
+
+// Ctrl+Z pressed in the real main window right after the shown screen is deleted brings it back, in its
+// place.
+void test_edit_commands::undoes_deleting_the_shown_screen_with_its_key()
+{
+    loaded l;
+    zv_test_main_window main;
+    QVERIFY(main.hold(l.editor));
+    zv_dialog_answers answers;
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    QCOMPARE(l.shown()->m_zvid, QString("s-1"));
+    l.editor->m_tree->clearSelection();
+    next->child(0)->setSelected(true);
+    l.editor->delete_screen();
+    QCOMPARE(next->childCount(), 1);
+    main.press(l.editor->m_tree, Qt::Key_Z, Qt::ControlModifier);
+    // The button's key clicks it as a short press does, a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(next->childCount(), 2, 20000);
+    QCOMPARE(static_cast<zv_tree_item*>(next->child(0))->m_id, QString("s-1"));
 }
 
 void test_edit_commands::turns_view_options_over()
