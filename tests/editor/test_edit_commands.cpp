@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,7 @@ private slots:
     void shows_answers_resets_and_marks_the_preview();
     void pastes_from_the_paste_box();
     void renames_reorders_and_ticks_in_the_tree();
+    void queues_a_name_being_typed_until_its_commit();
     void asks_before_another_version_becomes_current();
     void creates_each_kind_of_object_data();
     void creates_each_kind_of_object();
@@ -214,6 +216,37 @@ void test_edit_commands::renames_reorders_and_ticks_in_the_tree()
     QCOMPARE(content_changes.size(), 1);
     QCOMPARE(content_changes.first().at(1).toString(), QString("screen_list"));
     QCOMPARE(content_changes.first().at(2).toString(), QString("s-2,s-1"));
+}
+
+// A name typed in the tree's open editor is queued a typing pause after the first key, the row left as it
+// was; typed back to the stored name and committed, the stored name is what the queue holds.
+void test_edit_commands::queues_a_name_being_typed_until_its_commit()
+{
+    loaded l;
+    QTreeWidget* tree = l.editor->m_tree;
+    QTreeWidgetItem* one = tree->topLevelItem(0)->child(0);
+    const QModelIndex index = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    tree->setCurrentItem(one);
+    tree->editItem(one);
+    auto* line = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, "Draft");
+    const auto queued = [&] {
+        const int change = find_change(l.editor->m_changes, "s-1");
+        return change >= 0 ? l.editor->m_changes.at(change).change_data.get_string("screen_id") : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(queued(), QString("Draft"), 20000);
+    QCOMPARE(one->text(0), QString("One"));
+    QCOMPARE(tree->indexWidget(index), line);
+    line->selectAll();
+    QTest::keyClicks(line, "One");
+    QTest::keyClick(line, Qt::Key_Return);
+    // The delegate commits in a turn of its own; the queue has the name as the editor goes, before any
+    // typing pause.
+    QTRY_VERIFY_WITH_TIMEOUT(!tree->indexWidget(index), 20000);
+    QCOMPARE(queued(), QString("One"));
+    QCOMPARE(one->text(0), QString("One"));
 }
 
 void test_edit_commands::asks_before_another_version_becomes_current()

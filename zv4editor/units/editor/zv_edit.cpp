@@ -224,7 +224,7 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_rules_table->setItemDelegate(notes);
     for (zv_draft_delegate* drafts : {notes, m_tree->draft_delegate()}) {
         connect(drafts, &zv_draft_delegate::draft_typed_signal, this, &zv_edit::cell_draft_typed);
-        connect(drafts, &zv_draft_delegate::draft_dropped_signal, this, &zv_edit::cell_draft_dropped);
+        connect(drafts, &zv_draft_delegate::draft_closed_signal, this, &zv_edit::cell_draft_closed);
     }
     rules_layout->addWidget(m_rules_table);
     auto* categories_part = new QWidget(m_settings_splitter);

@@ -303,7 +303,7 @@ public:
     QTimer m_save_timer;
     QTimer m_cell_draft_journal;
     QPersistentModelIndex m_cell_draft_index;
-    // The cell whose draft is in the queue: Escape queues its text back.
+    // The cell whose draft is in the queue: the text the cell holds when its editor closes replaces it.
     QPersistentModelIndex m_cell_draft_queued;
     QString m_cell_draft_text;
     // Screens whose typed name was journalled before its editor closed: the commit is queued even when
@@ -440,9 +440,10 @@ private slots:
     void tree_item_clicked(QTreeWidgetItem* item, int column);
     void tree_item_changed(QTreeWidgetItem* item, int column);
     // A screen's name or a rule's note being typed in its cell editor: journalled as text typed in
-    // place is, at most a typing pause after the first key not yet queued; dropped by Escape.
+    // place is, at most a typing pause after the first key not yet queued; what the cell holds when
+    // the editor closes (committed, or kept by Escape) replaces the draft.
     void cell_draft_typed(const QModelIndex& index, const QString& text);
-    void cell_draft_dropped(const QModelIndex& index);
+    void cell_draft_closed(const QModelIndex& index);
     void journal_cell_draft();
     void tree_selection_changed();
     void tree_content_menu(QPoint pos);

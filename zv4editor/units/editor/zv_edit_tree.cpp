@@ -64,7 +64,7 @@ void zv_edit::cell_draft_typed(const QModelIndex& index, const QString& text)
         m_cell_draft_journal.start();
 }
 
-void zv_edit::cell_draft_dropped(const QModelIndex& index)
+void zv_edit::cell_draft_closed(const QModelIndex& index)
 {
     m_cell_draft_journal.stop();
     const bool journalled = m_cell_draft_queued == index;
@@ -72,7 +72,7 @@ void zv_edit::cell_draft_dropped(const QModelIndex& index)
     m_cell_draft_index = QPersistentModelIndex();
     if (!journalled || m_updating || m_read_only)
         return;
-    // What the cell shows again replaces the journalled draft.
+    // What the cell holds now (the commit, or after Escape its old text) replaces the journalled draft.
     const QString shown = index.data().toString();
     if (m_rules_table && index.model() == m_rules_table->model())
         queue_rule_note(index.row(), shown);

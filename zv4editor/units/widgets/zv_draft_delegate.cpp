@@ -20,9 +20,9 @@ QWidget* zv_draft_delegate::createEditor(QWidget* parent, const QStyleOptionView
     });
     const QPointer<QLineEdit> watched(line);
     connect(self, &QAbstractItemDelegate::closeEditor, line,
-            [self, cell, watched](QWidget* closed, QAbstractItemDelegate::EndEditHint hint) {
-                if (closed == watched && hint == QAbstractItemDelegate::RevertModelCache && cell.isValid())
-                    emit self->draft_dropped_signal(cell);
+            [self, cell, watched](QWidget* closed, QAbstractItemDelegate::EndEditHint) {
+                if (closed == watched && cell.isValid())
+                    emit self->draft_closed_signal(cell);
             });
     return editor;
 }

@@ -1,5 +1,6 @@
-// A cell delegate that reports the text of its open line editor as it is typed, and a cell editor closed
-// without its text, so that an owner can journal a draft before the commit. Owned by its view.
+// A cell delegate that reports the text of its open line editor as it is typed, and the editor's close
+// (after its commit, or after Escape), so that an owner can journal a draft before the commit and put
+// the cell's text over it when the editor goes. Owned by its view.
 #pragma once
 
 #include <QModelIndex>
@@ -17,6 +18,6 @@ public:
 
 signals:
     void draft_typed_signal(const QModelIndex& index, const QString& text);
-    // Escape: the cell keeps the text it had.
-    void draft_dropped_signal(const QModelIndex& index);
+    // The cell then holds what was committed, or with Escape the text it had.
+    void draft_closed_signal(const QModelIndex& index);
 };
