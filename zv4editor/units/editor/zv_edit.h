@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMultiHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -342,6 +343,17 @@ public:
     bool m_adding_screens = false;
     // How long a save waits for the feed before its changes come back; tests shorten it.
     QTimer m_save_timer;
+    QTimer m_cell_draft_journal;
+    QPersistentModelIndex m_cell_draft_index;
+    // The cell whose draft is in the queue: the text the cell holds when its editor closes replaces it.
+    QPersistentModelIndex m_cell_draft_queued;
+    QString m_cell_draft_text;
+    // Screens whose typed name was journalled before its editor closed: the commit is queued even when
+    // it gives the stored name back.
+    QSet<QString> m_drafted_names;
+    // Queues a rule's note, and a screen's name (the row's text left alone while a draft is typed).
+    void queue_rule_note(int row, const QString& text);
+    void queue_screen_name(zv_tree_item* row, const QString& text, bool draft);
     zv_encrypt m_encrypt;
     QPointer<QScrollArea> m_categories_scroll;
     QPointer<QGroupBox> m_categories_box;
@@ -471,6 +483,12 @@ private slots:
     void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
     void tree_item_clicked(QTreeWidgetItem* item, int column);
     void tree_item_changed(QTreeWidgetItem* item, int column);
+    // A screen's name or a rule's note being typed in its cell editor: journalled as text typed in
+    // place is, at most a typing pause after the first key not yet queued; what the cell holds when
+    // the editor closes (committed, or kept by Escape) replaces the draft.
+    void cell_draft_typed(const QModelIndex& index, const QString& text);
+    void cell_draft_closed(const QModelIndex& index);
+    void journal_cell_draft();
     void tree_selection_changed();
     void tree_content_menu(QPoint pos);
     void screens_tab_changed(int value);

@@ -1,10 +1,34 @@
 #include "zv_message.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Someone is typing into a text field of another window (a cell editor, an in-place text on a screen).
+bool typing_elsewhere(const QWidget* box)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() == box)
+        return false;
+    if (const auto* view = qobject_cast<const QGraphicsView*>(focus))
+        return view->scene() && qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+           qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+}
+
+} // namespace
 
 zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint)
@@ -42,7 +66,13 @@ void zv_message::display(QString text)
     }
     setMinimumWidth(m_label->sizeHint().width());
     setMinimumHeight(m_label->sizeHint().height() + 80);
+    // A box that comes while the author types shows on top without the focus: taking it would close
+    // the editor being typed into and hand the next keys to the box's button.
+    const bool typing = typing_elsewhere(this);
+    setAttribute(Qt::WA_ShowWithoutActivating, typing);
     show();
+    if (typing)
+        return;
     activateWindow();
     // The window manager may not raise the box at once while another window takes the focus.
     QTimer::singleShot(500, this, &zv_message::make_active);
@@ -50,5 +80,6 @@ void zv_message::display(QString text)
 
 void zv_message::make_active()
 {
-    activateWindow();
+    if (!typing_elsewhere(this))
+        activateWindow();
 }
