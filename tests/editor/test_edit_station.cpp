@@ -623,9 +623,6 @@ void test_edit_station::shows_another_clients_options_rules_and_order()
     for (client* c : {&first, &second}) {
         c->page->view_button_slot(content);
         QCOMPARE(c->editor->m_content_id, content);
-        qWarning() << "DBG" << (c == &first)
-                   << c->connection->m_content_edit->get_record(screens.at(0)).left(200)
-                   << c->connection->m_content_records->get_record(content).left(300);
         QCOMPARE(c->editor->m_tree->topLevelItem(0)->childCount(), 2);
     }
     zv_edit* mine = first.editor;
