@@ -15,7 +15,7 @@ class zv_message : public QDialog
 public:
     zv_message(QWidget* parent, QString title, QString button_text);
 
-    // Shows the text; an empty text hides the box.
+    // Shows the text, without the focus while someone types elsewhere; an empty text hides the box.
     void display(QString text);
 
     QLabel* m_label = nullptr;
