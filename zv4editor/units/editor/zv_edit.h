@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMultiHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -79,6 +80,42 @@ struct s_screen_list
     zv_string content_record;
 };
 
+// The object ids of the next version's screens taken so far for the check of ids used twice: views
+// into the screens' data, the screen of each and each one's hash above its place.
+struct s_object_ids
+{
+    int screens = 0;
+    QVector<QStringView> ids;
+    QVector<int> screen_of;
+    QVector<quint64> keys;
+};
+
+// A large content's open under way: its screens made a slice per event-loop turn, held here until the
+// last slice puts them and their rows in place at once.
+struct s_screen_fill
+{
+    bool active = false;
+    // Each open counts on: a slice posted for an open that has given way does nothing.
+    int generation = 0;
+    // The screens' zvids in table order, the next to make, and those made.
+    QStringList zvids;
+    int next = 0;
+    // Once they are made, the step of putting them in place that comes next; the next version's row
+    // while its rows are added (in no tree yet), its screens by zvid, and the rows added.
+    int step = 0;
+    zv_tree_item* next_row = nullptr;
+    QHash<QString, zv_screen*> by_zvid;
+    int rows_done = 0;
+    s_object_ids ids;
+    QList<QPointer<zv_screen>> made;
+    QString cuid;
+    bool read_only = true;
+    // The editor was disabled by the fill (not before it).
+    bool disabled = false;
+    // What arrived meanwhile for the whole editor (feed entries, downloads), run in order at the end.
+    QList<std::function<void()>> held;
+};
+
 class zv_edit : public QWidget, private zv_publish_host
 {
     Q_OBJECT
@@ -106,8 +143,14 @@ public:
     // Whether the shown content may be edited by this user; the page's rule for its own record.
     void set_content_read_only(bool read_only);
 
-    // Loading, previous versions, downloads and switching.
+    // Loading, previous versions, downloads and switching. A content of more than fill_whole_max
+    // screens is made fill_slice_screens a turn: until filled_signal the editor is disabled, its tree
+    // empty and filling() true; what the feed brings meanwhile is applied when the last slice is in.
+    static constexpr int fill_whole_max = 2500;
+    static constexpr int fill_slice_screens = 500;
+    static constexpr int fill_slice_rows = 4000;
     void display_versions_and_questions(QString record);
+    bool filling() const { return m_fill.active; }
     void get_screen_icon(zv_string screen_data, zv_tree_item* item);
     void set_screen_icon(long long type, bool flagged, zv_tree_item* item);
     QString display_in_tree(int version, zv_tree_item* item);
@@ -300,6 +343,17 @@ public:
     bool m_adding_screens = false;
     // How long a save waits for the feed before its changes come back; tests shorten it.
     QTimer m_save_timer;
+    QTimer m_cell_draft_journal;
+    QPersistentModelIndex m_cell_draft_index;
+    // The cell whose draft is in the queue: the text the cell holds when its editor closes replaces it.
+    QPersistentModelIndex m_cell_draft_queued;
+    QString m_cell_draft_text;
+    // Screens whose typed name was journalled before its editor closed: the commit is queued even when
+    // it gives the stored name back.
+    QSet<QString> m_drafted_names;
+    // Queues a rule's note, and a screen's name (the row's text left alone while a draft is typed).
+    void queue_rule_note(int row, const QString& text);
+    void queue_screen_name(zv_tree_item* row, const QString& text, bool draft);
     zv_encrypt m_encrypt;
     QPointer<QScrollArea> m_categories_scroll;
     QPointer<QGroupBox> m_categories_box;
@@ -370,7 +424,7 @@ public:
     QPointer<QGraphicsView> m_preview_view;
     QPointer<QGraphicsScene> m_preview_scene;
     QList<zv_shaded_rect*> m_preview_shades;
-    QPointer<zv_button_holder> m_preview_controls_holder;
+    // Below the preview view, not in its scene: Mark stays in sight however tall the screen is.
     QPointer<QFrame> m_preview_controls_frame;
     QPointer<QCheckBox> m_cheat_box;
     QPointer<QTextEdit> m_results_text;
@@ -402,6 +456,8 @@ signals:
     void msg_display(QString text);
     void show_progress(int maximum, QString title);
     void move_progress(int position);
+    // The last slice of a large content's open is in: the editor is whole.
+    void filled_signal();
 
 public slots:
     void remove_all_cell_widgets();
@@ -427,6 +483,12 @@ private slots:
     void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
     void tree_item_clicked(QTreeWidgetItem* item, int column);
     void tree_item_changed(QTreeWidgetItem* item, int column);
+    // A screen's name or a rule's note being typed in its cell editor: journalled as text typed in
+    // place is, at most a typing pause after the first key not yet queued; what the cell holds when
+    // the editor closes (committed, or kept by Escape) replaces the draft.
+    void cell_draft_typed(const QModelIndex& index, const QString& text);
+    void cell_draft_closed(const QModelIndex& index);
+    void journal_cell_draft();
     void tree_selection_changed();
     void tree_content_menu(QPoint pos);
     void screens_tab_changed(int value);
@@ -550,6 +612,9 @@ private:
     // A row under parent for each zvid of order that one of the screens has, in that order.
     void add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_screen>>& screens,
                          const QStringList& order, int version, e_tree_item kind);
+    // The same for the zvids of order from its place from up to (not with) to.
+    void add_screen_rows(zv_tree_item* parent, const QHash<QString, zv_screen*>& by_zvid,
+                         const QStringList& order, int from, int to, int version, e_tree_item kind);
     // The screen that a property control changes: shown, live and not applying data of its own.
     zv_screen* property_target();
     void queue_property(const QString& key, const QString& value);
@@ -578,6 +643,24 @@ private:
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
+    // The open's parts: the screens made up to the given place of the fill, the next slice; then the
+    // screens put in the version's list in screen order, the next version's rows, the published
+    // versions' rows and the current row, and the checks (finish_display: all of those at once).
+    void make_fill_screens(int until);
+    void fill_slice(int generation);
+    void place_fill_screens();
+    // True once every row is in (the rows added a call at most) and the row is in the tree.
+    bool add_next_version_rows(int rows);
+    void show_versions();
+    void finish_display();
+    // The check of object ids in parts: the ids of up to the given screens more taken (false without a
+    // next version), then the screens that repeat an id named; true when some do.
+    bool take_object_ids(s_object_ids& taken, int screens);
+    bool report_repeated_object_ids(s_object_ids& taken);
+    // A fill under way gives way: its screens go, what it held runs on the editor as it stands.
+    void end_fill();
+    // The fill's end, whole or given way: the editor takes input again; what it held, to run.
+    QList<std::function<void()>> release_fill();
     void wire_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
@@ -614,6 +697,7 @@ private:
     // A screen sent from here arrived: the order goes once no other is on its way.
     void queue_screen_order_soon();
     bool m_order_due = false;
+    s_screen_fill m_fill;
     // A run's screens are sent: the order goes now unless some are still on their way.
     void end_adding_screens();
     // Sends again the shown content's new screens that the last run left unsent; those the station
@@ -637,9 +721,10 @@ private:
     // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
     // the name it keeps or gets joins the names taken.
     static void zoom_view(QGraphicsView* view, e_scale_type scale_type);
-    // Sizes and places the property strip or the preview controls below the screen.
+    // Sizes and places the property strip below the screen.
     void place_strip(zv_button_holder* holder, QWidget* frame) const;
     void fit_scenes_to_strips();
+    void fit_results_box();
     // The combo item of a stored property value; a screen that names none (an older or a new screen)
     // has the item of 0, as its rules read it.
     static int option_index(const QComboBox* combo, const QString& value);
