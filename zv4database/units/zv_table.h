@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringMatcher>
@@ -187,6 +188,9 @@ private:
     QHash<QString, qint64>& index();
     // False (the index left empty) when the index file's bytes name a zvid twice.
     bool parse_unparsed_index();
+    // Takes zvid out of the index, or, while it is not built, notes it as gone for look-ups and for the
+    // index built or written later.
+    void unindex(const QString& zvid);
     bool index_is_empty() const;
     // The row of zvid, or -1: read from the index file's bytes while the index is not built yet. With
     // line, where the places file says the row's line lies (0 when it does not), and the row is left
@@ -255,6 +259,9 @@ private:
     bool refuses_changes(const char* operation);
     int m_write_error = 0;
     QByteArray index_bytes() const;
+    QByteArray unparsed_index_without_deleted() const;
+    // A checkpoint now would only sync the journal: it is small, and its header names the index files.
+    bool keeps_changes(bool final) const;
     QByteArray free_rows_bytes() const;
 
     QStringMatcher m_id_tag_matcher;
@@ -274,6 +281,8 @@ private:
     std::vector<quint64> m_index_places;
     // The first look-up has read the entries in order.
     bool m_index_scanned = false;
+    // Zvids deleted while the index is not built: the places and the index file's bytes still name them.
+    QSet<QString> m_unindexed;
     // While set, look-ups go to the places file and the index file has not been read: its identity,
     // entry count, and the rows and free rows it was found with.
     std::unique_ptr<zv_table_places::zv_places_reader> m_places;

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QtEndian>
 
 #include <condition_variable>
@@ -136,7 +137,7 @@ private:
 QByteArray zv_table::index_bytes() const
 {
     if (!m_unparsed_index.isNull()) {
-        return m_unparsed_index;
+        return m_unindexed.isEmpty() ? m_unparsed_index : unparsed_index_without_deleted();
     }
     QByteArray bytes;
     qint64 size = 4;
@@ -150,6 +151,36 @@ QByteArray zv_table::index_bytes() const
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
         out = put_index_entry(out, it.key(), it.value());
     }
+    return bytes;
+}
+
+// The index file's bytes less the entries of the zvids deleted since, without building the index.
+QByteArray zv_table::unparsed_index_without_deleted() const
+{
+    QSet<QByteArray> gone;
+    for (const QString& zvid : m_unindexed) {
+        QByteArray key(2 * zvid.size(), Qt::Uninitialized);
+        qToBigEndian<quint16>(zvid.utf16(), qsizetype(zvid.size()), key.data());
+        gone.insert(key);
+    }
+    const auto* data = reinterpret_cast<const uchar*>(m_unparsed_index.constData());
+    const quint32 count = qFromBigEndian<quint32>(data);
+    QByteArray bytes(m_unparsed_index.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bytes.data()) + 4;
+    quint32 kept = 0;
+    quint32 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        const quint32 size = 4 + length + 8;
+        if (!gone.contains(QByteArray::fromRawData(m_unparsed_index.constData() + at + 4, int(length)))) {
+            memcpy(out, data + at, size);
+            out += size;
+            ++kept;
+        }
+        at += size;
+    }
+    bytes.resize(int(out - reinterpret_cast<uchar*>(bytes.data())));
+    qToBigEndian(kept, bytes.data());
     return bytes;
 }
 
@@ -641,14 +672,21 @@ void zv_table::close_later()
     }
 }
 
+bool zv_table::keeps_changes(bool final) const
+{
+    return !final && m_journal_fd >= 0 && !m_journal_lines.isEmpty() && !m_index_incomplete &&
+           !m_journal_outdated && m_journal_size <= changes_kept_limit();
+}
+
 bool zv_table::start_checkpoint(bool final, bool here)
 {
     m_checkpoint_timer.stop();
     if (!may_write()) {
         return false;
     }
-    // The index files are written from the index itself, never from the places file's look-ups.
-    if (m_places && !m_index_written) {
+    // The index files are written from the index file's bytes or the index itself, never from the
+    // places file's look-ups; a checkpoint that leaves the changes in the journal reads neither.
+    if (m_places && !m_index_written && !keeps_changes(final)) {
         take_whole_index();
     }
     const bool index_due = !m_index_written && !m_index_incomplete;
@@ -677,8 +715,7 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // A journal still small, whose header names the index files on disk: synced, it brings every change
     // back onto those files and blocks after a power loss, so they stay as they are until a later
     // checkpoint writes each block once for all the changes it gathered.
-    run->changes_kept = !final && m_journal_fd >= 0 && !m_journal_lines.isEmpty() && !m_index_incomplete &&
-                        !m_journal_outdated && m_journal_size <= changes_kept_limit();
+    run->changes_kept = keeps_changes(final);
     // The index files are written when a record came, went or moved.
     run->write_index = !m_index_written && !m_index_incomplete && !run->changes_kept;
     if (run->write_index) {
