@@ -1467,6 +1467,56 @@ private slots:
         QVERIFY(table->set_aside_files().isEmpty());
     }
 
+    // close_later() after changes in every block makes the blocks a slice at a time, the event loop
+    // turning between them before the mark of the index files goes into the journal; a change meanwhile
+    // is refused, and the reopened table holds exactly what was stored.
+    void closes_later_in_slices()
+    {
+        make_table(40, 4, enc_cipher);
+        zv_table::set_checkpoint_delay(24 * 3600 * 1000);
+        zv_table::set_close_slice(-1);
+        const auto expected = [](int i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            return i == 1 || i == 22 ? QString()
+                                     : record(zvid, i % 3 == 0 ? QStringLiteral("changed")
+                                                               : QStringLiteral("n") + QString::number(i));
+        };
+        auto table = open(4, enc_cipher);
+        for (int i = 0; i < 40; i += 3) {
+            QCOMPARE(table->amend_record(expected(i)), QStringLiteral("r") + QString::number(i));
+        }
+        QVERIFY(table->delete_record(QStringLiteral("r1")));
+        QVERIFY(table->delete_record(QStringLiteral("r22")));
+        const QString journal = file(QStringLiteral("dbjournal"));
+        const qint64 before = QFileInfo(journal).size();
+        QPointer<zv_table> closing = table.release();
+        int turns_before_mark = 0;
+        bool refused = false;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&]() {
+            if (closing && QFileInfo(journal).size() == before) {
+                ++turns_before_mark;
+                refused = closing->amend_record(record("late", "1")).isEmpty();
+            }
+        });
+        tick.start();
+        closing->close_later();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 20000);
+        tick.stop();
+        zv_table::set_close_slice(0);
+        zv_table::set_checkpoint_delay(0);
+        QVERIFY2(turns_before_mark >= 5, qPrintable(QString::number(turns_before_mark)));
+        QVERIFY(refused);
+        QVERIFY(!QFileInfo::exists(journal));
+        table = open(4, enc_cipher);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(table->get_record(QStringLiteral("r") + QString::number(i)), expected(i));
+        }
+        QVERIFY(table->get_record(QStringLiteral("late")).isEmpty());
+        QCOMPARE(table->zvids().size(), 38);
+    }
+
     // Deletions after an opening find their rows as replacements do, with the places file sound or
     // lying about r0 and r7: what is deleted is gone at once, after the checkpoint, from the index file
     // the close writes and after a reopening, and every other record stays where it was.

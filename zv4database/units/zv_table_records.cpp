@@ -40,7 +40,9 @@ bool zv_table::refuses_changes(const char* operation)
     QString reason;
     if (m_released) {
         reason = QStringLiteral("Table was released and stores nothing more: ");
-
+    } else if (m_closing) {
+        // Its last checkpoint makes the blocks of the journal as it was when the close began.
+        reason = QStringLiteral("Table is closing and stores nothing more: ");
     } else if (m_read_only) {
         reason = QStringLiteral("Table is open in another program and stores nothing here: ");
     } else if (m_cipher.m_not_initialised) {
@@ -264,6 +266,10 @@ bool zv_table::delete_record(qint64 row)
 // not built, and checked to hold the record before it goes.
 bool zv_table::delete_record(QString zvid)
 {
+    // A closing table's index stays as its last checkpoint found it: nothing repairs it on the way.
+    if (m_closing && refuses_changes("delete_record")) {
+        return false;
+    }
     qint64 row = indexed_row(zvid);
     if (row >= 0 && !row_holds(row, zvid)) {
         repair_index();
