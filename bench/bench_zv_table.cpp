@@ -284,22 +284,31 @@ bool last_iteration(const benchmark::State& state, benchmark::IterationCount& do
 // The close after a batch, untimed, as the program closes a table: close_later(), with the event loop
 // turning until the table is gone. What the checkpoints left in the journal is written into the blocks
 // here, once for all the batch's changes. close_ms is the whole close, close_block_ms the longest the
-// event loop waited meanwhile.
+// event loop waited meanwhile and close_block_cpu_ms the main thread's processor time in that wait (less
+// than the wait where the machine gave the core to others).
 void count_close(benchmark::State& state, std::unique_ptr<zv_table>& table)
 {
     QPointer<zv_table> closing = table.release();
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpu_start = zv_bench_thread_cpu_ns();
     closing->close_later();
     qint64 last = clock.nsecsElapsed();
+    qint64 last_cpu = zv_bench_thread_cpu_ns();
     qint64 longest = last;
+    qint64 longest_cpu = last_cpu - cpu_start;
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&]() {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const qint64 cpu = zv_bench_thread_cpu_ns();
+        if (now - last > longest) {
+            longest = now - last;
+            longest_cpu = cpu - last_cpu;
+        }
         last = now;
+        last_cpu = cpu;
         if (!closing) {
             loop.quit();
         }
@@ -308,6 +317,7 @@ void count_close(benchmark::State& state, std::unique_ptr<zv_table>& table)
     loop.exec();
     state.counters["close_ms"] = double(clock.nsecsElapsed()) / 1e6;
     state.counters["close_block_ms"] = double(longest) / 1e6;
+    state.counters["close_block_cpu_ms"] = double(longest_cpu) / 1e6;
 }
 
 void table_get_by_row(benchmark::State& state)

@@ -1216,7 +1216,9 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         }
         const QString free_path = m_table_path + QLatin1String(free_suffix);
         const QString hash_path = m_table_path + QLatin1String(index_suffix);
-        if (!put_in_place(free_path) || !put_in_place(hash_path)) {
+        // close_later() puts them in place on the helper thread, before it writes the places.
+        const bool renames_here = !closing_in_slices(run);
+        if (renames_here && (!put_in_place(free_path) || !put_in_place(hash_path))) {
             log_table(
                 QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                 hash_path);
@@ -1236,7 +1238,13 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         const QString last_path = block_path(m_block_count - 1);
         const QByteArray index = run.index;
         const auto lines = std::make_shared<const std::vector<quint64>>(line_places());
-        run.io = [folder, places_path, hash_path, last_path, index, blocks, lines]() -> QString {
+        run.io = [renames_here, free_path, folder, places_path, hash_path, last_path, index, blocks,
+                  lines]() -> QString {
+            if (!renames_here && (!put_in_place(free_path) || !put_in_place(hash_path))) {
+                return QStringLiteral(
+                           "Table save_hash asked to write a hash file that could not be written ") +
+                       hash_path + QLatin1String(" of ");
+            }
             sync_folder(folder);
             // Derived from the index file now in place; an opening that finds it missing or stale
             // reads the index file instead.
