@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -97,6 +98,17 @@ struct s_content
     }
 };
 
+// A content opened as the page opens one, up to the editor's last slice of a large content.
+void open_whole(zv_edit& editor, const QString& record)
+{
+    editor.display_versions_and_questions(record);
+    if (!editor.filling())
+        return;
+    QEventLoop loop;
+    QObject::connect(&editor, &zv_edit::filled_signal, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The window size the editor is shown at.
 void show(QWidget& widget)
 {
@@ -128,7 +140,7 @@ void open_content(benchmark::State& state)
         // The open settled, a second settle for its late work (timers past the first, deferred
         // deletes), then one with nothing pending: the measure's own ticks and wake-ups, taken off
         // each of the two.
-        settled.run([&] { editor->display_versions_and_questions(content.record); });
+        settled.run([&] { open_whole(*editor, content.record); });
         late.run([] {});
         idle.run([] {});
         idle_ms += idle.cpu_ms;
@@ -156,11 +168,11 @@ void open_small(benchmark::State& state, int before)
     zv_bench_settled open;
     zv_bench_blocks longest;
     for (auto _ : state) {
-        zv_bench_settled().run([&] { editor->display_versions_and_questions(content.record); });
+        zv_bench_settled().run([&] { open_whole(*editor, content.record); });
         click.run([&] { editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0)); });
         open.run([&] {
             editor->clear(false);
-            editor->display_versions_and_questions(small);
+            open_whole(*editor, small);
         });
         for (const zv_bench_settled* step : {&click, &open}) {
             longest.longest_ms = std::max(longest.longest_ms, step->longest_ms);
@@ -214,7 +226,7 @@ void switch_screens(benchmark::State& state)
     s_content content(2, objects);
     auto editor = content.editor(texts());
     show(*editor);
-    zv_bench_settled().run([&] { editor->display_versions_and_questions(content.record); });
+    zv_bench_settled().run([&] { open_whole(*editor, content.record); });
     QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
     zv_bench_reset_peak();
     zv_bench_settled settled;
@@ -283,7 +295,7 @@ void save_changes(benchmark::State& state)
     const int screens = objects / 10;
     s_content content(screens, 10);
     auto editor = content.editor(texts());
-    editor->display_versions_and_questions(content.record);
+    open_whole(*editor, content.record);
     int sent = 0;
     QObject::connect(editor.get(), &zv_edit::call_to_connection_signal,
                      [&sent](QString request, int) { sent += request.size(); });
@@ -349,7 +361,7 @@ void feed_batch(benchmark::State& state)
     const int entries = int(state.range(0));
     s_content content(50, 10);
     auto editor = content.editor(texts());
-    editor->display_versions_and_questions(content.record);
+    open_whole(*editor, content.record);
     const QStringList batch = feed_entries(entries);
     for (auto _ : state)
         for (const QString& entry : qAsConst(batch))

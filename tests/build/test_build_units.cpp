@@ -479,6 +479,16 @@ private slots:
                                          {QStringLiteral("__w__"), QStringLiteral("5")}},
                                         quint64(1) << 1);
         QCOMPARE(html, QStringLiteral("<__w__ [__id__ 5 a__w__.mp3] 5>"));
+        // A text of its own is filled the same, and a shared template again and again.
+        const QString shared = QStringLiteral("<__id__ __va__ __w__> __va__");
+        for (QString text : {shared, shared, QString(shared.constData(), shared.size())}) {
+            zv_build_text::replace_in_order(text,
+                                            {{QStringLiteral("__id__"), QStringLiteral("i")},
+                                             {QStringLiteral("__va__"), QStringLiteral("[__id__ __w__]")},
+                                             {QStringLiteral("__w__"), QStringLiteral("5")}},
+                                            quint64(1) << 1);
+            QCOMPARE(text, QStringLiteral("<i [__id__ 5] 5> [__id__ 5]"));
+        }
     }
 
     // Short texts of a few letters, keys and values of the same letters: a template read once and
@@ -517,6 +527,16 @@ private slots:
                 once.fill_into(out, views.constData(), int(views.size()));
                 QVERIFY2(out == in_turn, qPrintable(text + QStringLiteral(" ") + keys.join(QLatin1Char('|')) +
                                                     QStringLiteral(" ") + values.join(QLatin1Char('|'))));
+                // Values that are pieces of the template: as the keys replaced in turn over the text.
+                const quint64 pieces = zv_random::generate() % 8;
+                QString with_pieces = QStringLiteral("<");
+                once.fill_into(with_pieces, views.constData(), int(views.size()), pieces);
+                const QString expected =
+                    zv_build_text::fill_in_turn(text, keys, views.constData(), int(views.size()), pieces);
+                QVERIFY2(with_pieces == QLatin1Char('<') + expected,
+                         qPrintable(text + QStringLiteral(" ") + keys.join(QLatin1Char('|')) +
+                                    QStringLiteral(" ") + values.join(QLatin1Char('|')) +
+                                    QStringLiteral(" ") + QString::number(pieces)));
             }
         }
     }

@@ -4,6 +4,7 @@
 // the page, the clear, and the saved edit still there after a restart.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
+#include "../common/zv_page_fixture.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
@@ -23,8 +24,10 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,6 +54,7 @@ private slots:
     void keeps_typed_screen_and_template_names_through_a_restart();
     void offers_the_seed_templates_in_the_screen_menu();
     void keeps_an_undone_screen_deletion_after_a_reopen();
+    void opens_a_large_content_a_slice_a_turn();
 
 private:
     // A real view of the personal database in the test's home, and its content page.
@@ -483,6 +487,102 @@ void test_edit_page::keeps_an_undone_screen_deletion_after_a_reopen()
     for (int i = 0; i < next->childCount(); ++i)
         shown = shown || static_cast<zv_tree_item*>(next->child(i))->m_id == made;
     QVERIFY(shown);
+}
+
+// A content of 5,000 screens opens a slice an event-loop turn: the window answers meanwhile, the editor
+// takes no input and holds no half-made tree until the last slice, then shows every screen in the
+// content's order (not the table's), a feed entry that came meanwhile applied; the content's name typed
+// in the found list meanwhile is saved and kept over a reopen.
+void test_edit_page::opens_a_large_content_a_slice_a_turn()
+{
+    QVERIFY(!m_sample.isEmpty());
+    const int screens = 5000;
+    QStringList order;
+    QString hash_file;
+    // One text object a screen; the screen made 4000th has the first one's id.
+    const auto one_object = [](int number) {
+        const QString id = QStringLiteral("zv_object-large-%1").arg(number);
+        return editor_test::item(id, editor_test::item("otype", "1") + editor_test::item("zvml", "Text"));
+    };
+    {
+        local_view opened = open_local();
+        zv_connect* connection = opened.connection.get();
+        zv_string record(connection->m_content_records->get_record(m_sample));
+        record.set("zvid", "c-large");
+        record.set("name", "Large exam");
+        record.set("cuid", "lx");
+        for (int i = 0; i < screens; ++i) {
+            const QString zvid = QStringLiteral("s-large-%1").arg(i);
+            connection->m_content_edit->amend_record(
+                editor_test::item("zvid", zvid) + editor_test::item("content_id", "c-large") +
+                editor_test::item("status", "1") +
+                editor_test::item("screen_id", QStringLiteral("Screen %1").arg(i)) +
+                editor_test::item("object_list", one_object(i == 4000 ? 0 : i)));
+            order.prepend(zvid);
+        }
+        record.set("screen_list", order.join(','));
+        connection->m_content_records->amend_record(record.m_text);
+        connection->m_content_edit->flush();
+        connection->m_content_records->flush();
+        hash_file = opened.page->m_edit->cid_hash_path();
+    }
+    // The content index is made again from the table at the next log-on.
+    QVERIFY(QFile::remove(hash_file));
+
+    {
+        local_view opened = open_local();
+        zv_page_content* page = opened.page;
+        QVERIFY(page);
+        zv_edit* editor = page->m_edit;
+        QSignalSpy filled(editor, &zv_edit::filled_signal);
+        QSignalSpy messages(editor, &zv_edit::msg_display);
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        page->view_button_slot("c-large");
+        QCOMPARE(editor->m_content_id, QString("c-large"));
+        QVERIFY(editor->filling());
+        QVERIFY(!editor->isEnabled());
+        QCOMPARE(editor->m_tree->topLevelItemCount(), 0);
+        QVERIFY(zv_wait_until([&turns] { return turns > 2; }, 20000));
+        QVERIFY(editor->filling());
+        QCOMPARE(editor->m_tree->topLevelItemCount(), 0);
+        QVERIFY(editor->m_screens.isEmpty());
+
+        // Another author's change of a screen made already, from the feed: it reaches that screen.
+        editor->update_data(
+            editor_test::feed("s-large-0", {"max_selections"}, editor_test::item("max_selections", "7")));
+        const int row = zv_found_row(page->m_found_table, QString("Large exam"));
+        QVERIFY(row >= 0);
+        page->m_found_table->item(row, 2)->setText("Large exam, renamed while it opens");
+        page->save_button_slot();
+        QVERIFY(filled.count() == 1 || filled.wait(120000));
+        const int filled_at = turns;
+        QVERIFY2(filled_at > screens / zv_edit::fill_slice_screens, qPrintable(QString::number(filled_at)));
+        QVERIFY(!editor->filling());
+        QVERIFY(editor->isEnabled());
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        QVERIFY(next);
+        QCOMPARE(next->childCount(), screens);
+        for (int i = 0; i < screens; ++i)
+            QCOMPARE(static_cast<zv_tree_item*>(next->child(i))->m_id, order.at(i));
+        QCOMPARE(editor->m_screens.first().screens.size(), screens);
+        QCOMPARE(editor->m_screens.first().screens.first()->m_zvid, order.first());
+        QCOMPARE(editor->m_screens.first().screens.last()->m_zvid, QString("s-large-0"));
+        QCOMPARE(editor->m_screens.first().screens.last()->m_saved_data.get_string("max_selections"),
+                 QString("7"));
+        QCOMPARE(page->m_found_table->item(row, 2)->text(), QString("Large exam, renamed while it opens"));
+        // The id used twice is named at the screen that repeats it in the content's order.
+        QStringList said;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            said << message.at(0).toString();
+        const QString warning = m_specification.get_string("publish.duplicate_object_id_warning");
+        QCOMPARE(said.filter(warning), QStringList(warning + " lx Screen 0"));
+    }
+    local_view again = open_local();
+    QCOMPARE(zv_string(again.connection->m_content_records->get_record("c-large")).get_string("name"),
+             QString("Large exam, renamed while it opens"));
 }
 
 QTEST_MAIN(test_edit_page)

@@ -6,26 +6,72 @@ zv_build_template::zv_build_template(const QString& text, const QStringList& key
     : m_read(true), m_text(text), m_keys(keys)
 {
     m_in_turn = !zv_build_text::key_places(m_text, m_keys, m_places);
+    // Each key is looked for in what earlier keys left of the text, as fill_in_turn does it.
+    m_parts = {{0, int(m_text.size()), -1}};
+    QVector<s_part> next;
+    for (int k = 0; k < m_keys.size(); ++k) {
+        const QString& key = m_keys.at(k);
+        if (key.isEmpty()) {
+            continue;
+        }
+        next.clear();
+        for (const s_part& part : qAsConst(m_parts)) {
+            if (part.key >= 0) {
+                next.append(part);
+                continue;
+            }
+            const QStringView piece = QStringView(m_text).mid(part.from, part.size);
+            int from = 0;
+            for (int at = int(piece.indexOf(key)); at >= 0; at = int(piece.indexOf(key, from))) {
+                if (at > from) {
+                    next.append({part.from + from, at - from, -1});
+                }
+                next.append({0, 0, k});
+                from = at + int(key.size());
+            }
+            if (from < piece.size()) {
+                next.append({part.from + from, int(piece.size()) - from, -1});
+            }
+        }
+        m_parts.swap(next);
+    }
 }
+
+namespace {
+
+// Room for length more characters, grown by at least half of what there is, so that a page filled
+// template by template is copied a few times in all, not at every fill.
+void make_room(QString& out, qsizetype length)
+{
+    const qsizetype wanted = out.size() + length;
+    if (out.capacity() < wanted) {
+        out.reserve(int(qMax(wanted, qsizetype(out.capacity()) * 3 / 2)));
+    }
+}
+
+} // namespace
 
 bool zv_build_template::read_from(const QString& text) const
 {
     return m_read && m_text.isSharedWith(text);
 }
 
-void zv_build_template::fill_into(QString& out, const QStringView* values, int count) const
+void zv_build_template::fill_into(QString& out, const QStringView* values, int count,
+                                  quint64 template_values) const
 {
-    if (m_in_turn || count != m_keys.size()) {
-        out += zv_build_text::fill_in_turn(m_text, m_keys, values, count);
+    if (count != m_keys.size()) {
+        out += zv_build_text::fill_in_turn(m_text, m_keys, values, count, template_values);
         return;
     }
-    if (out.isEmpty()) {
-        qsizetype length = m_text.size();
-        for (const QPair<int, int>& place : m_places) {
-            length += values[place.second].size() - m_keys.at(place.second).size();
-        }
-        out.reserve(int(length));
+    if (m_in_turn || template_values != 0) {
+        fill_parts_into(out, values, count, template_values);
+        return;
     }
+    qsizetype length = m_text.size();
+    for (const QPair<int, int>& place : m_places) {
+        length += values[place.second].size() - m_keys.at(place.second).size();
+    }
+    make_room(out, length);
     const QChar* text = m_text.constData();
     int from = 0;
     for (const QPair<int, int>& place : m_places) {
@@ -40,4 +86,28 @@ void zv_build_template::fill_into(QString& out, const QStringView* values, int c
 void zv_build_template::fill_into(QString& out, std::initializer_list<QStringView> values) const
 {
     fill_into(out, values.begin(), int(values.size()));
+}
+
+void zv_build_template::fill_parts_into(QString& out, const QStringView* values, int count,
+                                        quint64 template_values) const
+{
+    const auto held_keys = [template_values](int key) {
+        return key < 64 && (template_values >> key & 1) != 0;
+    };
+    qsizetype length = 0;
+    for (const s_part& part : m_parts) {
+        length += part.key < 0 ? part.size : values[part.key].size();
+    }
+    make_room(out, length);
+    for (const s_part& part : m_parts) {
+        if (part.key < 0) {
+            out.append(m_text.constData() + part.from, part.size);
+        } else if (!held_keys(part.key)) {
+            out.append(values[part.key].data(), int(values[part.key].size()));
+        } else {
+            const int after = part.key + 1;
+            out += zv_build_text::fill_in_turn(values[part.key], m_keys.mid(after), values + after,
+                                               count - after, after < 64 ? template_values >> after : 0);
+        }
+    }
 }

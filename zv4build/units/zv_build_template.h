@@ -20,11 +20,14 @@ public:
     // Whether this template was read from this very text (the same shared text, unchanged since).
     bool read_from(const QString& text) const;
     // Appends the text with each key replaced by its value (one value per key, in the keys' order), as
-    // zv_build_text::replace_in_order gives it: the values go in as they are.
-    void fill_into(QString& out, const QStringView* values, int count) const;
+    // zv_build_text::fill_in_turn gives it: a value goes in as it is, unless its bit in template_values
+    // is set, when the keys after its own are filled into it.
+    void fill_into(QString& out, const QStringView* values, int count, quint64 template_values = 0) const;
     void fill_into(QString& out, std::initializer_list<QStringView> values) const;
 
 private:
+    void fill_parts_into(QString& out, const QStringView* values, int count, quint64 template_values) const;
+
     bool m_read = false;
     QString m_text;
     QStringList m_keys;
@@ -32,6 +35,15 @@ private:
     bool m_in_turn = false;
     // Each place of a key in the text as (position, key index), in order.
     QVector<QPair<int, int>> m_places;
+    // The text as the keys replaced in turn leave it: pieces of the text (key -1) and the places of
+    // values, in order; for a fill whose keys overlap or whose values hold keys.
+    struct s_part
+    {
+        int from;
+        int size;
+        int key;
+    };
+    QVector<s_part> m_parts;
 };
 
 #endif // ZV_BUILD_TEMPLATE_H

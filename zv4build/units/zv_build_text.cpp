@@ -364,6 +364,19 @@ const zv_build_template& held_template(const QString& text, const QList<QPair<QS
     return entry.read;
 }
 
+// A shared template, filled again and again: read once, then filled from its parts.
+void fill_held(QString& text, const QList<QPair<QString, QString>>& pairs, quint64 template_values)
+{
+    const zv_build_template& read = held_template(text, pairs);
+    QVarLengthArray<QStringView, 32> values;
+    for (const auto& pair : pairs) {
+        values.append(pair.second);
+    }
+    QString filled;
+    read.fill_into(filled, values.constData(), int(values.size()), template_values);
+    text = std::move(filled);
+}
+
 } // namespace
 
 bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places)
@@ -434,6 +447,10 @@ QString zv_build_text::fill_in_turn(QStringView text, const QStringList& keys, c
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs,
                                      quint64 template_values)
 {
+    if (!pairs.isEmpty() && !text.isDetached()) {
+        fill_held(text, pairs, template_values);
+        return;
+    }
     QStringList keys;
     QVarLengthArray<QStringView, 32> values;
     for (const auto& pair : pairs) {
@@ -451,15 +468,7 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
         return;
     }
     if (!text.isDetached()) {
-        // A shared template, filled again and again.
-        const zv_build_template& read = held_template(text, pairs);
-        QVarLengthArray<QStringView, 32> values;
-        for (const auto& pair : pairs) {
-            values.append(pair.second);
-        }
-        QString filled;
-        read.fill_into(filled, values.constData(), int(values.size()));
-        text = std::move(filled);
+        fill_held(text, pairs, 0);
         return;
     }
     thread_local s_found_places scratch;

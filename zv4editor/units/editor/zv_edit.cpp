@@ -5,6 +5,7 @@
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_splitter.h"
+#include "zv_tree_item.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,8 @@ zv_edit::~zv_edit()
     // Screens cleaned up and not yet deleted are among them.
     const QList<zv_screen*> screens = findChildren<zv_screen*>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(screens);
+    // A large open's next-version row not yet in the tree, with its rows.
+    delete m_fill.next_row;
     // The report window has no parent of its own; it goes with its editor.
     delete m_report_text.data();
 }

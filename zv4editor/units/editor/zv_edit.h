@@ -79,6 +79,42 @@ struct s_screen_list
     zv_string content_record;
 };
 
+// The object ids of the next version's screens taken so far for the check of ids used twice: views
+// into the screens' data, the screen of each and each one's hash above its place.
+struct s_object_ids
+{
+    int screens = 0;
+    QVector<QStringView> ids;
+    QVector<int> screen_of;
+    QVector<quint64> keys;
+};
+
+// A large content's open under way: its screens made a slice per event-loop turn, held here until the
+// last slice puts them and their rows in place at once.
+struct s_screen_fill
+{
+    bool active = false;
+    // Each open counts on: a slice posted for an open that has given way does nothing.
+    int generation = 0;
+    // The screens' zvids in table order, the next to make, and those made.
+    QStringList zvids;
+    int next = 0;
+    // Once they are made, the step of putting them in place that comes next; the next version's row
+    // while its rows are added (in no tree yet), its screens by zvid, and the rows added.
+    int step = 0;
+    zv_tree_item* next_row = nullptr;
+    QHash<QString, zv_screen*> by_zvid;
+    int rows_done = 0;
+    s_object_ids ids;
+    QList<QPointer<zv_screen>> made;
+    QString cuid;
+    bool read_only = true;
+    // The editor was disabled by the fill (not before it).
+    bool disabled = false;
+    // What arrived meanwhile for the whole editor (feed entries, downloads), run in order at the end.
+    QList<std::function<void()>> held;
+};
+
 class zv_edit : public QWidget, private zv_publish_host
 {
     Q_OBJECT
@@ -106,8 +142,14 @@ public:
     // Whether the shown content may be edited by this user; the page's rule for its own record.
     void set_content_read_only(bool read_only);
 
-    // Loading, previous versions, downloads and switching.
+    // Loading, previous versions, downloads and switching. A content of more than fill_whole_max
+    // screens is made fill_slice_screens a turn: until filled_signal the editor is disabled, its tree
+    // empty and filling() true; what the feed brings meanwhile is applied when the last slice is in.
+    static constexpr int fill_whole_max = 2500;
+    static constexpr int fill_slice_screens = 500;
+    static constexpr int fill_slice_rows = 4000;
     void display_versions_and_questions(QString record);
+    bool filling() const { return m_fill.active; }
     void get_screen_icon(zv_string screen_data, zv_tree_item* item);
     void set_screen_icon(long long type, bool flagged, zv_tree_item* item);
     QString display_in_tree(int version, zv_tree_item* item);
@@ -402,6 +444,8 @@ signals:
     void msg_display(QString text);
     void show_progress(int maximum, QString title);
     void move_progress(int position);
+    // The last slice of a large content's open is in: the editor is whole.
+    void filled_signal();
 
 public slots:
     void remove_all_cell_widgets();
@@ -550,6 +594,9 @@ private:
     // A row under parent for each zvid of order that one of the screens has, in that order.
     void add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_screen>>& screens,
                          const QStringList& order, int version, e_tree_item kind);
+    // The same for the zvids of order from its place from up to (not with) to.
+    void add_screen_rows(zv_tree_item* parent, const QHash<QString, zv_screen*>& by_zvid,
+                         const QStringList& order, int from, int to, int version, e_tree_item kind);
     // The screen that a property control changes: shown, live and not applying data of its own.
     zv_screen* property_target();
     void queue_property(const QString& key, const QString& value);
@@ -578,6 +625,24 @@ private:
     void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
+    // The open's parts: the screens made up to the given place of the fill, the next slice; then the
+    // screens put in the version's list in screen order, the next version's rows, the published
+    // versions' rows and the current row, and the checks (finish_display: all of those at once).
+    void make_fill_screens(int until);
+    void fill_slice(int generation);
+    void place_fill_screens();
+    // True once every row is in (the rows added a call at most) and the row is in the tree.
+    bool add_next_version_rows(int rows);
+    void show_versions();
+    void finish_display();
+    // The check of object ids in parts: the ids of up to the given screens more taken (false without a
+    // next version), then the screens that repeat an id named; true when some do.
+    bool take_object_ids(s_object_ids& taken, int screens);
+    bool report_repeated_object_ids(s_object_ids& taken);
+    // A fill under way gives way: its screens go, what it held runs on the editor as it stands.
+    void end_fill();
+    // The fill's end, whole or given way: the editor takes input again; what it held, to run.
+    QList<std::function<void()>> release_fill();
     void wire_screen(zv_screen* screen);
     void apply_created_screen(const zv_string& record);
     void apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag, const QString& value);
@@ -614,6 +679,7 @@ private:
     // A screen sent from here arrived: the order goes once no other is on its way.
     void queue_screen_order_soon();
     bool m_order_due = false;
+    s_screen_fill m_fill;
     // A run's screens are sent: the order goes now unless some are still on their way.
     void end_adding_screens();
     // Sends again the shown content's new screens that the last run left unsent; those the station

@@ -16,8 +16,9 @@
 
 void zv_edit::edit_call(QString command)
 {
-    // Only the layout tab takes the Edit menu's commands, whatever number its page has.
-    if (!m_tabs || !m_tabs->currentWidget() ||
+    // Only the layout tab takes the Edit menu's commands, whatever number its page has; none while
+    // the screens are still being made.
+    if (m_fill.active || !m_tabs || !m_tabs->currentWidget() ||
         m_tabs->currentWidget()->objectName() != QLatin1String("tab_2"))
         return;
     if (command == QLatin1String("c"))

@@ -63,6 +63,11 @@ void zv_edit::update_data(QString entry_text)
 {
     if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene)
         return;
+    // Screens made already would miss it: it waits for the whole editor.
+    if (m_fill.active) {
+        m_fill.held << [this, entry_text] { update_data(entry_text); };
+        return;
+    }
     const zv_string entry(entry_text);
     const QString zvid = entry.get_string(QStringLiteral("zvid"));
     // An empty entry ends a refused or dropped save: what was sent waits in the queue again.

@@ -28,6 +28,7 @@
 
 void zv_edit::clear(bool full)
 {
+    end_fill();
     if (m_sparkle)
         m_sparkle->stop();
     m_current_tab = 0;

@@ -15,15 +15,40 @@
 #include <QHash>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVector>
 #include <algorithm>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // Published screens are joined with this in a version file, as the writer and the build program do.
 const int max_versions = 1000;
 const int max_style_files = 20000;
+
+// Sorted by their upper 32 bits, the order of equal ones kept: two stable counting passes of 16 bits
+// each; a comparison sort of the 600,000 object ids of 20,000 screens took most of their check.
+void sort_by_upper_half(QVector<quint64>& keys)
+{
+    if (keys.size() < 4096) {
+        std::stable_sort(keys.begin(), keys.end(), [](quint64 a, quint64 b) { return a >> 32 < b >> 32; });
+        return;
+    }
+    QVector<quint64> sorted(keys.size());
+    std::vector<int> start(65537);
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const quint64 key : qAsConst(keys))
+            ++start[((key >> shift) & 0xffff) + 1];
+        for (int i = 1; i < 65537; ++i)
+            start[i] += start[i - 1];
+        for (const quint64 key : qAsConst(keys))
+            sorted[start[(key >> shift) & 0xffff]++] = key;
+        keys.swap(sorted);
+    }
+}
 
 } // namespace
 
@@ -54,9 +79,15 @@ QHash<QString, zv_screen*> zv_edit::screens_by_zvid(const QList<QPointer<zv_scre
 void zv_edit::add_screen_rows(zv_tree_item* parent, const QList<QPointer<zv_screen>>& screens,
                               const QStringList& order, int version, e_tree_item kind)
 {
+    add_screen_rows(parent, screens_by_zvid(screens), order, 0, int(order.size()), version, kind);
+}
+
+void zv_edit::add_screen_rows(zv_tree_item* parent, const QHash<QString, zv_screen*>& by_zvid,
+                              const QStringList& order, int from, int to, int version, e_tree_item kind)
+{
     const QString tooltip = m_texts.get_string(QStringLiteral("screen_tooltip"));
-    const QHash<QString, zv_screen*> by_zvid = screens_by_zvid(screens);
-    for (const QString& zvid : order) {
+    for (int place = from; place < to; ++place) {
+        const QString& zvid = order.at(place);
         zv_screen* screen = by_zvid.value(zvid);
         if (!screen)
             continue;
@@ -94,6 +125,7 @@ void zv_edit::display_versions_and_questions(QString record)
 {
     if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene)
         return;
+    end_fill();
     m_updating = true;
     remove_all_cell_widgets();
     if (m_report_text) {
@@ -113,12 +145,8 @@ void zv_edit::display_versions_and_questions(QString record)
     m_content_id = m_content_record.get_string(QStringLiteral("zvid"));
     drop_screens();
 
-    const bool read_only = m_read_only || m_content_read_only;
-    const QString cuid = m_content_record.get_string(QStringLiteral("cuid"));
-    s_screen_list next;
-    next.version = -1;
-    // The screens in table order; the version's list is made once, in the screen order.
-    QVector<zv_screen*> made;
+    m_fill.read_only = m_read_only || m_content_read_only;
+    m_fill.cuid = m_content_record.get_string(QStringLiteral("cuid"));
     // The index keeps no order of its own: the screens are made in table order.
     // Each row number is looked up once, not at every comparison of the sort.
     QVector<std::pair<qint64, QString>> rows;
@@ -128,8 +156,35 @@ void zv_edit::display_versions_and_questions(QString record)
               [](const std::pair<qint64, QString>& a, const std::pair<qint64, QString>& b) {
                   return a.first < b.first;
               });
-    for (const auto& row : qAsConst(rows)) {
-        const QString& zvid = row.second;
+    m_fill.zvids.clear();
+    m_fill.zvids.reserve(rows.size());
+    for (const auto& row : qAsConst(rows))
+        m_fill.zvids << row.second;
+    m_fill.next = 0;
+    m_fill.step = 0;
+    m_fill.ids = s_object_ids();
+    if (m_fill.zvids.size() <= fill_whole_max) {
+        make_fill_screens(int(m_fill.zvids.size()));
+        finish_display();
+        return;
+    }
+    // Past that the open would block the window for most of a second: a slice a turn, the editor
+    // taking no input until it is whole.
+    m_fill.active = true;
+    m_fill.disabled = !testAttribute(Qt::WA_ForceDisabled);
+    if (m_fill.disabled)
+        setEnabled(false);
+    emit show_progress(int(m_fill.zvids.size()),
+                       m_texts.get_string(QStringLiteral("filling_screens.progress_title")));
+    emit move_progress(0);
+    QTimer::singleShot(0, this, [this, generation = m_fill.generation] { fill_slice(generation); });
+}
+
+void zv_edit::make_fill_screens(int until)
+{
+    until = qMin(until, int(m_fill.zvids.size()));
+    for (; m_fill.next < until; ++m_fill.next) {
+        const QString& zvid = m_fill.zvids.at(m_fill.next);
         const zv_string screen_record(m_content_edit_table->get_record(zvid));
         const QString status = screen_record.get_string(QStringLiteral("status"));
         if (status.trimmed() == QLatin1String("-1"))
@@ -138,14 +193,105 @@ void zv_edit::display_versions_and_questions(QString record)
             m_cid_hash_stale = true;
             continue;
         }
-        zv_screen* screen = make_screen(
-            screen_record.m_text,
-            cuid + QLatin1Char(' ') + screen_record.get_string(QStringLiteral("screen_id")), read_only);
+        zv_screen* screen = make_screen(screen_record.m_text,
+                                        m_fill.cuid + QLatin1Char(' ') +
+                                            screen_record.get_string(QStringLiteral("screen_id")),
+                                        m_fill.read_only);
         screen->update_style(m_style.style_folder, m_style.style_settings.m_text);
         connect_screen(screen);
-        made.append(screen);
+        m_fill.made << screen;
     }
+}
 
+void zv_edit::fill_slice(int generation)
+{
+    if (!m_fill.active || generation != m_fill.generation)
+        return;
+    if (!m_content_edit_table || !m_tree || !m_layout_scene || !m_preview_scene) {
+        end_fill();
+        return;
+    }
+    // The screens a slice a turn, then each step of putting them in place a turn of its own.
+    if (m_fill.next < m_fill.zvids.size()) {
+        make_fill_screens(m_fill.next + fill_slice_screens);
+        emit move_progress(m_fill.next);
+    } else if (m_fill.step == 0) {
+        place_fill_screens();
+        ++m_fill.step;
+    } else if (m_fill.step == 1) {
+        if (add_next_version_rows(fill_slice_rows))
+            ++m_fill.step;
+    } else if (m_fill.step == 2) {
+        show_versions();
+        ++m_fill.step;
+    } else if (m_fill.step == 3) {
+        if (!take_object_ids(m_fill.ids, fill_slice_rows) ||
+            m_fill.ids.screens >= version_entry(-1)->screens.size())
+            ++m_fill.step;
+    } else if (m_fill.step == 4) {
+        report_repeated_object_ids(m_fill.ids);
+        m_fill.ids = s_object_ids();
+        ++m_fill.step;
+    } else {
+        const QList<std::function<void()>> held = release_fill();
+        send_offered_screens();
+        for (const std::function<void()>& run : held)
+            run();
+        emit filled_signal();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, generation] { fill_slice(generation); });
+}
+
+QList<std::function<void()>> zv_edit::release_fill()
+{
+    m_fill.active = false;
+    ++m_fill.generation;
+    emit move_progress(-1);
+    if (m_fill.disabled)
+        setEnabled(true);
+    m_fill.disabled = false;
+    QList<std::function<void()>> held;
+    held.swap(m_fill.held);
+    return held;
+}
+
+void zv_edit::end_fill()
+{
+    if (!m_fill.active)
+        return;
+    const QList<std::function<void()>> held = release_fill();
+    delete std::exchange(m_fill.next_row, nullptr);
+    m_fill.by_zvid.clear();
+    m_fill.ids = s_object_ids();
+    zv_screen::cleanup(m_fill.made);
+    m_fill.made.clear();
+    m_fill.zvids.clear();
+    for (const std::function<void()>& run : held)
+        run();
+}
+
+void zv_edit::finish_display()
+{
+    place_fill_screens();
+    add_next_version_rows(std::numeric_limits<int>::max());
+    show_versions();
+    check_for_duplicate_objects_across_screens();
+    send_offered_screens();
+}
+
+void zv_edit::place_fill_screens()
+{
+    // The screens in table order; the version's list is made once, in the screen order.
+    QVector<zv_screen*> made;
+    made.reserve(m_fill.made.size());
+    for (const QPointer<zv_screen>& screen : qAsConst(m_fill.made))
+        if (screen)
+            made.append(screen);
+    m_fill.made.clear();
+    m_fill.zvids.clear();
+    s_screen_list next;
+    next.version = -1;
     m_screen_order = m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
     if (m_screen_order.isEmpty())
         m_screen_order << QString();
@@ -183,13 +329,36 @@ void zv_edit::display_versions_and_questions(QString record)
     for (const auto& place : qAsConst(places))
         next.screens.append(made.at(place.second));
     m_screens << next;
+}
 
-    auto* next_row = new zv_tree_item(
-        m_icon_settings, m_texts.get_string(QStringLiteral("next_version_label")),
-        m_texts.get_string(QStringLiteral("next_version_tooltip")), m_content_id, -1, tree_next_version);
-    add_screen_rows(next_row, next.screens, m_screen_order, -1, tree_next_version_screen);
+bool zv_edit::add_next_version_rows(int rows)
+{
+    if (!m_fill.next_row) {
+        const s_screen_list* next = version_entry(-1);
+        if (!next)
+            return true;
+        m_fill.next_row = new zv_tree_item(
+            m_icon_settings, m_texts.get_string(QStringLiteral("next_version_label")),
+            m_texts.get_string(QStringLiteral("next_version_tooltip")), m_content_id, -1, tree_next_version);
+        m_fill.by_zvid = screens_by_zvid(next->screens);
+        m_fill.rows_done = 0;
+    }
+    const int until = int(qMin(qint64(m_screen_order.size()), qint64(m_fill.rows_done) + rows));
+    add_screen_rows(m_fill.next_row, m_fill.by_zvid, m_screen_order, m_fill.rows_done, until, -1,
+                    tree_next_version_screen);
+    m_fill.rows_done = until;
+    if (until < m_screen_order.size())
+        return false;
+    // The rows go into the tree once, all of them: the view lays them out once.
+    zv_tree_item* next_row = std::exchange(m_fill.next_row, nullptr);
+    m_fill.by_zvid.clear();
     m_tree->addTopLevelItem(next_row);
     next_row->setExpanded(true);
+    return true;
+}
+
+void zv_edit::show_versions()
+{
 
     m_current_version_number = int(m_content_record.get_int(QStringLiteral("current_version"), 0));
     QList<zv_string> versions;
@@ -223,13 +392,12 @@ void zv_edit::display_versions_and_questions(QString record)
     apply_screen_size();
     // The menu names the content's type: built for it when next opened.
     publish_menu_changed();
-    m_tree->setCurrentItem(next_row);
+    if (QTreeWidgetItem* next_row = m_tree->topLevelItem(0))
+        m_tree->setCurrentItem(next_row);
     m_tree->setIconSize(QSize(20, 20));
     sparkle();
-    m_version_read_only = read_only;
+    m_version_read_only = m_fill.read_only;
     m_updating = false;
-    check_for_duplicate_objects_across_screens();
-    send_offered_screens();
 }
 
 void zv_edit::get_screen_icon(zv_string screen_data, zv_tree_item* item)
@@ -377,6 +545,10 @@ void zv_edit::rebuild_style_folder(const zv_string& file, const QString& folder)
 
 void zv_edit::download_information(QString reply)
 {
+    if (m_fill.active) {
+        m_fill.held << [this, reply] { download_information(reply); };
+        return;
+    }
     const zv_string answer(reply);
     if (answer.get_string(QStringLiteral("cid")) != m_content_id)
         return;
@@ -394,25 +566,42 @@ void zv_edit::download_information(QString reply)
 
 bool zv_edit::check_for_duplicate_objects_across_screens()
 {
+    s_object_ids ids;
+    return take_object_ids(ids, std::numeric_limits<int>::max()) && report_repeated_object_ids(ids);
+}
+
+bool zv_edit::take_object_ids(s_object_ids& taken, int screens)
+{
     const s_screen_list* entry = version_entry(-1);
     if (!entry)
         return false;
-    // Every id with its screen, in screen order. The ids are sorted by their hash (one sort of plain
-    // numbers); only ids of one hash are compared as text, in their order, so that each one after the
-    // first of its id repeats it.
-    // The ids are views into the screens' texts and objects, none copied; nothing changes them here.
-    QVector<QStringView> ids;
-    QVector<int> screen_of;
-    for (int index = 0; index < entry->screens.size(); ++index)
-        if (const zv_screen* screen = entry->screens.at(index)) {
-            ids += screen->object_id_views();
-            screen_of.insert(screen_of.size(), ids.size() - screen_of.size(), index);
+    // Every id with its screen, in screen order, with its hash beside its place.
+    // The ids are views into the screens' texts and objects, none copied: nothing changes them until
+    // they are compared (a fill takes no input and holds the feed meanwhile).
+    const int until = int(qMin(qint64(entry->screens.size()), qint64(taken.screens) + screens));
+    for (; taken.screens < until; ++taken.screens)
+        if (const zv_screen* screen = entry->screens.at(taken.screens)) {
+            const int first = int(taken.ids.size());
+            taken.ids += screen->object_id_views();
+            taken.screen_of.insert(first, int(taken.ids.size()) - first, taken.screens);
+            for (int i = first; i < taken.ids.size(); ++i)
+                taken.keys.append(quint64(qHash(taken.ids.at(i))) << 32 | quint32(i));
         }
-    QVector<quint64> keys;
-    keys.reserve(ids.size());
-    for (int i = 0; i < ids.size(); ++i)
-        keys.append(quint64(qHash(ids.at(i))) << 32 | quint32(i));
-    std::sort(keys.begin(), keys.end());
+    return true;
+}
+
+bool zv_edit::report_repeated_object_ids(s_object_ids& taken)
+{
+    const s_screen_list* entry = version_entry(-1);
+    if (!entry)
+        return false;
+    // The ids are sorted by their hash (one sort of plain numbers); only ids of one hash are compared as
+    // text, in their order, so that each one after the first of its id repeats it.
+    const QVector<QStringView>& ids = taken.ids;
+    const QVector<int>& screen_of = taken.screen_of;
+    QVector<quint64>& keys = taken.keys;
+    // The ids were taken in screen order: within a hash they stay in it.
+    sort_by_upper_half(keys);
     QVector<bool> repeated(entry->screens.size(), false);
     QVector<int> group;
     for (int begin = 0; begin < keys.size();) {

@@ -235,11 +235,17 @@ void zv_edit::publish_slot(QString browser_path, int type)
 
 void zv_edit::publish()
 {
-    m_publish->publish();
+    // A request waiting for a save waits on until the screens are all made.
+    if (!m_fill.active)
+        m_publish->publish();
 }
 
 void zv_edit::publish(e_pub kind, QString item_id, QString browser)
 {
+    if (m_fill.active) {
+        emit msg_display(m_texts.get_string(QStringLiteral("filling_screens.busy_notice")));
+        return;
+    }
     m_publish->publish(kind, item_id, browser);
 }
 

@@ -12,6 +12,7 @@
 #include "zv_table.h"
 #include "zv_tree_item.h"
 
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -76,8 +77,10 @@ void zv_edit::queue_screen_order()
 
 bool zv_edit::order_names_every_screen() const
 {
-    const QStringList order =
+    // A set: each row is looked up once, not searched for along the list (20,000 screens).
+    const QStringList list =
         m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
+    const QSet<QString> order(list.begin(), list.end());
     auto* next = m_tree ? dynamic_cast<zv_tree_item*>(m_tree->topLevelItem(0)) : nullptr;
     for (int i = 0; next && i < next->childCount(); ++i)
         if (auto* row = dynamic_cast<zv_tree_item*>(next->child(i)); row && !order.contains(row->m_id))

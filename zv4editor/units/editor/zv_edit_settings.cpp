@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QVector>
 
 namespace {
 
@@ -195,8 +196,17 @@ void zv_edit::save_cid_hash()
     QSaveFile file(cid_hash_path());
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // The stream's own form of a hash (its size, then its pairs from the last to the first), written
+    // from one walk forward: its operator steps back through a bucket from its start at every pair,
+    // which with the 20,000 screens of one content under one key took seconds.
+    QVector<QMultiHash<QString, QString>::const_iterator> pairs;
+    pairs.reserve(m_cid_hash.size());
+    for (auto it = m_cid_hash.cbegin(); it != m_cid_hash.cend(); ++it)
+        pairs.append(it);
     QDataStream out(&file);
-    out << m_cid_hash;
+    out << quint32(pairs.size());
+    for (int i = pairs.size() - 1; i >= 0; --i)
+        out << pairs.at(i).key() << pairs.at(i).value();
     file.commit();
 }
 

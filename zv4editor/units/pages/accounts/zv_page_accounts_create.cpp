@@ -4,6 +4,7 @@
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTableWidget>
 
 #include <memory>
@@ -154,12 +155,12 @@ void zv_page_accounts::create_accounts_slot()
             return;
         }
         check->body +=
-            QStringLiteral("<account>\t<name>") + name + QStringLiteral("</name>\n\t<id_number>") +
-            id_number + QStringLiteral("</id_number>\n\t<expiry>") + expiry +
-            QStringLiteral("</expiry>\n\t<maximum_users>") + users +
+            QStringLiteral("<account>\t<name>") % name % QStringLiteral("</name>\n\t<id_number>") %
+            id_number % QStringLiteral("</id_number>\n\t<expiry>") % expiry %
+            QStringLiteral("</expiry>\n\t<maximum_users>") % users %
             QStringLiteral("</maximum_users>\n\t<maximum_logged_on_users>10</maximum_logged_on_users>\n"
-                           "\t<result_credits>") +
-            results +
+                           "\t<result_credits>") %
+            results %
             QStringLiteral("</result_credits>\n\t<number_of_users>0</number_of_users>\n"
                            "\t<number_of_results>0</number_of_results>\n\t<status>1</status>\n</account>");
     };

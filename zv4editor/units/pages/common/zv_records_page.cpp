@@ -527,7 +527,8 @@ void zv_records_page::import_create_rows(int used_first, int used_second, int fi
                                 const QString report = zv_page_common::import_report(m_spec, *import);
                                 if (!report.isEmpty())
                                     emit msg_display(report);
-                            });
+                            },
+                            table, used);
     };
     m_create_run->start([file]() { return file->parts(); }, controls,
                         [file](int part) { file->read_part(part); }, nullptr, fill);

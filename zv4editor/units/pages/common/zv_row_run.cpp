@@ -1,5 +1,7 @@
 #include "zv_row_run.h"
 
+#include "zv_cell_batch.h"
+
 zv_row_run::zv_row_run(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
@@ -12,14 +14,16 @@ void zv_row_run::start(QTableWidget* table, const QList<QWidget*>& controls, std
 {
     const QPointer<QTableWidget> rows(table);
     start([rows]() { return rows ? rows->rowCount() : 0; }, QList<QWidget*>{table} + controls,
-          std::move(each), std::move(progress), std::move(end));
+          std::move(each), std::move(progress), std::move(end), table);
 }
 
 void zv_row_run::start(std::function<int()> count, const QList<QWidget*>& controls,
                        std::function<void(int)> each, std::function<void(int, int)> progress,
-                       std::function<void()> end)
+                       std::function<void()> end, QTableWidget* cells, int cells_from)
 {
     stop();
+    m_cells = cells;
+    m_cells_from = cells_from;
     m_count = std::move(count);
     m_controls.clear();
     for (QWidget* control : controls) {
@@ -60,6 +64,7 @@ void zv_row_run::release()
     m_each = nullptr;
     m_progress = nullptr;
     m_count = nullptr;
+    m_cells = nullptr;
 }
 
 void zv_row_run::slice()
@@ -69,8 +74,11 @@ void zv_row_run::slice()
     // The rows are counted anew each slice: the table may have lost rows meanwhile.
     const int rows = m_count ? m_count() : 0;
     const int last = m_slice_rows > 0 ? qMin(rows, m_next + m_slice_rows) : rows;
-    for (; m_next < last; ++m_next)
-        m_each(m_next);
+    {
+        const zv_cell_batch batch(m_cells, m_cells_from + m_next, m_cells_from + last);
+        for (; m_next < last; ++m_next)
+            m_each(m_next);
+    }
     if (m_next < rows) {
         // Nothing may change the rows while the rest are checked from the loop.
         if (!m_disabled)

@@ -39,15 +39,18 @@ public:
     // Rows checked in one slice; 0 checks every row in one go.
     int m_slice_rows = 5000;
 
-    // Goes over the table's rows in order with each(row). progress(done, rows) follows every slice
-    // that leaves rows to do; end() follows the last, after the table and the controls are enabled
-    // again. A run still going is stopped first.
+    // Goes over the table's rows in order with each(row), which may set the row's cells but add or
+    // remove no row: the table's views hear of a slice's cells once. progress(done, rows) follows every
+    // slice that leaves rows to do; end() follows the last, after the table and the controls are
+    // enabled again. A run still going is stopped first.
     void start(QTableWidget* table, const QList<QWidget*>& controls, std::function<void(int)> each,
                std::function<void(int, int)> progress, std::function<void()> end);
     // The same over rows of anything else: count() tells how many there are, anew each slice (a list
-    // may grow or shrink meanwhile); only the given controls are disabled while rows wait.
+    // may grow or shrink meanwhile); only the given controls are disabled while rows wait. Where each(i)
+    // sets cells of row cells_from + i of `cells` (adding or removing none), its views hear once a slice.
     void start(std::function<int()> count, const QList<QWidget*>& controls, std::function<void(int)> each,
-               std::function<void(int, int)> progress, std::function<void()> end);
+               std::function<void(int, int)> progress, std::function<void()> end,
+               QTableWidget* cells = nullptr, int cells_from = 0);
     // Ends a run without its end(): the table and the controls are enabled again.
     void stop();
     bool running() const { return m_running; }
@@ -65,6 +68,8 @@ private:
     std::function<void(int)> m_each;
     std::function<void(int, int)> m_progress;
     std::function<void()> m_end;
+    QPointer<QTableWidget> m_cells;
+    int m_cells_from = 0;
     int m_next = 0;
     bool m_running = false;
     bool m_disabled = false;

@@ -1,3 +1,4 @@
+#include "zv_cell_batch.h"
 #include "zv_content_records.h"
 #include "zv_page_common.h"
 #include "zv_page_content.h"
@@ -525,11 +526,15 @@ void zv_page_content::fill_rows_slice(int generation)
         return;
     QElapsedTimer clock;
     clock.start();
-    while (m_fill_row < m_fill_order.size()) {
-        fill_row(m_fill_row, m_fill_order.at(m_fill_row), m_fill_grouped);
-        ++m_fill_row;
-        if (m_filling && (m_fill_row & 63) == 0 && clock.elapsed() >= slice_ms)
-            break;
+    {
+        // Nobody watches the cells while the rows go in (cellChanged is connected after the last).
+        const zv_cell_batch batch(m_found_table, m_fill_row, m_fill_order.size());
+        while (m_fill_row < m_fill_order.size()) {
+            fill_row(m_fill_row, m_fill_order.at(m_fill_row), m_fill_grouped);
+            ++m_fill_row;
+            if (m_filling && (m_fill_row & 63) == 0 && clock.elapsed() >= slice_ms)
+                break;
+        }
     }
     if (!m_filling) {
         finish_filling();

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTableWidget>
 
 #include <memory>
@@ -107,10 +108,10 @@ void zv_page_user_groups::create_user_groups_slot()
             name_item->setToolTip(m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
             check->not_unique = true;
         }
-        check->body += QStringLiteral("<user_group>\n\t<name>") + stored_value(name, m_station_connection) +
-                       QStringLiteral("</name>\n\t<description>") +
-                       stored_value(description, m_station_connection) +
-                       QStringLiteral("</description>\n\t<account_id><a>") + account +
+        check->body += QStringLiteral("<user_group>\n\t<name>") % stored_value(name, m_station_connection) %
+                       QStringLiteral("</name>\n\t<description>") %
+                       stored_value(description, m_station_connection) %
+                       QStringLiteral("</description>\n\t<account_id><a>") % account %
                        QStringLiteral("</a></account_id>\n\t<status>1</status>\n</user_group>");
     };
     auto go_on = [this, check] {
