@@ -229,6 +229,16 @@ if(ZV_XVFB)
     set(ZV_XVFB_RUN ${CMAKE_SOURCE_DIR}/scripts/xvfb-test.sh CACHE FILEPATH "runs a test under an Xvfb of its own" FORCE)
 endif()
 
+# zv_add_xvfb_run(<name> <test program> <label> [test functions...]): a test program run again, or some
+# of its functions, on the xcb platform under an X server of its own, where there is one.
+function(zv_add_xvfb_run name program label)
+    if(ZV_XVFB_RUN)
+        add_test(NAME ${name} COMMAND ${ZV_XVFB_RUN} -a $<TARGET_FILE:${program}> ${ARGN})
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${label}
+            ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0")
+    endif()
+endfunction()
+
 # zv_add_qtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV K=V ...] [TIMEOUT s] [SERIAL]
 #              [DISPLAY [SCREEN WxHxD]])
 # SERIAL: the test needs something of the machine's that others share, so ctest runs it alone.

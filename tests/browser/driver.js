@@ -182,6 +182,10 @@ class firefox_page {
         await this.page.goto(url);
     }
 
+    async reload() {
+        await this.page.reload();
+    }
+
     frame(selector) {
         return new firefox_frame(this.page, selector.name);
     }

@@ -238,10 +238,10 @@ async function read_result(page) {
     }));
 }
 
-// A new page in a context of its own, 1280 x 800, whose script errors and failed responses are
-// gathered in problems.
-async function watched_page(browser) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+// A new page in a context of its own, 1280 x 800 unless told, whose script errors and failed responses
+// are gathered in problems.
+async function watched_page(browser, viewport = { width: 1280, height: 800 }) {
+    const context = await browser.newContext({ viewport });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push('script error: ' + error.message));
@@ -414,8 +414,8 @@ const attempts = [
 
 // Opens the start page and passes the preparation screen in the given group; the first question
 // screen shown is the attempt's first.
-async function begin(browser, url, group, first = '/q0.html', init = null) {
-    const { context, page, problems } = await watched_page(browser);
+async function begin(browser, url, group, first = '/q0.html', init = null, viewport = undefined) {
+    const { context, page, problems } = await watched_page(browser, viewport);
     if (process.env.ZV_BROWSER_DEBUG) {
         page.on('pageerror', (error) => console.log('# ' + error.message));
     }
@@ -635,6 +635,32 @@ const options = [
         screen = await wait_for_page(page, '/q0.html');
         await click_under_text(page, screen, 'zv1t', '#zv1b');
         assert.strictEqual(await screen.locator('#zv1b').getAttribute('aria-checked'), 'true', 'the box is ticked');
+        await context.close();
+        return problems;
+    }],
+    ['at 1366 x 768 the control bar stands in view over a taller screen', ['<screen_size>800x480</screen_size>',
+        '<screen_size>1024x768</screen_size>'], async (browser, server) => {
+        const { context, page, problems, control } = await begin(browser, server.url, 'Morning', '/q0.html', null,
+            { width: 1366, height: 768 });
+        const view = await page.evaluate(() => ({ height: window.innerHeight, scrolled: window.scrollY }));
+        assert.strictEqual(view.scrolled, 0, 'nothing scrolled');
+        const in_view = async (what) => {
+            for (const id of ['#zv_forward', '#zv_mark', '#zv_finish']) {
+                const box = await control.locator(id).boundingBox();
+                assert(box && box.y >= 0 && box.y + box.height <= view.height,
+                    what + ': ' + id + ' at ' + JSON.stringify(box) + ' in a view ' + view.height + ' high');
+            }
+        };
+        await in_view('the first question');
+        // The foot of the screen is reached by scrolling, and then shows above the bar.
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        const placed = await page.evaluate(() => {
+            const box = (name) => document.getElementsByName(name)[0].getBoundingClientRect();
+            return { screen: box('zv_screen_frame').bottom, bar: box('zv_control_frame').top };
+        });
+        assert(placed.screen <= placed.bar + 0.5, 'the screen\'s foot above the bar: ' + JSON.stringify(placed));
+        await in_view('scrolled to the foot');
+        await page.screenshot({ path: path.join(out, 'control_bar_1366x768.png') });
         await context.close();
         return problems;
     }],

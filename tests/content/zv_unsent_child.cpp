@@ -10,6 +10,9 @@
 // reached the file of unsent changes (or 10 s later, so that a client that never writes it is still killed).
 // "steady:" + a content's zvid with "<screen zvid>|<object id>|<text>|<ms between keys>" types the text
 // one key at a time and is ready at once after the last key, without waiting for the file.
+// "note:" + a content's zvid with "<rule row>|<text>" and "name:" + a content's zvid with
+// "<screen zvid>|<text>" type the text over a rule's note or a screen's name in its cell editor, which
+// stays open; the client is ready once the text has reached its file of unsent changes (or 10 s later).
 // "paste:" + a content's zvid with "<screen zvid>|<count>" adds count copies of that screen as a paste
 // does and is ready at once.
 #include "../common/zv_station_client.h"
@@ -37,6 +40,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -108,6 +112,33 @@ bool type_in_place(zv_edit* editor, const QStringList& parts, int gap_ms = 0)
     return text->m_editor;
 }
 
+// Types the text over the cell's text in its line editor, left open, and waits until journalled() or 10 s.
+bool type_in_cell(QAbstractItemView* view, const QModelIndex& index, const QString& text,
+                  const std::function<bool()>& journalled)
+{
+    if (!index.isValid())
+        return false;
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto* line = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    if (!line)
+        return false;
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QElapsedTimer clock;
+    clock.start();
+    while (!journalled() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return view->indexWidget(index) == line;
+}
+
+// The queued value of the tag in the record's change, or a null string.
+QString queued_value(const QList<s_change>& queued, const QString& zvid, const QString& tag)
+{
+    const int index = find_change(queued, zvid);
+    return index >= 0 ? queued.at(index).change_data.get_string(tag) : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +180,39 @@ int main(int argc, char** argv)
                 return 8;
             content->view_button_slot(arguments.at(i).mid(arguments.at(i).indexOf(':') + 1));
             if (!type_in_place(content->m_edit, parts, steady ? parts.at(3).toInt() : 0))
+                return 9;
+            continue;
+        }
+        if (arguments.at(i).startsWith("note:") || arguments.at(i).startsWith("name:")) {
+            auto* content = qobject_cast<zv_page_content*>(view.page("page_content"));
+            const QStringList parts = arguments.at(i + 1).split('|');
+            if (!content || !content->m_edit || parts.size() != 2)
+                return 8;
+            const QString zvid = arguments.at(i).mid(5);
+            content->view_button_slot(zvid);
+            zv_edit* editor = content->m_edit;
+            bool typed = false;
+            if (arguments.at(i).startsWith("note:")) {
+                QTableWidget* rules = editor->m_rules_table;
+                const int row = parts.at(0).toInt();
+                const QString tag = "pass_rules." + rules->item(row, 0)->text() + ".text";
+                typed = type_in_cell(rules, rules->model()->index(row, 9), parts.at(1), [&] {
+                    return queued_value(content->changes(), zvid, tag) == parts.at(1);
+                });
+            } else {
+                QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+                for (int n = 0; n < next->childCount() && !typed; ++n)
+                    if (auto* row = dynamic_cast<zv_tree_item*>(next->child(n));
+                        row && row->m_id == parts.at(0))
+                        typed = type_in_cell(
+                            editor->m_tree,
+                            editor->m_tree->model()->index(n, 0, editor->m_tree->model()->index(0, 0)),
+                            parts.at(1), [&] {
+                                return queued_value(editor->m_unsent->queued(), parts.at(0), "screen_id") ==
+                                       parts.at(1);
+                            });
+            }
+            if (!typed)
                 return 9;
             continue;
         }

@@ -25,15 +25,21 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -110,6 +116,52 @@ bool reachable(QGraphicsView* view, QWidget* control, QString& why)
         return false;
     }
     return true;
+}
+
+// Whether a control stands in sight in its tab, with no scrolling: shown, and inside the tab.
+bool in_tab(const QWidget* control, const QWidget* tab, QString& why)
+{
+    if (!tab->isAncestorOf(control)) {
+        why = QStringLiteral("not on the tab: in a scene, scrolled with it");
+        return false;
+    }
+    const QRect at(control->mapTo(tab, QPoint(0, 0)), control->size());
+    if (control->isVisible() && tab->rect().contains(at))
+        return true;
+    why = QStringLiteral("%1,%2 %3x%4 in a tab %5x%6")
+              .arg(at.x())
+              .arg(at.y())
+              .arg(at.width())
+              .arg(at.height())
+              .arg(tab->width())
+              .arg(tab->height());
+    return false;
+}
+
+// Whether a red outline is drawn around the item: a shown rectangle of its own in a red pen.
+bool framed_in_red(const QGraphicsItem* item)
+{
+    for (const QGraphicsItem* child : item->childItems())
+        if (const auto* rect = dynamic_cast<const QGraphicsRectItem*>(child))
+            if (rect->isVisible() && rect->pen().color() == Qt::red)
+                return true;
+    return false;
+}
+
+// The pure red pixels of a grab along the edges of a rectangle, widened by a few pixels each way.
+int red_on_edges(const QImage& image, const QRect& rect)
+{
+    int red = 0;
+    const QRect outer = rect.adjusted(-4, -4, 4, 4);
+    const QRect inner = rect.adjusted(4, 4, -4, -4);
+    for (int y = qMax(0, outer.top()); y <= qMin(outer.bottom(), image.height() - 1); ++y)
+        for (int x = qMax(0, outer.left()); x <= qMin(outer.right(), image.width() - 1); ++x) {
+            if (inner.contains(x, y))
+                continue;
+            const QColor colour(image.pixel(x, y));
+            red += colour.red() > 200 && colour.green() < 80 && colour.blue() < 80 ? 1 : 0;
+        }
+    return red;
 }
 
 } // namespace
@@ -212,7 +264,7 @@ private slots:
         editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
         zv_test_lay_out();
         for (QWidget* control : editor->m_preview_controls_frame->findChildren<QAbstractButton*>())
-            QVERIFY2(reachable(editor->m_preview_view, control, why),
+            QVERIFY2(in_tab(control, editor->m_preview_tab, why),
                      qPrintable(control->metaObject()->className() + QStringLiteral(": ") + why));
         QVERIFY(m_local.view->grab().save(m_folder + "/author_preview_scrolled.png"));
 
@@ -252,18 +304,8 @@ private slots:
         zv_edit* editor = m_page->m_edit;
         QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
         QVERIFY(next && next->childCount() == 2);
-        editor->m_tree->setCurrentItem(next->child(1));
-        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen(), 20000);
-        zv_screen* screen = editor->shown_screen();
-        zv_object* answer = nullptr;
-        for (zv_object* ob : screen->objects())
-            answer = ob && ob->m_type == zvob_true_false ? ob : answer;
-        QVERIFY(answer);
-        auto* item = dynamic_cast<zv_answer_picture_item*>(answer->preview_item());
-        QVERIFY(item);
-        // A chosen screen is shown over turns of the loop and takes clicks once shown and faded in.
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->showing() && !screen->m_blocked && item->opacity() == 1, 20000);
+        const auto [answer, item] = sample_answer_in_preview();
+        QVERIFY(answer && item);
         QList<s_modal_request> asked;
         zv_modal::set_handler([&asked](const s_modal_request& request) {
             asked << request;
@@ -282,7 +324,7 @@ private slots:
             mouse(editor->m_preview_view, QEvent::MouseButtonPress, half, Qt::LeftButton);
             mouse(editor->m_preview_view, QEvent::MouseButtonRelease, half, Qt::LeftButton);
             QCOMPARE(answer->answer, right ? 1 : 2);
-            QVERIFY2(reachable(editor->m_preview_view, editor->m_mark_button, why), qPrintable(why));
+            QVERIFY2(in_tab(editor->m_mark_button, editor->m_preview_tab, why), qPrintable(why));
             editor->m_mark_button->click();
             QVERIFY2(asked.isEmpty(), qPrintable(asked.value(0).text));
             QVERIFY(item->tick_cross_item && item->tick_cross_item->isVisible());
@@ -299,11 +341,71 @@ private slots:
             reset->click();
             QTRY_VERIFY_WITH_TIMEOUT(!item->tick_cross_item->isVisible(), 20000);
             QCOMPARE(answer->answer, 0);
-            QVERIFY2(reachable(editor->m_preview_view, editor->m_mark_button, why), qPrintable(why));
-            QVERIFY2(reachable(editor->m_preview_view, reset, why), qPrintable(why));
+            QVERIFY2(in_tab(editor->m_mark_button, editor->m_preview_tab, why), qPrintable(why));
+            QVERIFY2(in_tab(reset, editor->m_preview_tab, why), qPrintable(why));
         }
         QVERIFY(m_local.view->grab().save(m_folder + "/author_mark_start_again.png"));
         zv_answer_every_question_yes();
+        editor->m_tree->setCurrentItem(next->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTest::qWait(50);
+    }
+
+    // A newcomer's own answer, not yet linked to its question text: Mark frames it in red on neither a
+    // right nor a wrong answer in the preview; the results say what is missing, and the layout frames
+    // the answer where the link is made.
+    void frames_no_answer_in_red_after_mark()
+    {
+        zv_edit* editor = m_page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        editor->m_tree->setCurrentItem(next->child(1));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && !editor->shown_screen()->showing(), 20000);
+        zv_screen* screen = editor->shown_screen();
+        const int before = screen->object_count();
+        QVERIFY(QMetaObject::invokeMethod(editor, "create_true_false_button"));
+        QCOMPARE(screen->object_count(), before + 1);
+        zv_object* answer = screen->objects().last();
+        QCOMPARE(answer->m_type, zvob_true_false);
+        QVERIFY(answer->m_working_data.get_string("text_link").isEmpty());
+        // True is right, as its author set it.
+        answer->m_working_data.set("mark_if_true_selected", "100");
+        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
+        auto* item = dynamic_cast<zv_answer_picture_item*>(answer->preview_item());
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->showing() && !screen->m_blocked && item->opacity() == 1, 20000);
+        for (const bool right : {true, false}) {
+            const QRectF placed = item->sceneBoundingRect();
+            editor->m_preview_view->ensureVisible(placed, 30, 30);
+            const QPointF half(placed.left() + placed.width() * (right ? 0.25 : 0.75), placed.center().y());
+            mouse(editor->m_preview_view, QEvent::MouseButtonPress, half, Qt::LeftButton);
+            mouse(editor->m_preview_view, QEvent::MouseButtonRelease, half, Qt::LeftButton);
+            QCOMPARE(answer->answer, right ? 1 : 2);
+            editor->m_mark_button->click();
+            QVERIFY(item->tick_cross_item && item->tick_cross_item->isVisible());
+            const QPixmap shipped(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/") +
+                                  (right ? "tick0.png" : "cross0.png"));
+            QCOMPARE(item->tick_cross_item->pixmap().toImage(), shipped.toImage());
+            QVERIFY2(!framed_in_red(item), right ? "right" : "wrong");
+            QTest::qWait(50);
+            const QImage shown = editor->m_preview_view->viewport()->grab().toImage();
+            QVERIFY(shown.save(
+                m_folder + (right ? "/author_mark_unlinked_right.png" : "/author_mark_unlinked_wrong.png")));
+            const QRect frame = editor->m_preview_view->mapFromScene(placed).boundingRect();
+            QCOMPARE(red_on_edges(shown, frame), 0);
+            QVERIFY2(editor->m_results_text->toPlainText().contains(
+                         m_specification.get_string("ob_results_text.missing_linked_text")),
+                     qPrintable(editor->m_results_text->toPlainText()));
+        }
+        auto* edit = dynamic_cast<QGraphicsItem*>(answer->edit_item());
+        QVERIFY(edit);
+        QVERIFY(framed_in_red(edit));
+        // The answer goes as the author would take it away, chosen alone and deleted.
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+        for (zv_object* ob : screen->objects())
+            ob->m_selected = ob == answer;
+        QVERIFY(QMetaObject::invokeMethod(editor, "delete_object"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->object_count(), before, 20000);
         editor->m_tree->setCurrentItem(next->child(0));
         editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
         QTest::qWait(50);
@@ -557,7 +659,103 @@ private slots:
                  qPrintable(QString::number(painted)));
     }
 
+    // In a window of the size the program first takes on a laptop (1130 x 720, menus and status line
+    // included), Start again, Show answers and Mark stand in sight without scrolling, and after Mark the
+    // results of the sample's question are read whole.
+    void shows_mark_and_the_whole_results_at_the_default_window_size()
+    {
+        QMainWindow window;
+        for (const char* menu : {"File", "Edit", "Help"})
+            window.menuBar()->addMenu(QString::fromLatin1(menu));
+        window.statusBar()->addWidget(new QLabel(QStringLiteral("Saved")), 1);
+        zv_dock* view = m_local.view.get();
+        window.addDockWidget(Qt::LeftDockWidgetArea, view);
+        window.resize(1130, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto restore = qScopeGuard([&window, view] {
+            window.removeDockWidget(view);
+            view->setParent(nullptr);
+            view->resize(laptop);
+            view->show();
+        });
+        zv_edit* editor = m_page->m_edit;
+        QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
+        const auto [answer, item] = sample_answer_in_preview();
+        QVERIFY(answer && item);
+        zv_test_lay_out();
+        const QRect inside = window.rect();
+        // Where the window shows it, also for a control shown in a scene: through the view, as it stands.
+        const auto placed = [&window, editor](const QWidget* widget) {
+            const QWidget* top = widget->window();
+            if (top == &window)
+                return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            const QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+            if (!proxy)
+                return QRect();
+            const QRectF in_scene =
+                proxy->mapRectToScene(QRectF(QRect(widget->mapTo(top, QPoint(0, 0)), widget->size())));
+            const QRect in_view = editor->m_preview_view->mapFromScene(in_scene).boundingRect();
+            return QRect(editor->m_preview_view->viewport()->mapTo(&window, in_view.topLeft()),
+                         in_view.size());
+        };
+        const auto in_sight = [&](const QWidget* widget, const QWidget* area, const char* what) {
+            QVERIFY2(widget->isVisible(), what);
+            const QRect at = placed(widget);
+            QVERIFY2(inside.contains(at) && placed(area).contains(at),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(QLatin1String(what))
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(at.width())
+                                    .arg(at.height())
+                                    .arg(inside.width())
+                                    .arg(inside.height())));
+        };
+        for (QAbstractButton* control : editor->m_preview_controls_frame->findChildren<QAbstractButton*>())
+            in_sight(control, editor->m_preview_tab, qPrintable(control->text()));
+        const QRectF half = item->sceneBoundingRect();
+        const QPointF truth(half.left() + half.width() * 0.25, half.center().y());
+        mouse(editor->m_preview_view, QEvent::MouseButtonPress, truth, Qt::LeftButton);
+        mouse(editor->m_preview_view, QEvent::MouseButtonRelease, truth, Qt::LeftButton);
+        editor->m_mark_button->click();
+        zv_test_lay_out();
+        QTextEdit* results = editor->m_results_text;
+        QVERIFY(window.grab().save(m_folder + "/author_default_window_marked.png"));
+        in_sight(results, editor, "the results");
+        QVERIFY2(results->toPlainText().contains(m_specification.get_string("ob_results_text.overall_score")),
+                 qPrintable(results->toPlainText()));
+        QVERIFY2(results->verticalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("the results scroll by %1 in a box %2 high")
+                                .arg(results->verticalScrollBar()->maximum())
+                                .arg(results->viewport()->height())));
+        editor->m_tree->setCurrentItem(next->child(0));
+        editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
+    }
+
 private:
+    // The sample's question shown on the preview tab: its true/false answer and that answer's preview
+    // item, once the screen is shown and faded in (it takes clicks then); nulls when that does not come.
+    std::pair<zv_object*, zv_answer_picture_item*> sample_answer_in_preview()
+    {
+        zv_edit* editor = m_page->m_edit;
+        editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(1));
+        editor->m_tabs->setCurrentWidget(editor->m_preview_tab);
+        if (!QTest::qWaitFor([editor] { return editor->shown_screen() != nullptr; }, 20000))
+            return {};
+        zv_screen* screen = editor->shown_screen();
+        zv_object* answer = nullptr;
+        for (zv_object* ob : screen->objects())
+            answer = ob && ob->m_type == zvob_true_false ? ob : answer;
+        auto* item = answer ? dynamic_cast<zv_answer_picture_item*>(answer->preview_item()) : nullptr;
+        if (!item ||
+            !QTest::qWaitFor(
+                [screen, item] { return !screen->showing() && !screen->m_blocked && item->opacity() == 1; },
+                20000))
+            return {};
+        return {answer, item};
+    }
+
     zv_page_client<zv_page_content> m_local;
     zv_page_content* m_page = nullptr;
     QString m_folder;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,10 +49,12 @@ class test_edit_commands : public QObject
 
 private slots:
     void takes_edit_menu_calls_on_the_layout_tab_only();
+    void undoes_deleting_the_shown_screen_with_its_key();
     void turns_view_options_over();
     void shows_answers_resets_and_marks_the_preview();
     void pastes_from_the_paste_box();
     void renames_reorders_and_ticks_in_the_tree();
+    void queues_a_name_being_typed_until_its_commit();
     void asks_before_another_version_becomes_current();
     void creates_each_kind_of_object_data();
     void creates_each_kind_of_object();
@@ -96,6 +99,26 @@ void test_edit_commands::takes_edit_menu_calls_on_the_layout_tab_only()
     l.shown()->select_items({"zv_object-b"});
     l.editor->edit_call("r");
     QCOMPARE(l.shown()->object_count(), 1);
+}
+
+// Ctrl+Z pressed in the real main window right after the shown screen is deleted brings it back, in its
+// place.
+void test_edit_commands::undoes_deleting_the_shown_screen_with_its_key()
+{
+    loaded l;
+    zv_test_main_window main;
+    QVERIFY(main.hold(l.editor));
+    zv_dialog_answers answers;
+    QTreeWidgetItem* next = l.editor->m_tree->topLevelItem(0);
+    QCOMPARE(l.shown()->m_zvid, QString("s-1"));
+    l.editor->m_tree->clearSelection();
+    next->child(0)->setSelected(true);
+    l.editor->delete_screen();
+    QCOMPARE(next->childCount(), 1);
+    main.press(l.editor->m_tree, Qt::Key_Z, Qt::ControlModifier);
+    // The button's key clicks it as a short press does, a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(next->childCount(), 2, 20000);
+    QCOMPARE(static_cast<zv_tree_item*>(next->child(0))->m_id, QString("s-1"));
 }
 
 void test_edit_commands::turns_view_options_over()
@@ -193,6 +216,37 @@ void test_edit_commands::renames_reorders_and_ticks_in_the_tree()
     QCOMPARE(content_changes.size(), 1);
     QCOMPARE(content_changes.first().at(1).toString(), QString("screen_list"));
     QCOMPARE(content_changes.first().at(2).toString(), QString("s-2,s-1"));
+}
+
+// A name typed in the tree's open editor is queued a typing pause after the first key, the row left as it
+// was; typed back to the stored name and committed, the stored name is what the queue holds.
+void test_edit_commands::queues_a_name_being_typed_until_its_commit()
+{
+    loaded l;
+    QTreeWidget* tree = l.editor->m_tree;
+    QTreeWidgetItem* one = tree->topLevelItem(0)->child(0);
+    const QModelIndex index = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    tree->setCurrentItem(one);
+    tree->editItem(one);
+    auto* line = qobject_cast<QLineEdit*>(tree->indexWidget(index));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, "Draft");
+    const auto queued = [&] {
+        const int change = find_change(l.editor->m_changes, "s-1");
+        return change >= 0 ? l.editor->m_changes.at(change).change_data.get_string("screen_id") : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(queued(), QString("Draft"), 20000);
+    QCOMPARE(one->text(0), QString("One"));
+    QCOMPARE(tree->indexWidget(index), line);
+    line->selectAll();
+    QTest::keyClicks(line, "One");
+    QTest::keyClick(line, Qt::Key_Return);
+    // The delegate commits in a turn of its own; the queue has the name as the editor goes, before any
+    // typing pause.
+    QTRY_VERIFY_WITH_TIMEOUT(!tree->indexWidget(index), 20000);
+    QCOMPARE(queued(), QString("One"));
+    QCOMPARE(one->text(0), QString("One"));
 }
 
 void test_edit_commands::asks_before_another_version_becomes_current()

@@ -767,16 +767,15 @@ void test_edit_frame::sizes_the_scenes()
     editor.apply_screen_size();
     QCOMPARE(editor.m_screen_width, width);
     QCOMPARE(editor.m_screen_height, height);
-    // From 15 above the screen over the screen and, below it, the strip of each scene.
-    for (const auto& [scene, holder] :
-         {std::make_pair(editor.m_layout_scene.data(), editor.m_screen_controls_holder.data()),
-          std::make_pair(editor.m_preview_scene.data(), editor.m_preview_controls_holder.data())}) {
-        const QRectF rect = scene->sceneRect();
-        QCOMPARE(rect.topLeft(), QPointF(0, -15));
-        QVERIFY(rect.contains(QRectF(0, -15, width, height)));
-        QVERIFY(rect.contains(holder->sceneBoundingRect()));
-        QCOMPARE(rect.bottom(), holder->sceneBoundingRect().bottom() + 8);
-    }
+    // From 15 above the screen over the screen and, below it, the layout's property strip; the preview's
+    // controls stand below its view, so its scene ends a margin below the screen.
+    const QRectF rect = editor.m_layout_scene->sceneRect();
+    QCOMPARE(rect.topLeft(), QPointF(0, -15));
+    QVERIFY(rect.contains(QRectF(0, -15, width, height)));
+    QVERIFY(rect.contains(editor.m_screen_controls_holder->sceneBoundingRect()));
+    QCOMPARE(rect.bottom(), editor.m_screen_controls_holder->sceneBoundingRect().bottom() + 8);
+    QCOMPARE(editor.m_preview_scene->sceneRect(), QRectF(0, -15, width, height + 8));
+    QVERIFY(!editor.m_preview_controls_frame->graphicsProxyWidget());
     // Called twice: one set of shades and one outline.
     QCOMPARE(editor.m_layout_shades.size(), 4);
     int rectangles = 0;

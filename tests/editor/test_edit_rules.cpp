@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -136,6 +137,7 @@ private slots:
     void adds_and_removes_rules_by_the_tick();
     void edits_a_rule_in_its_cells();
     void orders_rules_and_keeps_typed_notes();
+    void queues_a_note_being_typed_and_takes_it_back_on_escape();
     void keeps_rules_beyond_the_last_row();
     void freezes_borrowed_rules();
     void shows_the_categories_of_a_record();
@@ -321,6 +323,25 @@ void test_edit_rules::edits_a_rule_in_its_cells()
     QWidget* box = local.editor().m_try_again_group_box.control();
     QVERIFY(box && !box->isEnabled());
     QVERIFY2(box->toolTip().contains("personal database"), qPrintable(box->toolTip()));
+}
+
+// A note typed in its open editor is queued a typing pause after the first key, before any Enter; Escape
+// queues the note the cell shows again.
+void test_edit_rules::queues_a_note_being_typed_and_takes_it_back_on_escape()
+{
+    shown_content c(three_rules);
+    QSignalSpy changes(&c.editor(), &zv_edit::add_change_to_content_record_queue);
+    QTableWidget* rules = c.rules();
+    rules->setCurrentCell(1, 9);
+    rules->editItem(rules->item(1, 9));
+    auto* line = qobject_cast<QLineEdit*>(rules->indexWidget(rules->model()->index(1, 9)));
+    QVERIFY(line);
+    QTest::keyClicks(line, "Late <b>");
+    QTRY_COMPARE_WITH_TIMEOUT(sent(changes), QStringList({"pass_rules.r-b.text=Late &lt;b&gt;"}), 20000);
+    QCOMPARE(rules->indexWidget(rules->model()->index(1, 9)), line);
+    QTest::keyClick(line, Qt::Key_Escape);
+    QCOMPARE(sent(changes).last(), QString("pass_rules.r-b.text="));
+    QCOMPARE(cell(rules, 1, 9), QString());
 }
 
 void test_edit_rules::orders_rules_and_keeps_typed_notes()

@@ -3,6 +3,7 @@
 // user's change is refused by the station, nothing changes there, and the change waits in the queue.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_kill_child.h"
+#include "../common/zv_main_window.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
 #include "editor_fixture.h"
@@ -11,17 +12,21 @@
 #include "zv_edit.h"
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
+#include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
 #include "zv_save_queue.h"
 #include "zv_screen_transfer.h"
 #include "zv_screen_tree.h"
+#include "zv_table_widget.h"
 #include "zv_tree_item.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -90,8 +95,28 @@ private slots:
     void stores_an_undone_screen_deletion();
     void orders_the_screens_of_a_resend_killed_before_they_came_back();
     void merges_two_restores_of_an_object_another_author_deleted();
+    void keeps_a_note_typed_while_the_open_repairs_ids();
+    void keeps_a_cell_typed_in_place_through_a_kill_data();
+    void keeps_a_cell_typed_in_place_through_a_kill();
 
 private:
+    // A content of one screen with the objects given and one rule, whose note is "Note".
+    void put_ruled_content(const QString& content, const QString& screen, const QString& objects)
+    {
+        QVERIFY(
+            m_station.put_record(
+                "content_records",
+                "<zvid>" + content + "</zvid><name>Ruled content " + content +
+                    "</name><c_type>1</c_type><status>0</status><account_id><a>" + zv_fixture_zvid("ac", 1) +
+                    "</a></account_id><cuid>rp</cuid><screen_list>" + screen +
+                    "</screen_list><options_and_buttons><visual_style>0</visual_style></options_and_buttons>"
+                    "<pass_rules><rule_list>r-n</rule_list><r-n><rule_type>1</rule_type><cat>0</cat><comp>0"
+                    "</comp><num>1</num><level>0</level><text>Note</text></r-n></pass_rules>") >= 0);
+        QVERIFY(m_station.put_record("content_edit", "<zvid>" + screen + "</zvid><content_id>" + content +
+                                                         "</content_id><status>1</status><screen_id>Ruled "
+                                                         "screen</screen_id><object_list>" +
+                                                         objects + "</object_list>") >= 0);
+    }
     void ready_to_publish(client& c, QTemporaryDir& style);
     bool publish_new_version(client& c, int number);
     client log_on(const QString& user, quint16 number)
@@ -598,9 +623,6 @@ void test_edit_station::shows_another_clients_options_rules_and_order()
     for (client* c : {&first, &second}) {
         c->page->view_button_slot(content);
         QCOMPARE(c->editor->m_content_id, content);
-        qWarning() << "DBG" << (c == &first)
-                   << c->connection->m_content_edit->get_record(screens.at(0)).left(200)
-                   << c->connection->m_content_records->get_record(content).left(300);
         QCOMPARE(c->editor->m_tree->topLevelItem(0)->childCount(), 2);
     }
     zv_edit* mine = first.editor;
@@ -1236,6 +1258,91 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
                 screen->find_object(id)->m_working_data.get_string("position") == moved,
             k_wait);
     zv_answer_every_question_yes();
+}
+
+// A screen whose object ids repeat is repaired as it is shown, over several turns, and the repair is told
+// in the view's message box. An author typing a rule's note meanwhile, in the real main window, keeps
+// every key in the cell editor that stays open: the box shows without taking the focus.
+void test_edit_station::keeps_a_note_typed_while_the_open_repairs_ids()
+{
+    const QString content = zv_fixture_zvid("c", 95);
+    const QString screen = zv_fixture_zvid("screen", 95);
+    const QString object = "<otype>1</otype><zvml>Repeated</zvml>";
+    // Enough objects that the screen is shown over several turns, the repair in the last.
+    QString objects;
+    for (int n = 0; n < 3 * zv_screen::show_slice; ++n)
+        objects +=
+            "<zv_object_" + QString::number(n) + ">" + object + "</zv_object_" + QString::number(n) + ">";
+    put_ruled_content(content, screen, objects + "<zv_object_1>" + object + "</zv_object_1>");
+    client author = log_on("super", 95);
+    QVERIFY(author.editor);
+    author.page->view_button_slot(content);
+    QCOMPARE(author.editor->m_content_id, content);
+    // In the real main window, the active one: focus is what a cell editor lives by.
+    zv_test_main_window main;
+    QVERIFY(main.hold(author.view.get()));
+    // The screen chosen; while it is being shown (and its ids repaired) the author types the note.
+    author.editor->m_tree->setCurrentItem(author.editor->m_tree->topLevelItem(0)->child(0));
+    author.editor->m_tabs->setCurrentIndex(0);
+    zv_table_widget* rules = author.editor->m_rules_table;
+    QTRY_COMPARE_WITH_TIMEOUT(rules->item(0, 9)->text(), QString("Note"), k_wait);
+    // As a double click does: the cell becomes current, then its editor opens.
+    rules->setCurrentCell(0, 9);
+    rules->editItem(rules->item(0, 9));
+    QPointer<QWidget> editor = rules->indexWidget(rules->model()->index(0, 9));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_End);
+    for (const char key : QByteArray("abcde")) {
+        QTest::qWait(150);
+        QVERIFY(editor);
+        QTest::keyClick(editor, key);
+    }
+    QVERIFY(editor);
+    QCOMPARE(rules->indexWidget(rules->model()->index(0, 9)), editor.data());
+    QCOMPARE(qobject_cast<QLineEdit*>(editor.data())->text(), QString("Noteabcde"));
+    // The repair was told all the same, in the box that stays on top.
+    QVERIFY(find_change(author.editor->m_changes, screen) >= 0);
+    QVERIFY(author.view->m_message->isVisible());
+    QCOMPARE(author.view->m_message->m_label->text(),
+             m_specification.get_string("duplicate_content_edit_id_error"));
+}
+
+void test_edit_station::keeps_a_cell_typed_in_place_through_a_kill_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::addColumn<quint16>("number");
+    QTest::newRow("a rule's note") << true << quint16(96);
+    QTest::newRow("a screen's name in the tree") << false << quint16(97);
+}
+
+// Killed with a rule's note or a screen's name typed into its cell and the cell editor still open
+// (no Enter): the next log-on sends exactly what was typed, and the station stores it.
+void test_edit_station::keeps_a_cell_typed_in_place_through_a_kill()
+{
+    QFETCH(bool, note);
+    QFETCH(quint16, number);
+    const QString content = zv_fixture_zvid("c", number);
+    const QString screen = zv_fixture_zvid("screen", number);
+    put_ruled_content(content, screen, QString());
+    const QString typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    const auto stored = [&] {
+        return note
+                   ? zv_string(m_station.record("content_records", content)).get_string("pass_rules.r-n.text")
+                   : zv_string(m_station.record("content_edit", screen)).get_string("screen_id");
+    };
+    QVERIFY(zv_run_and_kill({folder(number), m_station.connection_record("super", "super-pass"),
+                             (note ? "note:" : "name:") + content, (note ? "0" : screen) + "|" + typed},
+                            {}, k_wait));
+    QVERIFY(stored() != typed);
+
+    client again = log_on("super", number);
+    QVERIFY(again.editor);
+    again.page->view_button_slot(content);
+    again.page->check_for_save(false);
+    QTRY_COMPARE_WITH_TIMEOUT(stored(), typed, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
+                                 again.page->in_flight().isEmpty() && again.page->changes().isEmpty(),
+                             k_wait);
 }
 
 QTEST_MAIN(test_edit_station)

@@ -98,7 +98,8 @@ void test_home_page::page_texts_are_in_the_specification()
             "complete "
             "progress_bar_style_sheet started last_contact percent_correct today yesterday minutes "
             "pause_button "
-            "finish_button force_pause_warning force_finish_warning wrong_service_warning "
+            "finish_button force_needs_type force_not_own_exam force_not_read_only force_pause_warning "
+            "force_finish_warning wrong_service_warning "
             "user_throw_question "
             "mean_response max_response min_response milliseconds set_to_reject no_new_log_ons_title "
             "no_new_log_ons_msg_title no_new_log_ons_msg")
@@ -391,26 +392,32 @@ void test_home_page::force_buttons_follow_the_rule_data()
     QTest::addColumn<bool>("read_only");
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("row");
-    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("why");
     QTest::newRow("tutor, level 2") << 2 << false << "2"
-                                    << "u-1" << true;
+                                    << "u-1" << QString();
     QTest::newRow("own exam") << 2 << false << "2"
-                              << "u-me" << false;
+                              << "u-me"
+                              << "force_not_own_exam";
     QTest::newRow("read-only") << 5 << true << "2"
-                               << "u-1" << false;
+                               << "u-1"
+                               << "force_not_read_only";
     QTest::newRow("below the level") << 3 << false << "4"
-                                     << "u-1" << false;
+                                     << "u-1"
+                                     << "force_needs_type";
     QTest::newRow("level above every type") << 5 << false << "6"
-                                            << "u-1" << false;
+                                            << "u-1"
+                                            << "force_needs_type";
 }
 
+// An opened row shows Pause and Finish; where they may not be used they are switched off and their
+// tool tip says why.
 void test_home_page::force_buttons_follow_the_rule()
 {
     QFETCH(int, type);
     QFETCH(bool, read_only);
     QFETCH(QString, level);
     QFETCH(QString, row);
-    QFETCH(bool, shown);
+    QFETCH(QString, why);
     auto page = logged_on_page(type, element(QStringLiteral("show_live_button"), QStringLiteral("1")) +
                                          element(QStringLiteral("can_force_finish"), level));
     page->m_my_details.read_only = read_only;
@@ -427,8 +434,15 @@ void test_home_page::force_buttons_follow_the_rule()
     QTRY_VERIFY_WITH_TIMEOUT(live.force_pause_button->isHidden(), 20000); // hidden once made
     page->expand_contract_result(row, 0);
     QVERIFY(!live.started_label->isHidden());
-    QCOMPARE(!live.force_pause_button->isHidden(), shown);
-    QCOMPARE(!live.force_finish_button->isHidden(), shown);
+    for (zv_push_button* button : {live.force_pause_button.data(), live.force_finish_button.data()}) {
+        QVERIFY(!button->isHidden());
+        QCOMPARE(button->isEnabled(), why.isEmpty());
+        QCOMPARE(button->toolTip().isEmpty(), why.isEmpty());
+        if (!why.isEmpty())
+            QVERIFY2(button->toolTip().startsWith(
+                         page->m_spec.get_string(why).section(QStringLiteral("__"), 0, 0)),
+                     qPrintable(button->toolTip()));
+    }
     QCOMPARE(live.percent_label != nullptr, type >= 4);
     page->expand_contract_result(row, 0);
     QVERIFY(live.started_label->isHidden());
@@ -439,7 +453,8 @@ void test_home_page::force_buttons_follow_the_rule()
     QTRY_VERIFY_WITH_TIMEOUT(paused.force_pause_button->isHidden(), 20000);
     page->expand_contract_result(QStringLiteral("u-2"), 0);
     QVERIFY(paused.force_pause_button->isHidden());
-    QCOMPARE(!paused.force_finish_button->isHidden(), type >= level.toInt() && !read_only);
+    QVERIFY(!paused.force_finish_button->isHidden());
+    QCOMPARE(paused.force_finish_button->isEnabled(), type >= level.toInt() && !read_only);
 }
 
 void test_home_page::force_buttons_are_where_the_help_says()

@@ -17,6 +17,7 @@
 #include "zv_tool_button.h"
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -210,6 +211,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(row_of(super->m_live_results, candidate), -1, k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(row_of(tutor->m_live_results, candidate), -1, k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(row_of(tutor->m_paused_results, candidate), -1, k_wait);
+    }
+
+    // A tutor opens a live row while the station asks for a higher user type: Pause and Finish stand
+    // there switched off and say why. At the first window's size on a 1366x768 screen the page fits,
+    // with no scroll bar.
+    void a_tutors_live_row_says_why_it_has_no_pause_or_finish()
+    {
+        zv_page_me* tutor = m_tutor.page();
+        m_tutor.view->resize(1130, 720);
+        m_tutor.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tutor.view.get()));
+        QVERIFY(station({"exam_start", candidate, "Biology"}) != QStringLiteral("refused"));
+        QTRY_VERIFY_WITH_TIMEOUT(row_of(tutor->m_live_results, candidate) >= 0, k_wait);
+        const auto row = [tutor]() -> zv_result_display& {
+            return tutor->m_live_results[row_of(tutor->m_live_results, candidate)];
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(row().name_button && row().name_button->isVisible(), k_wait);
+        row().name_button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(row().force_finish_button && row().force_finish_button->isVisible(), k_wait);
+        const QString why = tutor->m_spec.get_string(QStringLiteral("force_needs_type"))
+                                .replace(QStringLiteral("__type__"), QStringLiteral("Database manager"));
+        for (zv_push_button* button : {row().force_pause_button.data(), row().force_finish_button.data()}) {
+            QVERIFY(button->isVisible() && !button->isEnabled());
+            QCOMPARE(button->toolTip(), why);
+        }
+        // What fits at this size shows no scroll bar; the page is as high as its window allows.
+        QScrollBar* bar = tutor->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() == 0, k_wait);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(
+            m_tutor.view->grab().save(home_fixture::grab_folder() + QStringLiteral("/home_tutor_row.png")));
+        QVERIFY(station({"exam_finish", candidate}) != QStringLiteral("refused"));
+        QTRY_COMPARE_WITH_TIMEOUT(row_of(tutor->m_live_results, candidate), -1, k_wait);
+        m_tutor.view->hide();
     }
 
     // A force pause or finish is followed by the new status: the candidate leaves both pages' user

@@ -18,7 +18,8 @@
 // 50 % and lets the candidate keep the first result instead.
 //
 // With --sample in place of the folder, the sample content of a fresh personal database is opened through
-// its content page and published as it ships.
+// its content page and published as it ships; once its preview is open it is exported too ("EXPORTED
+// <folder>"), as an author does, and the preview is sat after that.
 //
 // Usage: zv_editor_preview <fixture folder> [--try-again] | --author | --sample
 #include "../common/zv_child_process.h"
@@ -392,8 +393,8 @@ int main(int argc, char** argv)
         probe.listen(QHostAddress::LocalHost, 0);
         editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(probe.serverPort()));
     }
-    if (authoring) {
-        // The same content exported first; the folder is announced once the run has ended.
+    // The content exported; the folder is announced once the run has ended.
+    const auto export_content = [editor, &exported] {
         editor->publish(pub_export, QString(), QString());
         for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
             QTest::qWait(50);
@@ -402,8 +403,17 @@ int main(int argc, char** argv)
              waited += 50)
             QTest::qWait(50);
         say(QStringLiteral("EXPORTED ") + exported);
-    }
+    };
+    if (authoring)
+        export_content();
     editor->publish(pub_preview_content, QString(), recording);
+    if (sample) {
+        // As an author does: the preview open in the browser, the content exported; the preview is sat
+        // after that.
+        for (int waited = 0; waited < 120000 && !QFile::exists(work.path() + "/url.txt"); waited += 50)
+            QTest::qWait(50);
+        export_content();
+    }
 
     bool announced = false;
     QString last_final;

@@ -302,6 +302,59 @@ async function sample(browser) {
                 return result.score + ' of ' + result.max + ', ' + result.description;
             });
         }
+        // Reloaded on its question, the sample finishes on the editor's result page, as unreloaded.
+        failures += await check('the sample reloaded on its question finishes as unreloaded', async () => {
+            const sat = async (sitter, reload) => {
+                const { context, page, problems } = await watched_page(sitter);
+                page.on('dialog', (dialog) => dialog.accept());
+                await page.goto(server.url);
+                let screen = await wait_for_page(page, '/p0.html');
+                if (reload === 'welcome') {
+                    await page.reload();
+                    screen = await wait_for_page(page, '/p0.html');
+                }
+                await screen.locator('.zv_start_button').click();
+                screen = await wait_for_page(page, '/q0.html');
+                await screen.locator('.zv_true').first().focus();
+                await page.keyboard.press('Enter');
+                if (reload === 'question') {
+                    await page.reload();
+                    screen = await wait_for_page(page, '/q0.html');
+                }
+                const control = page.frame({ name: 'zv_control_frame' });
+                await control.locator('#zv_forward').click();
+                await control.locator('#zv_finish_yes').click();
+                const result = await read_result(page);
+                const shown = await page.evaluate(() => ({
+                    title: document.title,
+                    colour: getComputedStyle(document.getElementById('zv_result_description')).color,
+                }));
+                if (reload) {
+                    await page.screenshot({ path: path.join(grabs, 'sample_result_reloaded.png') });
+                }
+                await context.close();
+                assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+                return { text: result.text.replace(/\d+ min, \d+ s/g, 'time').replace(/\d+:\d+(:\d+)?/g, ''),
+                    score: result.score, ...shown };
+            };
+            const said = [];
+            for (const name of ['chromium', 'firefox']) {
+                const other = name === 'chromium' ? browser : await launch(name);
+                try {
+                    const plain = await sat(other, '');
+                    for (const where of ['welcome', 'question']) {
+                        const reloaded = await sat(other, where);
+                        assert.deepStrictEqual(reloaded, plain, name + ', reloaded on the ' + where + ': the same page');
+                    }
+                    said.push(name + ' ' + plain.score + ', ' + plain.title);
+                } finally {
+                    if (other !== browser) {
+                        await other.close();
+                    }
+                }
+            }
+            return said.join('; ');
+        });
         failures += await check('no page of the sample asked for a file that was not built', async () => {
             assert.deepStrictEqual(server.missing, []);
         });

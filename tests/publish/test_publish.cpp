@@ -219,8 +219,11 @@ class test_publish : public QObject
 
 private slots:
     void previews_serves_and_marks_an_attempt();
+    void the_result_page_names_only_the_lists_it_has_data();
+    void the_result_page_names_only_the_lists_it_has();
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
+    void keeps_the_running_preview_through_an_export();
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
     void says_when_the_browser_does_not_start();
@@ -301,6 +304,42 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
     QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
     QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
+}
+
+// The result page of the installed results template names only the lists of screens it has: nothing
+// answered right gives no heading of right screens over nothing.
+void test_publish::the_result_page_names_only_the_lists_it_has_data()
+{
+    QTest::addColumn<QString>("passed");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("some right, some not")
+        << "<p>screen 1</p>"
+        << "<p>screen 2</p>" << QStringList{"passed_screens", "failed_screens"};
+    QTest::newRow("none right") << QString() << "<p>screen 2</p>" << QStringList{"failed_screens"};
+    QTest::newRow("all right") << "<p>screen 1</p>" << QString() << QStringList();
+}
+
+void test_publish::the_result_page_names_only_the_lists_it_has()
+{
+    QFETCH(QString, passed);
+    QFETCH(QString, failed);
+    QFETCH(QStringList, headings);
+    editor_fixture f;
+    zv_edit& editor = f.editor();
+    s_individual_result& attempt = editor.m_publish->m_individual_result;
+    attempt.internal_exam_status = 3;
+    attempt.results_text_passed = passed;
+    attempt.results_text_failed = failed;
+    const QString page = editor.m_publish->result_page(
+        read_text(QStringLiteral(ZV_SOURCE_DIR "/resources/results/results_template_t1.txt")));
+    QVERIFY(page.contains(passed + failed) || page.contains(failed));
+    for (const char* key : {"passed_screens", "failed_screens"}) {
+        const QString heading =
+            "<h2>" + editor.m_texts.get_string(QString("ob_results_text.") + key) + "</h2>";
+        QVERIFY(heading.size() > 9);
+        QVERIFY2(page.contains(heading) == headings.contains(key), key);
+    }
 }
 
 void test_publish::answers_bad_requests_plainly()
@@ -389,6 +428,40 @@ void test_publish::exports_the_pages_without_the_answers()
                  p.editor->m_texts.get_string("publish.export_failed").replace("__folder__", blocked) + " "),
              qPrintable(failed));
     QVERIFY2(failed.contains("control.html") && failed.contains("zv_pages.js"), qPrintable(failed));
+}
+
+// An export while a preview is open leaves the preview's pages served: a reload of the preview goes on
+// with the editor marking it, not with the export's pages that mark themselves.
+void test_publish::keeps_the_running_preview_through_an_export()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QVERIFY(http(p.port, get("/")).complete);
+    QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
+    const QString screens = p.editor->m_publish->m_individual_result.screen_number_list;
+    const s_reply control = http(p.port, get("/control.html"));
+    QVERIFY(control.body.contains("zv_comms_form"));
+
+    const QString folder = p.work.path() + "/exported";
+    answers.paths << folder;
+    p.editor->publish(pub_export, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/control.html"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QVERIFY(!read_text(folder + "/control.html").contains("zv_comms_form"));
+
+    // The preview reloaded: its own pages and attempt, finished on the editor's result page.
+    const s_reply reloaded = http(p.port, get("/"));
+    QVERIFY(reloaded.head.startsWith("HTTP/1.1 200 OK"));
+    QVERIFY(reloaded.body.contains(screens.toUtf8()));
+    QCOMPARE(http(p.port, get("/control.html")).body, control.body);
+    const s_reply result = http(p.port, post("end_exam.html", publishing::answers("all right")));
+    QVERIFY(result.head.startsWith("HTTP/1.1 200 OK"));
+    QVERIFY2(QString::fromUtf8(result.body).startsWith("end "),
+             qPrintable(QString::fromUtf8(result.body.left(200))));
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 3);
 }
 
 void test_publish::ends_every_run_that_cannot_finish()

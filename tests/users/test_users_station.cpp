@@ -19,12 +19,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -140,6 +144,7 @@ private slots:
     void sends_a_held_change_when_save_is_pressed();
     void logs_on_with_the_password_set_on_the_page_data();
     void logs_on_with_the_password_set_on_the_page();
+    void the_global_edit_progress_leaves_before_its_question();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -801,3 +806,75 @@ void test_users_station::logs_on_with_the_password_set_on_the_page()
 
 QTEST_MAIN(test_users_station)
 #include "test_users_station.moc"
+
+// A global edit over more users than one slice: its progress box is gone when the question that ends
+// it opens, the real question, and no late activation of the hidden box takes the question's place.
+void test_users_station::the_global_edit_progress_leaves_before_its_question()
+{
+    for (int n = 1000; n < 1300; ++n)
+        QVERIFY(put_user(n, "slice" + QString::number(n), 1, QString(), "Slices"));
+    client manager = log_on_client("super", 120);
+    QVERIFY(manager.page);
+    manager.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(manager.view.get()));
+    manager.view->combo_change("page_users");
+    zv_page_users& page = *manager.page;
+    QTRY_VERIFY_WITH_TIMEOUT(page.isVisible(), k_wait);
+    page.m_find_last_name.m_line_edit->setText("Slices");
+    QMetaObject::invokeMethod(page.m_find_last_name.m_line_edit, "returnPressed");
+    QTRY_COMPARE_WITH_TIMEOUT(page.m_found_table->rowCount(), 300, k_wait);
+    // The plus button shows the find's further rows, the global edit's the last.
+    while (!page.m_global_edit_button.m_push_button->isEnabled() && page.m_find_plus_button->isEnabled())
+        page.m_find_plus_button->click();
+    choose(page.m_global_edit_what, "set_extra_time");
+    choose(page.m_global_edit_range, "all");
+    page.m_global_edit_extra_time.m_spin_box->setValue(25);
+
+    // Earlier tests' views may still show their last word.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<zv_message*>(widget))
+            box->display(QString());
+    QSignalSpy said(&page, &zv_page_users::msg_display);
+    const QString sending = page.m_spec.get_string("global_edit_save_warning");
+    QStringList over_the_question;
+    bool answered = false;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        s_modal_answer answer;
+        answer.button = QMessageBox::Yes;
+        if (!request.text.contains(sending))
+            return answer;
+        // The question as a person meets it: once it is the window in front, every box that stands
+        // beside it is noted, and No is clicked.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question || !question->windowHandle() || !question->windowHandle()->isExposed())
+                return;
+            look.stop();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<zv_message*>(widget))
+                    if (box->isVisible() || box->m_activation.isActive())
+                        over_the_question
+                            << (box->isVisible() ? "shown: " : "to be made active: ") + box->m_label->text();
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(ZV_BINARY_DIR) +
+                                                                     "/tests/global_edit_question.png");
+            question->button(QMessageBox::No)->click();
+        });
+        look.start(10);
+        answer = zv_modal::ask_in_person(request);
+        answered = true;
+        return answer;
+    });
+    page.m_global_edit_button.m_push_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, k_wait);
+    zv_answer_every_question_yes();
+    // The box had said how far the pass was before the question came.
+    const QString progress = page.m_spec.get_string("global_edit_progress_message").section("__", 0, 0);
+    QVERIFY(std::any_of(said.cbegin(), said.cend(), [&](const QList<QVariant>& message) {
+        return message.at(0).toString().startsWith(progress);
+    }));
+    QVERIFY2(over_the_question.isEmpty(), qPrintable(over_the_question.join(" | ")));
+    QVERIFY(!manager.view->m_message->isVisible());
+    QVERIFY(page.m_save_queue->in_flight().isEmpty());
+}

@@ -292,6 +292,31 @@ private slots:
         row("video", "page_content.html#media");
         row("publish", "page_content.html#publish");
         row("preview", "page_content.html#publish", 3);
+        // A newcomer's own questions, as typed: whole words, stop words left out, the section that
+        // answers it first.
+        row("how do I add a question", "page_content.html#answers");
+        row("how do I add a question?", "page_content.html#answers");
+        row("delete a screen", "page_content.html#templates");
+        row("how can I delete screens", "page_content.html#templates");
+        row("add a new screen", "page_content.html#templates");
+        row("duplicate a screen", "page_content.html#templates");
+        row("time limit", "page_content.html#controls");
+        row("timer", "page_content.html#controls");
+        row("countdown", "page_content.html#controls");
+        row("show the correct answers", "page_content.html#controls");
+        row("give students the exam", "page_content.html#publish");
+        row("print results", "page_content.html#results");
+        row("negative marks for wrong answers", "page_content.html#answers");
+        row("bold text", "page_content.html#text");
+        row("font", "page_content.html#text");
+        row("italic", "page_content.html#text");
+        row("heading style", "page_content.html#text");
+        row("change the order of the screens", "page_content.html#edit");
+        row("export the exam to a folder", "page_content.html#publish");
+        row("add a picture", "page_content.html#media");
+        row("undo a change", "page_content.html#undo");
+        row("import users from a file", "page_users.html#import");
+        row("pause a live exam", "page_me.html#monitor");
         // The administrator's first question.
         row("add a station", "preferences.html#new");
         row("connect to a station", "preferences.html#new");

@@ -260,8 +260,13 @@ private slots:
             << "reports printing" << QStringList{"Printing,print.html", "Zebra,z.html", "apple,a.html"};
         QTest::newRow("most words first")
             << "E-Mail settings" << QStringList{"Mail,mail.html", "Setup,setup.html"};
-        QTest::newRow("a word finds the keys it starts")
+        QTest::newRow("a word finds its forms")
             << "mark" << QStringList{"Marking,marking.html", "Marks,marks.html"};
+        QTest::newRow("an ending finds the word")
+            << "marked" << QStringList{"Marking,marking.html", "Marks,marks.html"};
+        QTest::newRow("part of a word finds nothing") << "prin" << QStringList{"Nothing found for: prin,"};
+        QTest::newRow("stop words find nothing") << "how the" << QStringList{"Nothing found for: how the,"};
+        QTest::newRow("a question mark") << "question?" << QStringList{"Questions,q.html"};
         QTest::newRow("a plural finds its singular") << "Questions" << QStringList{"Questions,q.html"};
         QTest::newRow("short words find nothing") << "ma qu" << QStringList{"Nothing found for: ma qu,"};
         QTest::newRow("malformed targets") << "odd" << QStringList{"A,a.html"};
@@ -299,9 +304,10 @@ private slots:
         page.resize(700, 300);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.m_search_edit->setText("logon ab");
+        page.m_search_edit->setText("how to logon ab");
         page.help_search();
-        QCOMPARE(page.m_search_words, (QStringList{"logon", "ab"}));
+        // Only the words the index holds are marked: never a stop word or a two-letter word.
+        QCOMPARE(page.m_search_words, QStringList{"logon"});
         QListWidgetItem* first = page.m_search_list->item(0);
         QVERIFY(first);
         page.search_item_selected(first);
@@ -338,7 +344,8 @@ private slots:
         page.m_help_browser->setSource(QUrl("print.html"));
         QTRY_COMPARE_WITH_TIMEOUT(marked("Printing"), QString(), 20000);
         page.search_item_selected(page.m_search_list->item(0));
-        QTRY_COMPARE_WITH_TIMEOUT(marked("Printing"), QStringLiteral("Print|print|"), 20000);
+        // Whole words: "print" marks "Printing", never the end of "Blueprint".
+        QTRY_COMPARE_WITH_TIMEOUT(marked("Printing"), QStringLiteral("Printing|"), 20000);
     }
 };
 

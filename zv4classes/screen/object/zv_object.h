@@ -262,6 +262,9 @@ public:
     void update_link(QString target_id, e_link_type type, QString number);
     void update_object_list(QList<QPointer<zv_object>> objects);
     void highlight_object(bool on, e_highlight_type type);
+    // The outline on the layout item alone: a fault to mend there, which on the preview would read as a
+    // verdict on the answer. Switched off with the other outlines.
+    void highlight_layout_object(e_highlight_type type);
     void show_hide_display_objects(bool show);
     void hide_if_linked();
     void feedback_hide(bool hide, bool keep_edit_items);

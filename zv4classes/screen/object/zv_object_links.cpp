@@ -77,6 +77,12 @@ void zv_object::highlight_object(bool on, e_highlight_type type)
         preview->illuminate(on, type);
 }
 
+void zv_object::highlight_layout_object(e_highlight_type type)
+{
+    if (zv_item* edit = edit_item())
+        edit->illuminate(true, type);
+}
+
 void zv_object::show_hide_display_objects(bool show)
 {
     QStringList ids;

@@ -215,7 +215,7 @@ void zv_screen_marker::missing_link(zv_object* ob)
                      text(QStringLiteral("ob_results_text.missing_linked_text")) + QStringLiteral("</b>");
     m_run.warnings.append(missing_linked_text);
     if (!m_run.publish_check)
-        ob->highlight_object(true, highlight_red);
+        ob->highlight_layout_object(highlight_red);
 }
 
 void zv_screen_marker::answer_line(bool bold, const QString& label, long long awarded, long long highest)
@@ -552,7 +552,7 @@ void zv_screen_marker::closing_phase()
             continue;
         multiple = true;
         if (!m_run.publish_check)
-            ob->highlight_object(true, highlight_red);
+            ob->highlight_layout_object(highlight_red);
     }
     if (multiple) {
         m_run.results += red_line(text(QStringLiteral("ob_results_text.multiple_linked_text_areas")));

@@ -1,7 +1,8 @@
 #include "zv_edit.h"
 
+#include "zv_draft_delegate.h"
+#include "zv_graphics_text_item.h"
 #include "zv_save_queue.h"
-
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_splitter.h"
@@ -60,6 +61,9 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
                 emit msg_display(m_texts.get_string(QStringLiteral("unsent_kept_again_notice")));
         });
     }
+    m_cell_draft_journal.setSingleShot(true);
+    m_cell_draft_journal.setInterval(zv_graphics_text_item::typing_pause_ms);
+    connect(&m_cell_draft_journal, &QTimer::timeout, this, &zv_edit::journal_cell_draft);
     m_save_timer.setSingleShot(true);
     m_save_timer.setInterval(save_time_out_ms);
     connect(&m_save_timer, &QTimer::timeout, this, &zv_edit::save_timed_out);
@@ -159,6 +163,8 @@ void zv_edit::build_widgets(const zv_string& settings)
     // No name is cut: the column is as wide as its widest row or heading, and the tree scrolls sideways.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Its heading and two rows at the least, so that the results below it can be read whole.
+    m_tree->setMinimumHeight(80);
     m_left_splitter->addWidget(m_tree);
 
     m_categories_box = new QGroupBox(m_texts.get_string(QStringLiteral("scns_categories.box_name")), this);
@@ -219,6 +225,12 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_rules_table = new zv_table_widget(100, rule_headers.size(), rules_part, rule_headers, tt_results_rules,
                                         m_texts.get_string(QStringLiteral("results_rules_table_widths")));
     m_rules_header_state = m_rules_table->verticalHeader()->saveState();
+    auto* notes = new zv_draft_delegate(m_rules_table);
+    m_rules_table->setItemDelegate(notes);
+    for (zv_draft_delegate* drafts : {notes, m_tree->draft_delegate()}) {
+        connect(drafts, &zv_draft_delegate::draft_typed_signal, this, &zv_edit::cell_draft_typed);
+        connect(drafts, &zv_draft_delegate::draft_closed_signal, this, &zv_edit::cell_draft_closed);
+    }
     rules_layout->addWidget(m_rules_table);
     auto* categories_part = new QWidget(m_settings_splitter);
     auto* categories_layout = new QVBoxLayout(categories_part);

@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMultiHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -342,6 +343,17 @@ public:
     bool m_adding_screens = false;
     // How long a save waits for the feed before its changes come back; tests shorten it.
     QTimer m_save_timer;
+    QTimer m_cell_draft_journal;
+    QPersistentModelIndex m_cell_draft_index;
+    // The cell whose draft is in the queue: the text the cell holds when its editor closes replaces it.
+    QPersistentModelIndex m_cell_draft_queued;
+    QString m_cell_draft_text;
+    // Screens whose typed name was journalled before its editor closed: the commit is queued even when
+    // it gives the stored name back.
+    QSet<QString> m_drafted_names;
+    // Queues a rule's note, and a screen's name (the row's text left alone while a draft is typed).
+    void queue_rule_note(int row, const QString& text);
+    void queue_screen_name(zv_tree_item* row, const QString& text, bool draft);
     zv_encrypt m_encrypt;
     QPointer<QScrollArea> m_categories_scroll;
     QPointer<QGroupBox> m_categories_box;
@@ -412,7 +424,7 @@ public:
     QPointer<QGraphicsView> m_preview_view;
     QPointer<QGraphicsScene> m_preview_scene;
     QList<zv_shaded_rect*> m_preview_shades;
-    QPointer<zv_button_holder> m_preview_controls_holder;
+    // Below the preview view, not in its scene: Mark stays in sight however tall the screen is.
     QPointer<QFrame> m_preview_controls_frame;
     QPointer<QCheckBox> m_cheat_box;
     QPointer<QTextEdit> m_results_text;
@@ -471,6 +483,12 @@ private slots:
     void tree_item_activated(QTreeWidgetItem* item, QTreeWidgetItem* previous);
     void tree_item_clicked(QTreeWidgetItem* item, int column);
     void tree_item_changed(QTreeWidgetItem* item, int column);
+    // A screen's name or a rule's note being typed in its cell editor: journalled as text typed in
+    // place is, at most a typing pause after the first key not yet queued; what the cell holds when
+    // the editor closes (committed, or kept by Escape) replaces the draft.
+    void cell_draft_typed(const QModelIndex& index, const QString& text);
+    void cell_draft_closed(const QModelIndex& index);
+    void journal_cell_draft();
     void tree_selection_changed();
     void tree_content_menu(QPoint pos);
     void screens_tab_changed(int value);
@@ -703,9 +721,10 @@ private:
     // A screen whose name the next version (or a screen added before it) holds is renamed "import NNN";
     // the name it keeps or gets joins the names taken.
     static void zoom_view(QGraphicsView* view, e_scale_type scale_type);
-    // Sizes and places the property strip or the preview controls below the screen.
+    // Sizes and places the property strip below the screen.
     void place_strip(zv_button_holder* holder, QWidget* frame) const;
     void fit_scenes_to_strips();
+    void fit_results_box();
     // The combo item of a stored property value; a screen that names none (an older or a new screen)
     // has the item of 0, as its rules read it.
     static int option_index(const QComboBox* combo, const QString& value);

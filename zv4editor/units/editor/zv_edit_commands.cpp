@@ -3,6 +3,7 @@
 #include "zv_edit.h"
 
 #include "zv_paste_box.h"
+#include "zv_screen_tree.h"
 #include "zv_splitter.h"
 
 #include <QAction>
@@ -10,7 +11,9 @@
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -234,8 +237,29 @@ void zv_edit::mark_call()
             sizes << qMax(1, m_left_splitter->sizes().value(0) / 3);
         m_left_splitter->setSizes(sizes);
     }
+    fit_results_box();
     if (m_results_text)
         m_results_text->scrollToAnchor(QStringLiteral("top"));
+}
+
+void zv_edit::fit_results_box()
+{
+    // The results are read whole where the panel has room: their box grows to its text, taking from the
+    // tree down to its few rows; it never shrinks, so a size the author chose stays.
+    if (!m_results_text || !m_left_splitter || !m_tree || m_left_splitter->count() != 3)
+        return;
+    QList<int> sizes = m_left_splitter->sizes();
+    QTextDocument* document = m_results_text->document();
+    const int frame = m_results_text->height() - m_results_text->viewport()->height();
+    const int needed = qCeil(document->size().height()) + frame;
+    const int spare = sizes.at(0) - m_tree->minimumHeight();
+    if (needed <= sizes.at(2) || spare <= 0)
+        return;
+    const int grown = qMin(needed - sizes.at(2), spare);
+    sizes[0] -= grown;
+    sizes[2] += grown;
+    m_left_splitter->setSizes(sizes);
+    m_left_splitter_sizes = sizes;
 }
 
 QStringList zv_edit::get_pasteboard_menu_items()

@@ -139,11 +139,8 @@ void zv_edit::apply_screen_size()
         place_strip(m_screen_controls_holder, m_screen_controls_frame);
     }
     m_preview_toolbar->resize(w, 10);
-    if (!m_preview_controls_holder) {
+    if (!m_preview_controls_frame)
         build_preview_controls();
-    } else {
-        place_strip(m_preview_controls_holder, m_preview_controls_frame);
-    }
     fit_scenes_to_strips();
     if (entry && shown_index >= 0 && shown_index < entry->screens.size() && entry->screens.at(shown_index))
         entry->screens.at(shown_index)->select(true);
@@ -373,11 +370,11 @@ void zv_edit::fit_scenes_to_strips()
     // Each scene reaches over its strip below the screen, so that a view too small for both scrolls to
     // it; the strip grows once the style has measured its rows.
     const QRectF screen(0, -15, m_screen_width, m_screen_height);
-    for (const auto& [scene, holder] :
-         {std::make_pair(m_layout_scene.data(), m_screen_controls_holder.data()),
-          std::make_pair(m_preview_scene.data(), m_preview_controls_holder.data())})
-        if (scene && holder)
-            scene->setSceneRect(screen.united(holder->sceneBoundingRect().adjusted(0, 0, 0, strip_margin)));
+    if (m_layout_scene && m_screen_controls_holder)
+        m_layout_scene->setSceneRect(
+            screen.united(m_screen_controls_holder->sceneBoundingRect().adjusted(0, 0, 0, strip_margin)));
+    if (m_preview_scene)
+        m_preview_scene->setSceneRect(screen.adjusted(0, 0, 0, strip_margin));
 }
 
 void zv_edit::place_strip(zv_button_holder* holder, QWidget* frame) const
@@ -395,8 +392,6 @@ void zv_edit::place_strip(zv_button_holder* holder, QWidget* frame) const
 
 void zv_edit::build_preview_controls()
 {
-    const int w = m_screen_width;
-    const int h = m_screen_height;
     auto* toolbar_row = new QHBoxLayout(m_preview_toolbar);
     toolbar_row->addStretch(0);
     QPushButton* preview_screen =
@@ -404,15 +399,10 @@ void zv_edit::build_preview_controls()
     connect(preview_screen, SIGNAL(clicked()), this, SLOT(preview_screen_slot()));
     toolbar_row->addWidget(preview_screen);
 
-    m_preview_controls_frame = new QFrame;
-    m_preview_controls_frame->setAttribute(Qt::WA_TranslucentBackground);
-    m_preview_controls_holder =
-        new zv_button_holder(nullptr, m_preview_controls_frame, m_preview_scene, 0, h + strip_gap, 1.0, 200);
-    m_preview_controls_holder->resize(w, strip_height);
-    connect(m_preview_controls_holder, &QGraphicsWidget::geometryChanged, this,
-            &zv_edit::fit_scenes_to_strips);
+    m_preview_controls_frame = new QFrame(m_preview_tab);
+    m_preview_tab->layout()->addWidget(m_preview_controls_frame);
     auto* row = new QHBoxLayout(m_preview_controls_frame);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(4, strip_gap, 4, 2);
     row->setSpacing(2);
     QPushButton* reset =
         small_button(m_texts.get_string(QStringLiteral("ob_preview.reset_label")), m_preview_controls_frame);
@@ -429,7 +419,6 @@ void zv_edit::build_preview_controls()
         small_button(m_texts.get_string(QStringLiteral("ob_preview.mark_label")), m_preview_controls_frame);
     connect(m_mark_button, SIGNAL(clicked()), this, SLOT(mark_call()));
     row->addWidget(m_mark_button);
-    place_strip(m_preview_controls_holder, m_preview_controls_frame);
 }
 
 void zv_edit::grid_size_change(int size)

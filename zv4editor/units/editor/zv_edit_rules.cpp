@@ -236,12 +236,18 @@ void zv_edit::rule_text_changed(int row, int column)
 {
     if (m_updating || m_read_only || !m_rules_table || column != rc_text)
         return;
-    QTableWidgetItem* note = m_rules_table->item(row, rc_text);
-    QTableWidgetItem* id = m_rules_table->item(row, rc_id);
-    if (!note || !id || id->text().isEmpty())
+    m_cell_draft_journal.stop();
+    if (const QTableWidgetItem* note = m_rules_table->item(row, rc_text))
+        queue_rule_note(row, note->text());
+}
+
+void zv_edit::queue_rule_note(int row, const QString& text)
+{
+    const QTableWidgetItem* id = m_rules_table ? m_rules_table->item(row, rc_id) : nullptr;
+    if (!id || id->text().isEmpty())
         return;
     send_content_change(QStringLiteral("pass_rules.") + id->text() + QStringLiteral(".text"),
-                        zv_string::stored_text(note->text().simplified()));
+                        zv_string::stored_text(text.simplified()));
 }
 
 void zv_edit::rule_row_moved(int, int, int)

@@ -12,7 +12,11 @@ void zv_edit::tree_item_changed(QTreeWidgetItem* item, int)
 {
     if (m_updating || m_current_version != -1)
         return;
-    auto* row = dynamic_cast<zv_tree_item*>(item);
+    queue_screen_name(dynamic_cast<zv_tree_item*>(item), item->text(0), false);
+}
+
+void zv_edit::queue_screen_name(zv_tree_item* row, const QString& text, bool draft)
+{
     if (!row || (row->m_kind != tree_next_version && row->m_kind != tree_next_version_screen))
         return;
     s_screen_list* entry = version_entry(-1);
@@ -28,17 +32,64 @@ void zv_edit::tree_item_changed(QTreeWidgetItem* item, int)
         return;
     zv_screen* screen = entry->screens.at(position);
     // The name is kept in the stored form of typed text, which no tag character survives.
-    const QString typed = zv_string::stored_text(row->text(0).simplified());
-    // A tint, a tick or an icon also reports a change: only a new text renames.
-    if (typed == screen->m_saved_data.get_string(QStringLiteral("screen_id")))
+    const QString typed = zv_string::stored_text(text.simplified());
+    if (draft && typed.isEmpty())
         return;
-    m_updating = true;
+    // A tint, a tick or an icon also reports a change: only a new text renames, or one that puts back
+    // the stored name over a journalled draft.
+    const bool drafted = draft || m_drafted_names.remove(row->m_id);
+    if (typed == screen->m_saved_data.get_string(QStringLiteral("screen_id")) && !drafted)
+        return;
     const QString name = get_unique_screen_id(typed, position);
-    row->setText(0, zv_string::typed_text(name));
-    screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') + name);
-    m_updating = false;
+    if (draft) {
+        m_drafted_names.insert(row->m_id);
+    } else {
+        m_cell_draft_journal.stop();
+        m_updating = true;
+        row->setText(0, zv_string::typed_text(name));
+        screen->update_screen_id(m_content_record.get_string(QStringLiteral("cuid")) + QLatin1Char(' ') +
+                                 name);
+        m_updating = false;
+    }
     add_change_to_queue(row->m_id, screen->m_screen_reference, QStringLiteral("screen_id"), name, QString(),
                         QString());
+}
+
+void zv_edit::cell_draft_typed(const QModelIndex& index, const QString& text)
+{
+    m_cell_draft_index = index;
+    m_cell_draft_text = text;
+    // Not pushed back by later keys: steady typing is journalled all the same.
+    if (!m_cell_draft_journal.isActive())
+        m_cell_draft_journal.start();
+}
+
+void zv_edit::cell_draft_closed(const QModelIndex& index)
+{
+    m_cell_draft_journal.stop();
+    const bool journalled = m_cell_draft_queued == index;
+    m_cell_draft_queued = QPersistentModelIndex();
+    m_cell_draft_index = QPersistentModelIndex();
+    if (!journalled || m_updating || m_read_only)
+        return;
+    // What the cell holds now (the commit, or after Escape its old text) replaces the journalled draft.
+    const QString shown = index.data().toString();
+    if (m_rules_table && index.model() == m_rules_table->model())
+        queue_rule_note(index.row(), shown);
+    else if (m_tree)
+        queue_screen_name(m_tree->row_at(index), shown, false);
+}
+
+void zv_edit::journal_cell_draft()
+{
+    const QModelIndex index = m_cell_draft_index;
+    if (!index.isValid() || m_updating || m_read_only)
+        return;
+    m_cell_draft_queued = index;
+    if (m_rules_table && index.model() == m_rules_table->model())
+        queue_rule_note(index.row(), m_cell_draft_text);
+    else if (m_tree)
+        queue_screen_name(m_tree->row_at(index), m_cell_draft_text, true);
 }
 
 void zv_edit::show_first_screen()

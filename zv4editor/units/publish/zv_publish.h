@@ -296,6 +296,8 @@ private:
     // Ends a preparation under way; the requested screen is shown again.
     void stop_preparation();
     void take_built_files(const s_built_text& files);
+    void export_built_files(const s_built_text& files);
+    static QByteArray installed_icon();
     void upload_built_pack(const zv_string& body);
     // One browser request as far as it has arrived: refused (with the status to answer), incomplete or
     // complete with its sizes.

@@ -681,15 +681,21 @@ void zv_publish::get_style_graphic_sizes()
 
 void zv_publish::take_built_files(const s_built_text& files)
 {
+    // An export writes its own pages: a preview open in the browser keeps the pages it is served, so
+    // that a reload of it goes on with the editor marking it.
+    if (m_build.publish_type == pub_export) {
+        export_built_files(files);
+        return;
+    }
     m_build.file_names.clear();
     m_build.file_data.clear();
     m_build.file_encoded.clear();
     // The files stay in the result's bytes, each decoded when it is first asked for: the preview
     // starts without decoding the pages that the browser never asks for.
     m_build.built_text = files.bytes;
-    QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
-    if (icon.open(QIODevice::ReadOnly)) {
-        m_build.file_data.append(icon.readAll());
+    const QByteArray icon = installed_icon();
+    if (!icon.isNull()) {
+        m_build.file_data.append(icon);
         m_build.file_names.append(QStringLiteral("/favicon.ico"));
         m_build.file_encoded.append(false);
     }
@@ -698,37 +704,6 @@ void zv_publish::take_built_files(const s_built_text& files)
         m_build.file_data.append(entry.second);
         m_build.file_encoded.append(true);
     }
-    if (m_build.publish_type == pub_export) {
-        const QString folder = m_build.export_folder;
-        QDir().mkpath(folder);
-        QDir().mkpath(folder + QStringLiteral("/buttons"));
-        QStringList failed;
-        for (int i = 0; i < m_build.file_names.size(); ++i) {
-            const QString name = m_build.file_names.at(i).mid(1);
-            // The published screen data and the control data hold the answers: never exported.
-            if (name == QLatin1String("screens_info") || name == QLatin1String("control_data.zvc"))
-                continue;
-            const QString path = folder + QLatin1Char('/') + name;
-            QFile file(path);
-            const QByteArray bytes = built_file_at(i);
-            if (!safe_export_name(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(bytes) != bytes.size()) {
-                zv_string().log_event(sev_warning, QStringLiteral("file failed to open for writing: ") + path,
-                                      event_editor);
-                failed.append(name);
-            }
-        }
-        // Said in either case, with the folder: where the pages are, or which of them are missing there.
-        const QString shown = QDir::toNativeSeparators(QDir(folder).absolutePath());
-        const auto said = [this, &shown](const char* key) {
-            return texts().get_string(QLatin1String(key)).replace(QLatin1String("__folder__"), shown);
-        };
-        m_host->publish_message(failed.isEmpty() ? said("publish.export_done")
-                                                 : said("publish.export_failed") + QLatin1Char(' ') +
-                                                       failed.join(QStringLiteral(", ")));
-        dialog_step(m_build.progress_dialog, 100);
-        return;
-    }
     // The browser starts once the build program has been told to close down (before this turn) and the
     // dialog shows the end: nothing else is waited for. The dialog's step lets events through, among them
     // possibly the end of the run.
@@ -736,6 +711,49 @@ void zv_publish::take_built_files(const s_built_text& files)
     dialog_step(m_build.progress_dialog, 100);
     if (run == m_build.run_number)
         call_browser();
+}
+
+QByteArray zv_publish::installed_icon()
+{
+    QFile icon(QStringLiteral("../Resources/resources/favicon.ico"));
+    return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
+}
+
+void zv_publish::export_built_files(const s_built_text& files)
+{
+    const QString folder = m_build.export_folder;
+    QDir().mkpath(folder);
+    QDir().mkpath(folder + QStringLiteral("/buttons"));
+    QList<QPair<QString, QByteArray>> pages;
+    const QByteArray icon = installed_icon();
+    if (!icon.isNull())
+        pages.append({QStringLiteral("favicon.ico"), icon});
+    for (const QPair<QString, QByteArray>& entry : built_entries(files))
+        pages.append({entry.first, QByteArray::fromBase64(entry.second)});
+    QStringList failed;
+    for (const QPair<QString, QByteArray>& page : qAsConst(pages)) {
+        const QString& name = page.first;
+        // The published screen data and the control data hold the answers: never exported.
+        if (name == QLatin1String("screens_info") || name == QLatin1String("control_data.zvc"))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        if (!safe_export_name(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(page.second) != page.second.size()) {
+            zv_string().log_event(sev_warning, QStringLiteral("file failed to open for writing: ") + path,
+                                  event_editor);
+            failed.append(name);
+        }
+    }
+    // Said in either case, with the folder: where the pages are, or which of them are missing there.
+    const QString shown = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    const auto said = [this, &shown](const char* key) {
+        return texts().get_string(QLatin1String(key)).replace(QLatin1String("__folder__"), shown);
+    };
+    m_host->publish_message(failed.isEmpty() ? said("publish.export_done")
+                                             : said("publish.export_failed") + QLatin1Char(' ') +
+                                                   failed.join(QStringLiteral(", ")));
+    dialog_step(m_build.progress_dialog, 100);
 }
 
 void zv_publish::upload_built_pack(const zv_string& body)

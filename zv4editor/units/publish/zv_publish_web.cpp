@@ -548,11 +548,15 @@ QString zv_publish::result_page(QString end_page)
                   QStringLiteral("</b></p>\n");
     }
     QString results = attempt.results_text_preparation;
-    if (!attempt.results_text_failed.isEmpty())
-        results += QStringLiteral("\n<h2>") + text("passed_screens") + QStringLiteral("</h2>\n") +
-                   attempt.results_text_passed + QStringLiteral("<h2>") + text("failed_screens") +
-                   QStringLiteral("</h2>\n") + attempt.results_text_failed;
-    else
+    if (!attempt.results_text_failed.isEmpty()) {
+        // A heading stands over a list only: with nothing answered right there is none to head.
+        results += QLatin1Char('\n');
+        if (!attempt.results_text_passed.trimmed().isEmpty())
+            results += QStringLiteral("<h2>") + text("passed_screens") + QStringLiteral("</h2>\n") +
+                       attempt.results_text_passed;
+        results += QStringLiteral("<h2>") + text("failed_screens") + QStringLiteral("</h2>\n") +
+                   attempt.results_text_failed;
+    } else
         results += QLatin1Char('\n') + attempt.results_text_passed;
     QString note = result.get_string(QStringLiteral("custom_result_note"));
     note.replace(QLatin1String("zvsep62marker"), QLatin1String("<br/>"));

@@ -1,10 +1,33 @@
 #include "zv_message.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// Someone is typing into a text field of another window (a cell editor, an in-place text on a screen).
+bool typing_elsewhere(const QWidget* box)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() == box)
+        return false;
+    if (const auto* view = qobject_cast<const QGraphicsView*>(focus))
+        return view->scene() && qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+           qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+}
+
+} // namespace
 
 zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint)
@@ -18,6 +41,10 @@ zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     m_label->setWordWrap(true);
     // Messages carry names and reasons as typed: never read as markup.
     m_label->setTextFormat(Qt::PlainText);
+
+    m_activation.setSingleShot(true);
+    m_activation.setInterval(500);
+    connect(&m_activation, &QTimer::timeout, this, &zv_message::make_active);
 
     auto* button = new QPushButton(button_text, this);
     connect(button, &QPushButton::clicked, this, &QDialog::close);
@@ -42,13 +69,26 @@ void zv_message::display(QString text)
     }
     setMinimumWidth(m_label->sizeHint().width());
     setMinimumHeight(m_label->sizeHint().height() + 80);
+    // A box that comes while the author types shows on top without the focus: taking it would close
+    // the editor being typed into and hand the next keys to the box's button.
+    const bool typing = typing_elsewhere(this);
+    setAttribute(Qt::WA_ShowWithoutActivating, typing);
     show();
+    if (typing)
+        return;
     activateWindow();
-    // The window manager may not raise the box at once while another window takes the focus.
-    QTimer::singleShot(500, this, &zv_message::make_active);
+    m_activation.start();
 }
 
 void zv_message::make_active()
 {
-    activateWindow();
+    // A box hidden before a question opens must not take the activation from that question.
+    if (isVisible() && !typing_elsewhere(this))
+        activateWindow();
+}
+
+void zv_message::hideEvent(QHideEvent* event)
+{
+    m_activation.stop();
+    QDialog::hideEvent(event);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 class QLabel;
 
@@ -14,11 +15,17 @@ class zv_message : public QDialog
 public:
     zv_message(QWidget* parent, QString title, QString button_text);
 
-    // Shows the text; an empty text hides the box.
+    // Shows the text, without the focus while someone types elsewhere; an empty text hides the box.
     void display(QString text);
 
     QLabel* m_label = nullptr;
+    // The window manager may not raise the box at once while another window takes the focus: it is
+    // made active once more a little later, unless it was hidden meanwhile.
+    QTimer m_activation;
 
 public slots:
     void make_active();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 };

@@ -78,6 +78,16 @@ zv_screen_tree::zv_screen_tree(QWidget* parent) : QTreeWidget(parent)
     connect(this, SIGNAL(drop_signal(zv_tree_item*)), parent, SLOT(drop_slot(zv_tree_item*)));
 }
 
+zv_tree_item* zv_screen_tree::row_at(const QModelIndex& index) const
+{
+    return index.model() == model() ? dynamic_cast<zv_tree_item*>(itemFromIndex(index)) : nullptr;
+}
+
+zv_draft_delegate* zv_screen_tree::draft_delegate() const
+{
+    return qobject_cast<zv_draft_delegate*>(itemDelegate());
+}
+
 zv_screen_tree::~zv_screen_tree()
 {
     for (const QMetaObject::Connection& watch : qAsConst(m_width_watches))

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <QVector>
 
+class zv_draft_delegate;
 class zv_tree_item;
 
 class zv_screen_tree : public QTreeWidget
@@ -19,6 +20,10 @@ public:
     // measured again only after a row, the layout or the look has changed.
     int sizeHintForColumn(int column) const override;
     void doItemsLayout() override;
+    // The row of a model index of this tree, or null.
+    zv_tree_item* row_at(const QModelIndex& index) const;
+    // The delegate, whose drafts of a typed name the editor journals.
+    zv_draft_delegate* draft_delegate() const;
 
 signals:
     void drop_signal(zv_tree_item* item);

@@ -1,13 +1,14 @@
 // Paints the screen tree's rows as the base delegate does under the Fusion style, with one text
-// layout a row; any row, option or style it does not replicate goes to the base. Owned by the tree.
+// layout a row; any row, option or style it does not replicate goes to the base; a typed name is reported
+// as a draft. Owned by the tree.
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "zv_draft_delegate.h"
 
-class zv_screen_tree_delegate : public QStyledItemDelegate
+class zv_screen_tree_delegate : public zv_draft_delegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using zv_draft_delegate::zv_draft_delegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -92,6 +92,7 @@ zv_page_help::zv_page_help(QWidget* parent, QString page_specification, QString 
     zv_string search;
     search.load_file(help_folder() + QStringLiteral("search"));
     for (const auto& line : load_search_index(search.m_text)) {
+        m_search_stems[zv_syntax_highlighter::word_stem(line.first)].append(m_search_keys.size());
         m_search_keys << line.first;
         m_search_targets << line.second;
     }

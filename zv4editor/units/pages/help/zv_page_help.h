@@ -6,6 +6,7 @@
 #include "zv_string.h"
 #include "zv_syntax_highlighter.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -36,6 +37,9 @@ public:
     static QList<QPair<QString, QString>> load_search_index(const QString& text);
     // The query as a search compares it with the keys.
     static QString normalised_query(const QString& query);
+    // The normalised query's words that the index holds, as stems, each once; stop words and words of
+    // fewer than three letters are never indexed, so they neither find nor mark anything.
+    QStringList query_stems(const QString& query) const;
     // The index's targets ("title,page#anchor") that a normalised query finds, best first.
     QStringList search_results(const QString& query) const;
 
@@ -48,6 +52,8 @@ public:
     QStringList m_search_keys;
     QStringList m_search_words;
     QStringList m_search_targets;
+    // Each key's stem, and the keys that share it.
+    QHash<QString, QList<int>> m_search_stems;
     QPointer<zv_syntax_highlighter> m_highlighter;
 
 signals:

@@ -5,10 +5,23 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
 
 #include <algorithm>
+
+namespace {
+
+// What parts words: blanks and the marks a question ends with.
+const QRegularExpression& non_word()
+{
+    static const QRegularExpression pattern(QStringLiteral("[^\\w]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+} // namespace
 
 QList<QPair<QString, QString>> zv_page_help::load_search_index(const QString& text)
 {
@@ -38,36 +51,39 @@ QString zv_page_help::normalised_query(const QString& query)
     return text.simplified();
 }
 
+QStringList zv_page_help::query_stems(const QString& query) const
+{
+    QStringList stems;
+    for (const QString& word : query.split(non_word(), Qt::SkipEmptyParts)) {
+        const QString stem = zv_syntax_highlighter::word_stem(word);
+        if (word.size() >= 3 && m_search_stems.contains(stem) && !stems.contains(stem))
+            stems << stem;
+    }
+    return stems;
+}
+
 QStringList zv_page_help::search_results(const QString& query) const
 {
-    // A word finds every key that starts with it (one of three letters only itself), a plural its
-    // singular too, so "pass" finds "pass" and "passed" as "rules" finds "rule"; the sections that hold
-    // the most of the query's words come first, those whose titles hold them before the others, then
+    // Whole words meet by their stems ("screens" finds "screen", "marked" "marking"); a section
+    // scores for each of the query's words it holds, more where its title holds it, so headings come
+    // first, and a title that holds the whole query goes before those that hold its words apart; then
     // by title.
+    const auto title_stems = [](const QString& target) {
+        QSet<QString> stems;
+        for (const QString& word :
+             target.section(QLatin1Char(','), 0, 0).split(non_word(), Qt::SkipEmptyParts))
+            stems.insert(zv_syntax_highlighter::word_stem(word));
+        return stems;
+    };
     QMap<QString, int> hits;
-    for (QString word : query.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.size() < 3)
-            continue;
-        QStringList forms{word};
-        if (word.size() > 3 && word.endsWith(QLatin1Char('s')))
-            forms << word.left(word.size() - 1);
-        const auto matches = [](const QString& key, const QString& form) {
-            return form.size() == 3 ? key == form : key.startsWith(form);
-        };
+    for (const QString& stem : query_stems(query)) {
         QSet<QString> found;
-        for (int i = 0; i < m_search_keys.size(); ++i) {
-            const QString& key = m_search_keys.at(i);
-            if (std::any_of(forms.cbegin(), forms.cend(),
-                            [&](const QString& form) { return matches(key, form); }))
-                for (const QString& target : m_search_targets.at(i).split(QLatin1Char(';')))
-                    found.insert(target);
-        }
-        word = forms.last();
+        for (int key : m_search_stems.value(stem))
+            for (const QString& target : m_search_targets.at(key).split(QLatin1Char(';')))
+                found.insert(target);
         for (const QString& target : qAsConst(found))
-            hits[target] +=
-                target.section(QLatin1Char(','), 0, 0).contains(word, Qt::CaseInsensitive) ? 3 : 2;
+            hits[target] += title_stems(target).contains(stem) ? 3 : 2;
     }
-    // A title that holds the whole query goes before those that hold its words apart.
     for (auto hit = hits.begin(); hit != hits.end(); ++hit)
         if (normalised_query(hit.key().section(QLatin1Char(','), 0, 0)).contains(query))
             ++hit.value();
@@ -82,7 +98,7 @@ void zv_page_help::help_search()
     if (!m_search_edit || !m_search_list)
         return;
     const QString query = normalised_query(m_search_edit->text());
-    m_search_words = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m_search_words = query_stems(query);
     m_search_list->scrollToTop();
     m_search_list->clear();
     for (const QString& result : search_results(query)) {

@@ -1,5 +1,5 @@
-// Marks the words of the last opened help search in yellow in the help browser's document. Owned by
-// the help page.
+// Marks the words of the last opened help search in yellow in the help browser's document, whole
+// words by their stems. Owned by the help page.
 #pragma once
 
 #include <QStringList>
@@ -13,6 +13,11 @@ class zv_syntax_highlighter : public QSyntaxHighlighter
 public:
     explicit zv_syntax_highlighter(QObject* parent);
 
+    // A word without its plural or simple ending ("screens", "marked", "timing" give "screen", "mark",
+    // "tim"), lower case, so that the forms of one word meet; words shorter than three letters stay.
+    static QString word_stem(const QString& word);
+
+    // The stems to mark.
     QStringList m_words;
     QTextCharFormat m_highlight_format;
 

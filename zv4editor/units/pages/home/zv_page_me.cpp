@@ -48,7 +48,8 @@ void zv_page_me::create_view()
     m_splitter->setChildrenCollapsible(false);
     setWidget(m_view);
     setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only when there is something to scroll: the page mostly fits, and an idle bar misleads.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 

@@ -166,6 +166,10 @@ private:
     void remove_row_at(QList<zv_result_display>& rows, int index);
     static int find_row(const QList<zv_result_display>& rows, const QString& zvid);
     bool force_allowed(const zv_result_display& row) const;
+    // Why this user may not pause or finish the row's exam, in the page's words; empty when they may.
+    QString force_refusal(const zv_result_display& row) const;
+    // Shows or hides the row's Pause (live rows) and Finish, switched on only where they may be used.
+    void offer_force(const zv_result_display& row, bool live, bool shown);
     void take_live_lists(const zv_string& data);
     void take_live_update(const zv_string& data);
     void take_pause(const zv_string& data);

@@ -2,6 +2,7 @@
 // panel's grid on two lines, expanded and contracted, and the force pause and finish commands.
 #include "zv_page_me.h"
 
+#include "zv_disabled_reason.h"
 #include "zv_home_protocol.h"
 #include "zv_home_text.h"
 #include "zv_modal.h"
@@ -203,7 +204,33 @@ void zv_page_me::finish_exam(QString id, int type)
 
 bool zv_page_me::force_allowed(const zv_result_display& row) const
 {
-    return user_type() >= m_force_finish_level && row.zvid != m_my_details.zvid && !m_my_details.read_only;
+    return force_refusal(row).isEmpty();
+}
+
+QString zv_page_me::force_refusal(const zv_result_display& row) const
+{
+    if (m_my_details.read_only)
+        return text(QStringLiteral("force_not_read_only"));
+    if (row.zvid == m_my_details.zvid)
+        return text(QStringLiteral("force_not_own_exam"));
+    if (user_type() < m_force_finish_level)
+        return text(QStringLiteral("force_needs_type"))
+            .replace(QStringLiteral("__type__"),
+                     m_user_type_titles.value(m_force_finish_level, QString::number(m_force_finish_level)));
+    return QString();
+}
+
+void zv_page_me::offer_force(const zv_result_display& row, bool live, bool shown)
+{
+    // Buttons that may not be used stand switched off where they would be, and say why.
+    const QString refusal = force_refusal(row);
+    for (zv_push_button* button :
+         {live ? row.force_pause_button.data() : nullptr, row.force_finish_button.data()}) {
+        if (!button)
+            continue;
+        button->setVisible(shown);
+        zv_set_disabled_with_reason(button, !refusal.isEmpty(), refusal);
+    }
 }
 
 void zv_page_me::expand_contract_result(QString id, int type)
@@ -216,11 +243,7 @@ void zv_page_me::expand_contract_result(QString id, int type)
             expanded = row.started_label->isHidden();
             row.started_label->setVisible(expanded);
         }
-        const bool buttons = expanded && force_allowed(row);
-        if (live && row.force_pause_button)
-            row.force_pause_button->setVisible(buttons);
-        if (row.force_finish_button)
-            row.force_finish_button->setVisible(buttons);
+        offer_force(row, live, expanded);
         if (row.percent_label)
             row.percent_label->setVisible(expanded);
         if (row.logged_in_label)

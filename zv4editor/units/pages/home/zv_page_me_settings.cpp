@@ -50,19 +50,18 @@ void zv_page_me::update_db_settings(QString settings)
             rows->removeAt(marked.at(i));
     }
 
-    const int level =
-        int(qBound<long long>(2, m_settings.get_int(QStringLiteral("can_force_finish"), 0), 1000));
-    if (level != m_force_finish_level) {
-        m_force_finish_level = level;
-        enforce_force_finish_privilege();
-    }
     const char* const titles[] = {
         "guest_title",     "user_title", "tutor_title", "learning_manager_title", "database_manager_title",
         "super_user_title"};
     m_user_type_titles.clear();
     for (const char* key : titles)
         m_user_type_titles << m_settings.get_string(QString::fromLatin1(key));
-
+    const int level =
+        int(qBound<long long>(2, m_settings.get_int(QStringLiteral("can_force_finish"), 0), 1000));
+    if (level != m_force_finish_level) {
+        m_force_finish_level = level;
+        enforce_force_finish_privilege();
+    }
     QList<int> marked;
     for (int i = 0; i < m_users.size(); ++i) {
         const zv_user_display& row = m_users.at(i);
@@ -103,15 +102,12 @@ QString zv_page_me::get_relative_date(QString stamp)
 
 void zv_page_me::enforce_force_finish_privilege()
 {
-    for (const zv_result_display& row : qAsConst(m_live_results)) {
-        const bool allowed = force_allowed(row);
-        if (row.force_pause_button)
-            row.force_pause_button->setVisible(allowed);
-        if (row.force_finish_button)
-            row.force_finish_button->setVisible(allowed);
-    }
-    for (const zv_result_display& row : qAsConst(m_paused_results)) {
-        if (row.force_finish_button)
-            row.force_finish_button->setVisible(force_allowed(row));
-    }
+    // An opened row keeps its buttons in sight, switched on or off as the new level says.
+    const auto opened = [](const zv_result_display& row) {
+        return row.started_label && !row.started_label->isHidden();
+    };
+    for (const zv_result_display& row : qAsConst(m_live_results))
+        offer_force(row, true, force_allowed(row) || opened(row));
+    for (const zv_result_display& row : qAsConst(m_paused_results))
+        offer_force(row, false, force_allowed(row) || opened(row));
 }
