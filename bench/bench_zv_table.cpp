@@ -8,12 +8,12 @@
 // last iteration of a writing benchmark applies it, so its cost is counted. While its journal is small,
 // the table's checkpoint syncs the journal and leaves the changes there, where SQLite's (TRUNCATE) writes
 // its pages into the database: the table's close, which then writes them into the blocks, is counted
-// apart (close_ms). A replacement always changes the record (SQLite writes nothing for an identical one). One
-// user edit with its checkpoint (edit_and_checkpoint) applies the journal after every change on both sides,
-// and counts the bytes each writes per edit. The reads by zvid and the openings with a read first read
-// their side's files once, so that both sides find them in the page cache; each counts its read calls
-// (read_calls) and the kilobytes still fetched from the disk (disk_kb) per read. ZV_BENCH_SMOKE=1 runs
-// 1,000 only.
+// apart (close_ms, and close_block_ms the longest block of the event loop during it). A replacement always
+// changes the record (SQLite writes nothing for an identical one). One user edit with its checkpoint
+// (edit_and_checkpoint) applies the journal after every change on both sides, and counts the bytes each
+// writes per edit. The reads by zvid and the openings with a read first read their side's files once, so that
+// both sides find them in the page cache; each counts its read calls (read_calls) and the kilobytes still
+// fetched from the disk (disk_kb) per read. ZV_BENCH_SMOKE=1 runs 1,000 only.
 #include "zv_bench_ratios.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -22,10 +22,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -278,14 +281,43 @@ bool last_iteration(const benchmark::State& state, benchmark::IterationCount& do
     return ++done >= state.max_iterations;
 }
 
-// The close after a batch, untimed: what the checkpoints left in the journal is written into the blocks
-// here, once for all the batch's changes.
+// The close after a batch, untimed, as the program closes a table: close_later(), with the event loop
+// turning until the table is gone. What the checkpoints left in the journal is written into the blocks
+// here, once for all the batch's changes. close_ms is the whole close, close_block_ms the longest the
+// event loop waited meanwhile and close_block_cpu_ms the main thread's processor time in that wait (less
+// than the wait where the machine gave the core to others).
 void count_close(benchmark::State& state, std::unique_ptr<zv_table>& table)
 {
+    QPointer<zv_table> closing = table.release();
     QElapsedTimer clock;
     clock.start();
-    table.reset();
+    const qint64 cpu_start = zv_bench_thread_cpu_ns();
+    closing->close_later();
+    qint64 last = clock.nsecsElapsed();
+    qint64 last_cpu = zv_bench_thread_cpu_ns();
+    qint64 longest = last;
+    qint64 longest_cpu = last_cpu - cpu_start;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&]() {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = zv_bench_thread_cpu_ns();
+        if (now - last > longest) {
+            longest = now - last;
+            longest_cpu = cpu - last_cpu;
+        }
+        last = now;
+        last_cpu = cpu;
+        if (!closing) {
+            loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
     state.counters["close_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    state.counters["close_block_ms"] = double(longest) / 1e6;
+    state.counters["close_block_cpu_ms"] = double(longest_cpu) / 1e6;
 }
 
 void table_get_by_row(benchmark::State& state)

@@ -1467,6 +1467,137 @@ private slots:
         QVERIFY(table->set_aside_files().isEmpty());
     }
 
+    // close_later() after changes in every block makes the blocks a slice at a time, the event loop
+    // turning between them before the mark of the index files goes into the journal; a change meanwhile
+    // is refused, and the reopened table holds exactly what was stored.
+    void closes_later_in_slices()
+    {
+        make_table(40, 4, enc_cipher);
+        zv_table::set_checkpoint_delay(24 * 3600 * 1000);
+        zv_table::set_close_slice(-1);
+        const auto expected = [](int i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            return i == 1 || i == 22 ? QString()
+                                     : record(zvid, i % 3 == 0 ? QStringLiteral("changed")
+                                                               : QStringLiteral("n") + QString::number(i));
+        };
+        auto table = open(4, enc_cipher);
+        for (int i = 0; i < 40; i += 3) {
+            QCOMPARE(table->amend_record(expected(i)), QStringLiteral("r") + QString::number(i));
+        }
+        QVERIFY(table->delete_record(QStringLiteral("r1")));
+        QVERIFY(table->delete_record(QStringLiteral("r22")));
+        const QString journal = file(QStringLiteral("dbjournal"));
+        const qint64 before = QFileInfo(journal).size();
+        QPointer<zv_table> closing = table.release();
+        int turns_before_mark = 0;
+        bool refused = false;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&]() {
+            if (closing && QFileInfo(journal).size() == before) {
+                ++turns_before_mark;
+                refused = closing->amend_record(record("late", "1")).isEmpty();
+            }
+        });
+        tick.start();
+        closing->close_later();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 20000);
+        tick.stop();
+        zv_table::set_close_slice(0);
+        zv_table::set_checkpoint_delay(0);
+        QVERIFY2(turns_before_mark >= 5, qPrintable(QString::number(turns_before_mark)));
+        QVERIFY(refused);
+        QVERIFY(!QFileInfo::exists(journal));
+        table = open(4, enc_cipher);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(table->get_record(QStringLiteral("r") + QString::number(i)), expected(i));
+        }
+        QVERIFY(table->get_record(QStringLiteral("late")).isEmpty());
+        QCOMPARE(table->zvids().size(), 38);
+    }
+
+    // Deletions after an opening find their rows as replacements do, with the places file sound or
+    // lying about r0 and r7: what is deleted is gone at once, after the checkpoint, from the index file
+    // the close writes and after a reopening, and every other record stays where it was.
+    void deletes_first_through_the_places_file_data()
+    {
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<bool>("add_after");
+        QTest::newRow("sound") << QString() << false;
+        QTest::newRow("rows swapped") << QStringLiteral("rows") << false;
+        QTest::newRow("lines swapped") << QStringLiteral("lines") << false;
+        QTest::newRow("sound, then a new record") << QString() << true;
+        QTest::newRow("rows swapped, then a new record") << QStringLiteral("rows") << true;
+    }
+    void deletes_first_through_the_places_file()
+    {
+        QFETCH(QString, places);
+        QFETCH(bool, add_after);
+        make_table(13, 5, enc_cipher);
+        if (!places.isEmpty()) {
+            const QByteArray bytes = lying_places(places == QLatin1String("rows"));
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY(write_all(file(QStringLiteral("dbplaces")), bytes));
+        }
+        const QStringList gone = {QStringLiteral("r7"), QStringLiteral("r3"), QStringLiteral("r12")};
+        const auto verify = [&](zv_table& table) {
+            for (int i = 0; i < 13; ++i) {
+                const QString zvid = QStringLiteral("r") + QString::number(i);
+                const QString expected =
+                    gone.contains(zvid) ? QString() : record(zvid, QStringLiteral("n") + QString::number(i));
+                QCOMPARE(table.get_record(zvid), expected);
+                QCOMPARE(table.find_row_number(zvid) >= 0, !expected.isEmpty());
+                if (!expected.isEmpty()) {
+                    QCOMPARE(table.get_record_at(table.find_row_number(zvid)), expected);
+                }
+            }
+            if (add_after) {
+                QCOMPARE(table.get_record(QStringLiteral("r13")), record("r13", "n13"));
+            }
+        };
+        const qint64 rows = open(5, enc_cipher)->m_row_count;
+        zv_log_watch log;
+        {
+            auto table = open(5, enc_cipher);
+            QVERIFY(table->delete_record(QStringLiteral("r7")));
+            QVERIFY(!table->delete_record(QStringLiteral("r7")));
+            QVERIFY(!table->delete_record(QStringLiteral("nobody")));
+            QVERIFY(table->delete_record(table->find_row_number(QStringLiteral("r3"))));
+            QVERIFY(
+                table->delete_record(table->find_row_number(QStringLiteral("r12")), QStringLiteral("r12")));
+            if (add_after) {
+                // A deleted record stored again is stored anew; deleted again, it is gone.
+                QCOMPARE(table->amend_record(record("r12", "back")), QStringLiteral("r12"));
+                QCOMPARE(table->get_record(QStringLiteral("r12")), record("r12", "back"));
+                QVERIFY(table->delete_record(QStringLiteral("r12")));
+                // A new record takes a row that a deletion freed.
+                QCOMPARE(table->amend_record(record("r13", "n13")), QStringLiteral("r13"));
+                QVERIFY(table->find_row_number(QStringLiteral("r13")) < rows);
+                QVERIFY(!table->zvids().contains(QStringLiteral("r7")));
+            }
+            verify(*table);
+            QVERIFY(table->flush());
+            verify(*table);
+        }
+        const QHash<QString, qint64> index = read_index(file(QStringLiteral("dbhash")));
+        QCOMPARE(index.size(), add_after ? 11 : 10);
+        for (const QString& zvid : gone) {
+            QVERIFY2(!index.contains(zvid), qPrintable(zvid));
+        }
+        // Nothing was found wrong on the way: no index was rebuilt from the blocks.
+        QVERIFY2(!log.entries().contains(QStringLiteral("recreated")), qPrintable(log.entries()));
+        auto table = open(5, enc_cipher);
+        verify(*table);
+        QCOMPARE(table->m_row_count, rows);
+        table.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("dbplaces"))));
+        table = open(5, enc_cipher);
+        verify(*table);
+        QCOMPARE(table->zvids().size(), add_after ? 11 : 10);
+        QVERIFY(table->set_aside_files().isEmpty());
+    }
+
     // An opening with a places file that names the index file looks records up without reading that
     // file: here one rewritten in place as another program might, its time put back. The first change
     // reads and checks it, finds the damage, and rebuilds from the blocks.

@@ -347,6 +347,18 @@ private slots:
         kill_sweep(m_async, m_async_script);
     }
 
+    // The same where the table is closed by close_later(), its blocks made one at a turn of the event
+    // loop.
+    void opens_after_a_kill_at_every_file_operation_of_a_close_later()
+    {
+        s_run whole;
+        const QStringList workload =
+            async_script() + QStringList{QStringLiteral("--close-later"), QStringLiteral("1")};
+        QVERIFY(record_whole_run(QStringLiteral("close-later"), workload, whole));
+        QCOMPARE(whole.acknowledged.back(), qint64(60));
+        kill_sweep(whole, workload);
+    }
+
     // Killed where a checkpoint in the background had written its mark, and then killed again while the
     // next opening recovers the folder (its own checkpoint, two changes, a flush and the close): each
     // second kill leaves a folder that opens with every change acknowledged in both runs, the one whose

@@ -8,7 +8,8 @@
 // journal size up to which a checkpoint keeps the changes in the journal (a negative size never).
 // --async n makes n changes with the event loop's checkpoints instead: each starts once the journal
 // passes --journal-limit and waits for the disk on a helper thread, changes going on meanwhile, and the
-// table is closed.
+// table is closed; with --close-later 1 it is closed as the program closes one, by close_later() with
+// the event loop turning and a block made at each turn.
 #include "../common/zv_power_loss_disk.h"
 #include "zv_table_files.h"
 #include "zv_table_workload.h"
@@ -16,10 +17,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +71,7 @@ int main(int argc, char** argv)
     QList<qint64> script;
     qint64 journal_limit = 0;
     qint64 async_changes = 0;
+    bool close_later = false;
     for (int i = 0; i + 1 < arguments.size();) {
         const QString option = arguments.at(i);
         const QString value = arguments.at(i + 1);
@@ -84,6 +88,8 @@ int main(int argc, char** argv)
             journal_limit = value.toLongLong();
         } else if (option == QLatin1String("--async")) {
             async_changes = value.toLongLong();
+        } else if (option == QLatin1String("--close-later")) {
+            close_later = value.toInt() == 1;
         } else if (option == QLatin1String("--kept-limit")) {
             zv_table::set_changes_kept_limit(value.toLongLong());
         } else {
@@ -93,10 +99,10 @@ int main(int argc, char** argv)
         arguments.erase(arguments.begin() + i, arguments.begin() + i + 2);
     }
     if (arguments.size() < 3 || (!script.isEmpty() && script.size() != 4)) {
-        std::fprintf(stderr,
-                     "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
-                     "[--journal-limit bytes] [--kept-limit bytes] [--async n] [--log file] "
-                     "[--kill-after n]\n");
+        std::fprintf(
+            stderr, "usage: zv_table_writer <folder> <first change> <rows per block> [--script a,b,c,d] "
+                    "[--journal-limit bytes] [--kept-limit bytes] [--async n] [--close-later 1] [--log file] "
+                    "[--kill-after n]\n");
         return 2;
     }
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR "/bin"));
@@ -111,7 +117,9 @@ int main(int argc, char** argv)
         zv_table::set_checkpoint_delay(24 * 3600 * 1000);
         zv_table::set_journal_limit(journal_limit);
         {
-            zv_table table(nullptr, folder, rows_per_block, QStringLiteral("k"), enc_cipher, true);
+            auto owned = std::make_unique<zv_table>(nullptr, folder, rows_per_block, QStringLiteral("k"),
+                                                    enc_cipher, true);
+            zv_table& table = *owned;
             int during = 0;
             for (qint64 n = first; n < first + async_changes; ++n) {
                 change(table, n);
@@ -125,6 +133,14 @@ int main(int argc, char** argv)
                         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                     }
                 }
+            }
+            if (close_later) {
+                zv_table::set_close_slice(-1);
+                QPointer<zv_table> closing = owned.release();
+                QEventLoop loop;
+                QObject::connect(closing.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+                closing->close_later();
+                loop.exec();
             }
         }
         log_line("flushed");

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -35,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -685,6 +687,20 @@ private slots:
         QVERIFY(answer && item);
         zv_test_lay_out();
         const QRect inside = window.rect();
+        // The tree's heading, the content's name, is read whole: shown inside the tree, or cut with an
+        // ellipsis and whole in its tooltip.
+        {
+            QTreeWidget* tree = editor->m_tree;
+            const QString name = m_page->m_content_records.at(m_page->m_shown_record).name;
+            const QString shown = tree->headerItem()->text(0);
+            const int margin = tree->header()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            const int needed = tree->header()->fontMetrics().horizontalAdvance(shown) + 2 * margin;
+            QVERIFY2(
+                needed <= tree->viewport()->width(),
+                qPrintable(shown + QStringLiteral(": %1 in %2").arg(needed).arg(tree->viewport()->width())));
+            QVERIFY(shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))));
+            QCOMPARE(tree->headerItem()->toolTip(0), name);
+        }
         // Where the window shows it, also for a control shown in a scene: through the view, as it stands.
         const auto placed = [&window, editor](const QWidget* widget) {
             const QWidget* top = widget->window();

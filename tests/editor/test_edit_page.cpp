@@ -101,7 +101,7 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     page->view_button_slot(sample);
     QVERIFY(page->m_tabs->isTabEnabled(3));
     QCOMPARE(editor->m_content_id, sample);
-    QCOMPARE(editor->m_tree->headerItem()->text(0), page->m_content_records.at(page->m_shown_record).name);
+    QCOMPARE(editor->m_tree->heading(), page->m_content_records.at(page->m_shown_record).name);
     QTreeWidgetItem* next = editor->m_tree->topLevelItem(0);
     QCOMPARE(next->childCount(), 2);
     QCOMPARE(next->child(0)->text(0), QString("Welcome"));
@@ -145,8 +145,7 @@ void test_edit_page::edits_the_seed_content_in_the_screens_tab()
     page->clear();
     QVERIFY(editor->m_content_id.isEmpty());
     QVERIFY(editor->m_read_only);
-    QCOMPARE(editor->m_tree->headerItem()->text(0),
-             m_specification.get_string("scns_versions_and_screens.column_label"));
+    QCOMPARE(editor->m_tree->heading(), m_specification.get_string("scns_versions_and_screens.column_label"));
     m_moved = moved;
     m_left_tag = left_tag;
     m_sample = sample;

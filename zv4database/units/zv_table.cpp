@@ -755,6 +755,9 @@ bool zv_table::parse_unparsed_index()
         return true;
     }
     const bool whole = parse_index(m_unparsed_index, m_index);
+    for (const QString& zvid : qAsConst(m_unindexed)) {
+        m_index.remove(zvid);
+    }
     forget_unparsed_index();
     if (!whole) {
         m_index.clear();
@@ -763,8 +766,18 @@ bool zv_table::parse_unparsed_index()
     return whole;
 }
 
+void zv_table::unindex(const QString& zvid)
+{
+    if (m_unparsed_index.isNull() && !m_places) {
+        m_index.remove(zvid);
+    } else {
+        m_unindexed.insert(zvid);
+    }
+}
+
 void zv_table::forget_unparsed_index()
 {
+    m_unindexed.clear();
     m_places.reset();
     m_unparsed_index = QByteArray();
     std::vector<quint64>().swap(m_index_places);
@@ -772,6 +785,9 @@ void zv_table::forget_unparsed_index()
 
 qint64 zv_table::indexed_row(const QString& zvid, quint64* line)
 {
+    if (!m_unindexed.isEmpty() && m_unindexed.contains(zvid)) {
+        return -1;
+    }
     if (m_unparsed_index.isNull() && !m_places) {
         return m_index.value(zvid, -1);
     }

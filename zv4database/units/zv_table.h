@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringMatcher>
@@ -121,8 +122,12 @@ public:
     QStringList set_aside_files() const { return m_set_aside; }
 
     // Closes the table without holding up the event loop: what it holds is written and synced as at a
-    // close, its syncs on a helper thread, and then the object deletes itself. No change may follow.
+    // close, its syncs on a helper thread, its blocks made in slices between turns of the loop, and then
+    // the object deletes itself. A change that follows is refused.
     void close_later();
+    // How long a slice of close_later() makes blocks before the event loop turns (40 ms); 0 restores
+    // it, a negative time makes one block a slice. For tests.
+    static void set_close_slice(int milliseconds);
     // True while a checkpoint is under way (its syncs on a helper thread). For tests.
     bool checkpoint_under_way() const { return m_checkpoint != nullptr; }
 
@@ -187,6 +192,9 @@ private:
     QHash<QString, qint64>& index();
     // False (the index left empty) when the index file's bytes name a zvid twice.
     bool parse_unparsed_index();
+    // Takes zvid out of the index, or, while it is not built, notes it as gone for look-ups and for the
+    // index built or written later.
+    void unindex(const QString& zvid);
     bool index_is_empty() const;
     // The row of zvid, or -1: read from the index file's bytes while the index is not built yet. With
     // line, where the places file says the row's line lies (0 when it does not), and the row is left
@@ -242,10 +250,17 @@ private:
     void checkpoint_in_background();
     // False when it failed at once; with `here`, the checkpoint's result.
     bool start_checkpoint(bool final, bool here);
+    bool make_blocks(const std::shared_ptr<s_checkpoint>& run);
+    bool make_block(s_checkpoint& run, qint64 block);
+    bool begin_writing(const std::shared_ptr<s_checkpoint>& run);
+    void mark_index(s_checkpoint& run);
+    // A checkpoint of close_later(), which works in slices between turns of the event loop.
+    bool closing_in_slices(const s_checkpoint& run) const;
     void advance_checkpoint();
     void checkpoint_step(s_checkpoint& run);
     void finish_journal(const s_checkpoint& run);
     void end_checkpoint(bool ok);
+    void free_index_in_background();
     void helper_done(quint64 serial);
     // Finishes the checkpoint under way on this thread.
     void wait_for_checkpoint();
@@ -255,6 +270,11 @@ private:
     bool refuses_changes(const char* operation);
     int m_write_error = 0;
     QByteArray index_bytes() const;
+    static QByteArray index_bytes_of(const QHash<QString, qint64>& index, const QByteArray& unparsed,
+                                     const QSet<QString>& unindexed);
+    static QByteArray unparsed_index_without(const QByteArray& unparsed, const QSet<QString>& unindexed);
+    // A checkpoint now would only sync the journal: it is small, and its header names the index files.
+    bool keeps_changes(bool final) const;
     QByteArray free_rows_bytes() const;
 
     QStringMatcher m_id_tag_matcher;
@@ -274,6 +294,8 @@ private:
     std::vector<quint64> m_index_places;
     // The first look-up has read the entries in order.
     bool m_index_scanned = false;
+    // Zvids deleted while the index is not built: the places and the index file's bytes still name them.
+    QSet<QString> m_unindexed;
     // While set, look-ups go to the places file and the index file has not been read: its identity,
     // entry count, and the rows and free rows it was found with.
     std::unique_ptr<zv_table_places::zv_places_reader> m_places;

@@ -13,15 +13,21 @@
 #include "zv_table_places.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
+#include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -42,6 +48,9 @@ const int k_header_size = 36;
 // Past this size the journal is applied at once instead of when the event loop is free.
 const qint64 k_journal_limit = 256LL * 1024 * 1024;
 qint64 g_journal_limit = k_journal_limit;
+// How long a slice of close_later()'s checkpoint holds the event loop while it makes blocks.
+const qint64 k_close_slice_ms = 40;
+qint64 g_close_slice_ms = k_close_slice_ms;
 // Block files put in place, across checkpoints that keep the journal, before the folder is synced.
 const int k_unsynced_renames = 8;
 
@@ -135,21 +144,57 @@ private:
 
 QByteArray zv_table::index_bytes() const
 {
-    if (!m_unparsed_index.isNull()) {
-        return m_unparsed_index;
+    return index_bytes_of(m_index, m_unparsed_index, m_unindexed);
+}
+
+QByteArray zv_table::index_bytes_of(const QHash<QString, qint64>& index, const QByteArray& unparsed,
+                                    const QSet<QString>& unindexed)
+{
+    if (!unparsed.isNull()) {
+        return unindexed.isEmpty() ? unparsed : unparsed_index_without(unparsed, unindexed);
     }
     QByteArray bytes;
     qint64 size = 4;
-    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+    for (auto it = index.constBegin(); it != index.constEnd(); ++it) {
         size += index_entry_size(it.key());
     }
     bytes.resize(int(size));
     auto* out = reinterpret_cast<uchar*>(bytes.data());
-    qToBigEndian(quint32(m_index.size()), out);
+    qToBigEndian(quint32(index.size()), out);
     out += 4;
-    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
+    for (auto it = index.constBegin(); it != index.constEnd(); ++it) {
         out = put_index_entry(out, it.key(), it.value());
     }
+    return bytes;
+}
+
+// The index file's bytes less the entries of the zvids deleted since, without building the index.
+QByteArray zv_table::unparsed_index_without(const QByteArray& unparsed, const QSet<QString>& unindexed)
+{
+    QSet<QByteArray> gone;
+    for (const QString& zvid : unindexed) {
+        QByteArray key(2 * zvid.size(), Qt::Uninitialized);
+        qToBigEndian<quint16>(zvid.utf16(), qsizetype(zvid.size()), key.data());
+        gone.insert(key);
+    }
+    const auto* data = reinterpret_cast<const uchar*>(unparsed.constData());
+    const quint32 count = qFromBigEndian<quint32>(data);
+    QByteArray bytes(unparsed.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bytes.data()) + 4;
+    quint32 kept = 0;
+    quint32 at = 4;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        const quint32 size = 4 + length + 8;
+        if (!gone.contains(QByteArray::fromRawData(unparsed.constData() + at + 4, int(length)))) {
+            memcpy(out, data + at, size);
+            out += size;
+            ++kept;
+        }
+        at += size;
+    }
+    bytes.resize(int(out - reinterpret_cast<uchar*>(bytes.data())));
+    qToBigEndian(kept, bytes.data());
     return bytes;
 }
 
@@ -536,6 +581,11 @@ void zv_table::set_journal_limit(qint64 bytes)
     g_journal_limit = bytes > 0 ? bytes : k_journal_limit;
 }
 
+void zv_table::set_close_slice(int milliseconds)
+{
+    g_close_slice_ms = milliseconds == 0 ? k_close_slice_ms : qMax(milliseconds, 0);
+}
+
 void zv_table::set_changes_kept_limit(qint64 bytes)
 {
     g_changes_kept_limit = bytes == 0 ? k_changes_kept_limit : bytes;
@@ -578,6 +628,19 @@ struct zv_table::s_checkpoint
     bool parents = false;
     bool write_index = false;
     bool state_locked = false;
+    // The blocks to make (step 0), the next of them, and the writer they are handed to.
+    std::vector<qint64> blocks;
+    size_t next_block = 0;
+    std::shared_ptr<beside_writer> writer;
+    // The blocks mapped in their places so far (step 1), and those a helper has put in place.
+    size_t next_placed = 0;
+    bool renames_asked = false;
+    std::shared_ptr<std::atomic<size_t>> renamed = std::make_shared<std::atomic<size_t>>(0);
+    // A slice of close_later()'s checkpoint has ended: the next one follows a turn of the event loop.
+    bool later = false;
+    bool waits_for_index = false;
+    // The index file's bytes, made on a helper thread for close_later().
+    std::future<QByteArray> index_made;
     QByteArray index;
     QByteArray free_rows;
     quint64 mark = 0;
@@ -641,14 +704,37 @@ void zv_table::close_later()
     }
 }
 
+// The mark of the index files the checkpoint writes; none when they are on disk already.
+void zv_table::mark_index(s_checkpoint& run)
+{
+    run.mark = index_files_fingerprint(true, run.index, true, run.free_rows);
+    if (run.mark == files_fingerprint()) {
+        // The files on disk say this already.
+        run.write_index = false;
+        m_index_written = true;
+    }
+}
+
+bool zv_table::closing_in_slices(const s_checkpoint& run) const
+{
+    return m_closing && !run.here;
+}
+
+bool zv_table::keeps_changes(bool final) const
+{
+    return !final && m_journal_fd >= 0 && !m_journal_lines.isEmpty() && !m_index_incomplete &&
+           !m_journal_outdated && m_journal_size <= changes_kept_limit();
+}
+
 bool zv_table::start_checkpoint(bool final, bool here)
 {
     m_checkpoint_timer.stop();
     if (!may_write()) {
         return false;
     }
-    // The index files are written from the index itself, never from the places file's look-ups.
-    if (m_places && !m_index_written) {
+    // The index files are written from the index file's bytes or the index itself, never from the
+    // places file's look-ups; a checkpoint that leaves the changes in the journal reads neither.
+    if (m_places && !m_index_written && !keeps_changes(final)) {
         take_whole_index();
     }
     const bool index_due = !m_index_written && !m_index_incomplete;
@@ -677,18 +763,27 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // A journal still small, whose header names the index files on disk: synced, it brings every change
     // back onto those files and blocks after a power loss, so they stay as they are until a later
     // checkpoint writes each block once for all the changes it gathered.
-    run->changes_kept = !final && m_journal_fd >= 0 && !m_journal_lines.isEmpty() && !m_index_incomplete &&
-                        !m_journal_outdated && m_journal_size <= changes_kept_limit();
+    run->changes_kept = keeps_changes(final);
     // The index files are written when a record came, went or moved.
     run->write_index = !m_index_written && !m_index_incomplete && !run->changes_kept;
     if (run->write_index) {
-        run->index = index_bytes();
         run->free_rows = free_rows_bytes();
-        run->mark = index_files_fingerprint(true, run->index, true, run->free_rows);
-        if (run->mark == files_fingerprint()) {
-            // The files on disk say this already.
-            run->write_index = false;
-            m_index_written = true;
+        if (closing_in_slices(*run)) {
+            // Nothing changes the index any more: its bytes are made on a helper thread from copies
+            // that share its data, while the blocks are made.
+            try {
+                run->index_made =
+                    std::async(std::launch::async,
+                               [index = m_index, unparsed = m_unparsed_index, unindexed = m_unindexed]() {
+                                   return index_bytes_of(index, unparsed, unindexed);
+                               });
+            } catch (const std::system_error&) {
+                run->index = index_bytes();
+                mark_index(*run);
+            }
+        } else {
+            run->index = index_bytes();
+            mark_index(*run);
         }
     }
 
@@ -697,57 +792,108 @@ bool zv_table::start_checkpoint(bool final, bool here)
          ++it) {
         blocks.insert(it.key() / m_rows_per_block, true);
     }
+    const QList<qint64> changed = blocks.keys();
+    run->blocks.assign(changed.cbegin(), changed.cend());
     // Every changed block is written beside its file and synced first; once all of them are on the
     // disk, each takes its file's place. Only the files written are synced, never the file system.
     // Each block is handed to the writers as soon as it is made, so that the disk works while the next
     // one is made.
-    const auto writer = std::make_shared<beside_writer>();
-    bool refused = false;
-    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
-        const qint64 block = it.key();
-        s_block_lines* lines = block_lines(block);
-        if (!lines) {
+    run->writer = std::make_shared<beside_writer>();
+    run->step = 0;
+    m_checkpoint = run;
+    if (!m_guard) {
+        m_guard = std::make_shared<s_guard>();
+        m_guard->table = this;
+    }
+    advance_checkpoint();
+    return here ? m_last_checkpoint_ok : true;
+}
+
+// The changed blocks made, each from its file's bytes and the journal's lines. A checkpoint of
+// close_later() makes them in slices between turns of the event loop: no change follows it, so the
+// blocks stay those of the journal as it was when it began. Any other makes them all at once, so that
+// no change comes between them and the mark. False when the checkpoint ended or goes on later.
+bool zv_table::make_blocks(const std::shared_ptr<s_checkpoint>& run)
+{
+    const bool sliced = closing_in_slices(*run);
+    QElapsedTimer slice;
+    slice.start();
+    for (int made = 0; run->next_block < run->blocks.size(); ++made) {
+        if (sliced && made > 0 && slice.elapsed() >= g_close_slice_ms) {
+            run->later = true;
+            return true;
+        }
+        if (!make_block(*run, run->blocks[run->next_block++])) {
+            end_checkpoint(false);
             return false;
         }
-        const qint64 count = lines->lines;
-        // One read of the block's file instead of one for each of its lines.
-        hold_block_bytes(block);
-        QByteArray content;
-        content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
-        // Where the new file's lines lie, known as it is made unless a line might not read back as
-        // written; lines from the file are known to.
-        std::vector<qint32>& lengths = run->line_lengths[block];
-        bool known = !lines->is_held;
-        QByteArray bytes;
-        for (qint64 i = 0; i < count; ++i) {
-            const qint64 row = block * m_rows_per_block + i;
-            if (i > 0) {
-                content.append(separator_bytes());
-            }
-            const auto pending = m_journal_lines.constFind(row);
-            if (pending != m_journal_lines.constEnd()) {
-                run->placed_lines.insert(row, pending.value());
-            } else if (m_bytes_block == block && i < lines->file_lines) {
-                // Unchanged: straight from the file's bytes.
-                const qint32 length = lines->lengths[size_t(i)];
-                content.append(m_block_bytes.constData() + lines->starts[size_t(i)], length);
-                lengths.push_back(length);
-                continue;
-            }
-            if (!stored_line(row, bytes)) {
-                return false;
-            }
-            content.append(bytes);
-            lengths.push_back(bytes.size());
-            known = known && (pending == m_journal_lines.constEnd() || reads_back_whole(bytes));
-        }
-        if (!known) {
-            run->line_lengths.erase(block);
-        }
-        run->contents.insert(block, content);
-        refused = refused || !writer->add(block_path(block), content);
     }
+    if (run->index_made.valid()) {
+        if (sliced && run->index_made.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            run->later = true;
+            run->waits_for_index = true;
+            return true;
+        }
+        run->index = run->index_made.get();
+        mark_index(*run);
+    }
+    if (!begin_writing(run)) {
+        end_checkpoint(false);
+        return false;
+    }
+    return true;
+}
 
+bool zv_table::make_block(s_checkpoint& run, qint64 block)
+{
+    s_block_lines* lines = block_lines(block);
+    if (!lines) {
+        return false;
+    }
+    const qint64 count = lines->lines;
+    // One read of the block's file instead of one for each of its lines.
+    hold_block_bytes(block);
+    QByteArray content;
+    content.reserve(m_bytes_block == block ? m_block_bytes.size() + 4096 : 0);
+    // Where the new file's lines lie, known as it is made unless a line might not read back as
+    // written; lines from the file are known to.
+    std::vector<qint32>& lengths = run.line_lengths[block];
+    bool known = !lines->is_held;
+    QByteArray bytes;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 row = block * m_rows_per_block + i;
+        if (i > 0) {
+            content.append(separator_bytes());
+        }
+        const auto pending = m_journal_lines.constFind(row);
+        if (pending != m_journal_lines.constEnd()) {
+            run.placed_lines.insert(row, pending.value());
+        } else if (m_bytes_block == block && i < lines->file_lines) {
+            // Unchanged: straight from the file's bytes.
+            const qint32 length = lines->lengths[size_t(i)];
+            content.append(m_block_bytes.constData() + lines->starts[size_t(i)], length);
+            lengths.push_back(length);
+            continue;
+        }
+        if (!stored_line(row, bytes)) {
+            return false;
+        }
+        content.append(bytes);
+        lengths.push_back(bytes.size());
+        known = known && (pending == m_journal_lines.constEnd() || reads_back_whole(bytes));
+    }
+    if (!known) {
+        run.line_lengths.erase(block);
+    }
+    run.contents.insert(block, content);
+    run.writer->add(block_path(block), content);
+    return true;
+}
+
+// The mark, and the helper's writing and syncing of the blocks made and of the journal.
+bool zv_table::begin_writing(const std::shared_ptr<s_checkpoint>& run)
+{
+    const std::shared_ptr<beside_writer> writer = run->writer;
     // The mark that names the index files goes into the journal before anything else: every change
     // before it is in the blocks by the time the index files it names are in place, and every change
     // after it is applied to them when the table opens.
@@ -774,7 +920,7 @@ bool zv_table::start_checkpoint(bool final, bool here)
     // that the journal can bring back to the index files or carry forward from them. It is synced while
     // the blocks are made and written, and a journal made since the folder was last synced might
     // otherwise be lost with its name.
-    run->journal_too = (!blocks.isEmpty() || marked || run->changes_kept) && m_journal_fd >= 0;
+    run->journal_too = (!run->blocks.empty() || marked || run->changes_kept) && m_journal_fd >= 0;
     run->journal_name = run->journal_too && !m_journal_name_synced;
     if (run->journal_too) {
         // After the mark: the sync covers it.
@@ -800,19 +946,25 @@ bool zv_table::start_checkpoint(bool final, bool here)
         return QString();
     };
     run->step = 1;
-    m_checkpoint = run;
-    if (!m_guard) {
-        m_guard = std::make_shared<s_guard>();
-        m_guard->table = this;
-    }
-    advance_checkpoint();
-    return here ? m_last_checkpoint_ok : true;
+    return true;
 }
 
 void zv_table::advance_checkpoint()
 {
     while (m_checkpoint && !m_checkpoint->io_running) {
         const std::shared_ptr<s_checkpoint> run = m_checkpoint;
+        if (run->step == 0 && !make_blocks(run)) {
+            return;
+        }
+        if (run->later) {
+            run->later = false;
+            // The next slice once the event loop has turned; a table gone meanwhile takes it along.
+            QTimer::singleShot(run->waits_for_index ? 2 : 0, this, [this]() { advance_checkpoint(); });
+            return;
+        }
+        if (run->step == 0) {
+            continue;
+        }
         if (run->io) {
             std::function<QString()> io = std::move(run->io);
             run->io = nullptr;
@@ -853,6 +1005,11 @@ void zv_table::advance_checkpoint()
             }
         }
         checkpoint_step(*run);
+        if (run->later) {
+            run->later = false;
+            QTimer::singleShot(0, this, [this]() { advance_checkpoint(); });
+            return;
+        }
     }
 }
 
@@ -944,9 +1101,38 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         run.state_locked = true;
     }
     if (run.step == 1) {
-        for (auto it = run.contents.constBegin(); it != run.contents.constEnd(); ++it) {
-            const qint64 block = it.key();
-            if (!put_in_place(block_path(block))) {
+        if (closing_in_slices(run) && !run.renames_asked && !run.blocks.empty()) {
+            // The blocks take their places on a helper thread too, in the same order, as a rename can
+            // wait long for a busy disk; each one's lines are mapped here once it is in place.
+            run.renames_asked = true;
+            QStringList paths;
+            for (const qint64 block : run.blocks) {
+                paths.append(block_path(block));
+            }
+            const std::shared_ptr<std::atomic<size_t>> renamed = run.renamed;
+            run.io = [paths, renamed]() -> QString {
+                for (const QString& path : paths) {
+                    if (!put_in_place(path)) {
+                        break;
+                    }
+                    ++*renamed;
+                }
+                return QString();
+            };
+            return;
+        }
+        const size_t renamed = run.renamed->load();
+        QElapsedTimer slice;
+        slice.start();
+        for (int put = 0; run.next_placed < run.blocks.size(); ++put) {
+            if (closing_in_slices(run) && put > 0 && slice.elapsed() >= g_close_slice_ms) {
+                run.later = true;
+                return;
+            }
+            const bool in_place = run.next_placed < renamed;
+            const qint64 block = run.blocks[run.next_placed++];
+            const QByteArray content = run.contents.value(block);
+            if (!in_place && (run.renames_asked || !put_in_place(block_path(block)))) {
                 log_table(
                     QStringLiteral("Table write_block asked to write a file that could not be written: ") +
                     m_table_path + QString::number(block));
@@ -968,9 +1154,9 @@ void zv_table::checkpoint_step(s_checkpoint& run)
             close_block_fd(block);
             const auto known = run.line_lengths.find(block);
             if (known != run.line_lengths.end()) {
-                map_known_lines(block, it.value(), known->second);
+                map_known_lines(block, content, known->second);
             } else {
-                map_block_bytes(block, it.value());
+                map_block_bytes(block, content);
             }
             s_block_lines& lines = m_blocks[block];
             lines.lines = qMax(lines.lines, grown);
@@ -1030,7 +1216,9 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         }
         const QString free_path = m_table_path + QLatin1String(free_suffix);
         const QString hash_path = m_table_path + QLatin1String(index_suffix);
-        if (!put_in_place(free_path) || !put_in_place(hash_path)) {
+        // close_later() puts them in place on the helper thread, before it writes the places.
+        const bool renames_here = !closing_in_slices(run);
+        if (renames_here && (!put_in_place(free_path) || !put_in_place(hash_path))) {
             log_table(
                 QStringLiteral("Table save_hash asked to write a hash file that could not be written ") +
                 hash_path);
@@ -1050,7 +1238,13 @@ void zv_table::checkpoint_step(s_checkpoint& run)
         const QString last_path = block_path(m_block_count - 1);
         const QByteArray index = run.index;
         const auto lines = std::make_shared<const std::vector<quint64>>(line_places());
-        run.io = [folder, places_path, hash_path, last_path, index, blocks, lines]() -> QString {
+        run.io = [renames_here, free_path, folder, places_path, hash_path, last_path, index, blocks,
+                  lines]() -> QString {
+            if (!renames_here && (!put_in_place(free_path) || !put_in_place(hash_path))) {
+                return QStringLiteral(
+                           "Table save_hash asked to write a hash file that could not be written ") +
+                       hash_path + QLatin1String(" of ");
+            }
             sync_folder(folder);
             // Derived from the index file now in place; an opening that finds it missing or stale
             // reads the index file instead.
@@ -1094,6 +1288,21 @@ void zv_table::finish_journal(const s_checkpoint& run)
     discard_journal();
 }
 
+// The index of a table that close_later() leaves goes on a helper thread: freeing a million entries
+// would hold the event loop for most of a second.
+void zv_table::free_index_in_background()
+{
+    if (m_index.size() < 10000) {
+        return;
+    }
+    try {
+        std::thread([index = std::move(m_index)]() mutable { index.clear(); }).detach();
+    } catch (const std::system_error&) {
+        // Freed with the table instead.
+    }
+    m_index = QHash<QString, qint64>();
+}
+
 void zv_table::end_checkpoint(bool ok)
 {
     if (m_checkpoint && m_checkpoint->state_locked) {
@@ -1107,6 +1316,7 @@ void zv_table::end_checkpoint(bool ok)
         if (ok && again && start_checkpoint(true, false) && m_checkpoint) {
             return;
         }
+        free_index_in_background();
         deleteLater();
         return;
     }

@@ -40,6 +40,9 @@ bool zv_table::refuses_changes(const char* operation)
     QString reason;
     if (m_released) {
         reason = QStringLiteral("Table was released and stores nothing more: ");
+    } else if (m_closing) {
+        // Its last checkpoint makes the blocks of the journal as it was when the close began.
+        reason = QStringLiteral("Table is closing and stores nothing more: ");
     } else if (m_read_only) {
         reason = QStringLiteral("Table is open in another program and stores nothing here: ");
     } else if (m_cipher.m_not_initialised) {
@@ -259,18 +262,23 @@ bool zv_table::delete_record(qint64 row)
     return delete_record(row, QString());
 }
 
+// The row is found as a read finds it, through the places or the index file's bytes while the index is
+// not built, and checked to hold the record before it goes.
 bool zv_table::delete_record(QString zvid)
 {
-    if (!index().contains(zvid)) {
+    // A closing table's index stays as its last checkpoint found it: nothing repairs it on the way.
+    if (m_closing && refuses_changes("delete_record")) {
         return false;
     }
-    if (!row_holds(index().value(zvid), zvid)) {
+    qint64 row = indexed_row(zvid);
+    if (row >= 0 && !row_holds(row, zvid)) {
         repair_index();
-        if (!index().contains(zvid)) {
-            return false;
-        }
+        row = indexed_row(zvid);
     }
-    return delete_record(index().value(zvid), zvid);
+    if (row < 0) {
+        return false;
+    }
+    return delete_record(row, zvid);
 }
 
 bool zv_table::delete_record(qint64 row, QString zvid)
@@ -299,7 +307,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     }
     QString own_zvid;
     if (!zvid.isEmpty() && size_t(row) < m_checked_rows.size() && m_checked_rows[size_t(row)] &&
-        index().value(zvid, -1) == row) {
+        indexed_row(zvid) == row) {
         // The row is known to hold the record of zvid: nothing to decipher.
         own_zvid = zvid;
     } else {
@@ -319,7 +327,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     // Only entries that point at this row go: a zvid that lives elsewhere keeps its record.
     QStringList removed;
     for (const QString& name : {zvid, own_zvid}) {
-        if (!removed.contains(name) && index().value(name, -1) == row) {
+        if (!name.isEmpty() && !removed.contains(name) && indexed_row(name) == row) {
             removed.append(name);
         }
     }
@@ -337,7 +345,7 @@ bool zv_table::delete_record(qint64 row, QString zvid)
     }
     m_journal_lines.insert(row, s_journal_line{entry_offset, 0});
     for (const QString& name : qAsConst(removed)) {
-        index().remove(name);
+        unindex(name);
     }
     m_free_rows.append(row);
     m_index_written = false;

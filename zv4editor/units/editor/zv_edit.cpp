@@ -159,7 +159,7 @@ void zv_edit::build_widgets(const zv_string& settings)
     create_publish_menu();
 
     m_tree = new zv_screen_tree(this);
-    m_tree->setHeaderLabels({m_texts.get_string(QStringLiteral("scns_versions_and_screens.column_label"))});
+    m_tree->set_heading(m_texts.get_string(QStringLiteral("scns_versions_and_screens.column_label")));
     // No name is cut: the column is as wide as its widest row or heading, and the tree scrolls sideways.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

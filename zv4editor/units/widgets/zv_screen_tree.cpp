@@ -4,6 +4,9 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVarLengthArray>
 
@@ -120,6 +123,34 @@ void zv_screen_tree::changeEvent(QEvent* event)
         event->type() == QEvent::LayoutDirectionChange)
         forget_width();
     QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit_heading();
+}
+
+void zv_screen_tree::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fit_heading();
+}
+
+void zv_screen_tree::set_heading(const QString& text)
+{
+    m_heading = text;
+    headerItem()->setToolTip(0, text);
+    fit_heading();
+}
+
+void zv_screen_tree::fit_heading()
+{
+    if (m_heading.isEmpty())
+        return;
+    // The section is as wide as its widest row, but only the viewport's width of it is seen at first.
+    const int margin = header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    const int room = viewport()->width() - 2 * margin - 2;
+    const QString shown = header()->fontMetrics().elidedText(m_heading, Qt::ElideRight, qMax(room, 0));
+    if (headerItem()->text(0) != shown)
+        headerItem()->setText(0, shown);
 }
 
 void zv_screen_tree::rowsInserted(const QModelIndex& parent, int start, int end)

@@ -24,6 +24,9 @@ public:
     zv_tree_item* row_at(const QModelIndex& index) const;
     // The delegate, whose drafts of a typed name the editor journals.
     zv_draft_delegate* draft_delegate() const;
+    // The column's heading, cut with an ellipsis to what the tree shows of it; the whole in its tooltip.
+    void set_heading(const QString& text);
+    const QString& heading() const { return m_heading; }
 
 signals:
     void drop_signal(zv_tree_item* item);
@@ -41,6 +44,7 @@ protected slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -49,6 +53,7 @@ private:
     void keep_row_heights(const QString& text);
     int measure_column() const;
     void forget_width() { m_width_known = false; }
+    void fit_heading();
 
     // The column's width as last measured, with what it was measured for beyond the rows.
     struct s_measure
@@ -69,6 +74,7 @@ private:
     };
     // Let go before the base tree takes its rows down, which tells the model of every row.
     QVector<QMetaObject::Connection> m_width_watches;
+    QString m_heading;
     mutable bool m_width_known = false;
     mutable int m_width = -1;
     mutable s_measure m_measured_for;

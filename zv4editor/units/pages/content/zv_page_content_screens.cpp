@@ -95,7 +95,7 @@ void zv_page_content::show_record_screens(const s_content_record_details& conten
     m_edit->set_content_read_only(m_record_locked);
     m_edit->display_versions_and_questions(content.record.m_text);
     if (m_edit->m_tree)
-        m_edit->m_tree->setHeaderLabel(content.name);
+        m_edit->m_tree->set_heading(content.name);
 }
 
 void zv_page_content::clear_editor()
@@ -104,7 +104,7 @@ void zv_page_content::clear_editor()
         return;
     m_edit->clear(true);
     if (m_edit->m_tree)
-        m_edit->m_tree->setHeaderLabel(
+        m_edit->m_tree->set_heading(
             m_spec.get_string(QStringLiteral("scns_versions_and_screens.column_label")));
 }
 
