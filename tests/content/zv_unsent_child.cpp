@@ -34,7 +34,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -100,15 +99,12 @@ bool type_in_place(zv_edit* editor, const QStringList& parts, int gap_ms = 0)
     }
     QTest::keyClicks(text->m_editor, parts.at(2));
     const QString tag = parts.at(1) + ".zvml";
-    QElapsedTimer clock;
-    clock.start();
     const auto journalled = [&] {
         const int index = find_change(editor->m_unsent->queued(), parts.at(0));
         return index >= 0 &&
                editor->m_unsent->queued().at(index).change_data.get_string(tag).contains(parts.at(2));
     };
-    while (!journalled() && clock.elapsed() < 10000)
-        QTest::qWait(20);
+    QTest::qWaitFor(journalled, 10000);
     return text->m_editor;
 }
 
@@ -125,10 +121,7 @@ bool type_in_cell(QAbstractItemView* view, const QModelIndex& index, const QStri
         return false;
     line->selectAll();
     QTest::keyClicks(line, text);
-    QElapsedTimer clock;
-    clock.start();
-    while (!journalled() && clock.elapsed() < 10000)
-        QTest::qWait(20);
+    QTest::qWaitFor(journalled, 10000);
     return view->indexWidget(index) == line;
 }
 

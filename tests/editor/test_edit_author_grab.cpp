@@ -389,7 +389,7 @@ private slots:
                                   (right ? "tick0.png" : "cross0.png"));
             QCOMPARE(item->tick_cross_item->pixmap().toImage(), shipped.toImage());
             QVERIFY2(!framed_in_red(item), right ? "right" : "wrong");
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // the scene's pending updates, before its grab
             const QImage shown = editor->m_preview_view->viewport()->grab().toImage();
             QVERIFY(shown.save(
                 m_folder + (right ? "/author_mark_unlinked_right.png" : "/author_mark_unlinked_wrong.png")));
@@ -410,7 +410,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->object_count(), before, 20000);
         editor->m_tree->setCurrentItem(next->child(0));
         editor->m_tabs->setCurrentWidget(editor->m_layout_tab);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
 
     // The zoom menu acts on the view it was opened on; a right-click on the background leaves no band.

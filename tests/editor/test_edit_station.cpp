@@ -1292,11 +1292,15 @@ void test_edit_station::keeps_a_note_typed_while_the_open_repairs_ids()
     QPointer<QWidget> editor = rules->indexWidget(rules->model()->index(0, 9));
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_End);
-    for (const char key : QByteArray("abcde")) {
-        QTest::qWait(150);
-        QVERIFY(editor);
-        QTest::keyClick(editor, key);
-    }
+    QTest::keyClicks(editor, "ab");
+    // The repair's box comes while the author types, and its later activation passes: the keys after
+    // each still reach the note.
+    QTRY_VERIFY_WITH_TIMEOUT(author.view->m_message->isVisible(), k_wait);
+    QVERIFY(editor);
+    QTest::keyClick(editor, 'c');
+    QTRY_VERIFY_WITH_TIMEOUT(!author.view->m_message->m_activation.isActive(), k_wait);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "de");
     QVERIFY(editor);
     QCOMPARE(rules->indexWidget(rules->model()->index(0, 9)), editor.data());
     QCOMPARE(qobject_cast<QLineEdit*>(editor.data())->text(), QString("Noteabcde"));

@@ -115,8 +115,7 @@ bool author_category_and_rules(zv_page_content* page, QTreeWidgetItem* screen_ro
     categories->item(0, 1)->setText(QStringLiteral("Authored"));
     // A new category gets its tick box beside the tree once the database has it.
     page->save_button_slot();
-    for (int i = 0; i < 400 && editor->m_category_tick_boxes.isEmpty(); ++i)
-        QTest::qWait(50);
+    QTest::qWaitFor([editor] { return !editor->m_category_tick_boxes.isEmpty(); }, 20000);
     editor->m_tree->setCurrentItem(screen_row);
     if (editor->m_category_tick_boxes.isEmpty() || !editor->m_category_tick_boxes.first())
         return false;
@@ -218,8 +217,7 @@ QString author_content(local_view& opened)
             .arg(placed.get_int(QStringLiteral("left")) + placed.get_int(QStringLiteral("width")) / 2)
             .arg(placed.get_int(QStringLiteral("top")) + placed.get_int(QStringLiteral("height")) / 2));
     page->save_button_slot();
-    for (int i = 0; i < 400 && !editor->in_flight().isEmpty(); ++i)
-        QTest::qWait(50);
+    QTest::qWaitFor([editor] { return editor->in_flight().isEmpty(); }, 20000);
     if (!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty())
         return failed("changes left unsaved");
     return made;
@@ -396,12 +394,13 @@ int main(int argc, char** argv)
     // The content exported; the folder is announced once the run has ended.
     const auto export_content = [editor, &exported] {
         editor->publish(pub_export, QString(), QString());
-        for (int waited = 0; waited < 120000 && !QFile::exists(exported + "/index.html"); waited += 50)
-            QTest::qWait(50);
-        for (int waited = 0; waited < 20000 && (editor->m_publish->m_build.build_process ||
-                                                editor->m_publish->m_build.progress_dialog);
-             waited += 50)
-            QTest::qWait(50);
+        QTest::qWaitFor([&exported] { return QFile::exists(exported + "/index.html"); }, 120000);
+        QTest::qWaitFor(
+            [editor] {
+                return !editor->m_publish->m_build.build_process &&
+                       !editor->m_publish->m_build.progress_dialog;
+            },
+            20000);
         say(QStringLiteral("EXPORTED ") + exported);
     };
     if (authoring)
@@ -410,8 +409,7 @@ int main(int argc, char** argv)
     if (sample) {
         // As an author does: the preview open in the browser, the content exported; the preview is sat
         // after that.
-        for (int waited = 0; waited < 120000 && !QFile::exists(work.path() + "/url.txt"); waited += 50)
-            QTest::qWait(50);
+        QTest::qWaitFor([&work] { return QFile::exists(work.path() + "/url.txt"); }, 120000);
         export_content();
     }
 

@@ -448,7 +448,8 @@ void test_publish::keeps_the_running_preview_through_an_export()
     const QString folder = p.work.path() + "/exported";
     answers.paths << folder;
     p.editor->publish(pub_export, QString(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/control.html"), 120000);
+    // The export's whole control page: an empty or cut one would lack the form for a wrong reason.
+    QTRY_VERIFY_WITH_TIMEOUT(read_text(folder + "/control.html").trimmed().endsWith("</html>"), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QVERIFY(!read_text(folder + "/control.html").contains("zv_comms_form"));
 
