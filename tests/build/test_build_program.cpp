@@ -1,6 +1,7 @@
 // The build program as a process against a stand-in editor: announcement with the token, the build
 // exchange and its progress, the end by close_down or the watchdog, exit codes and bad peers.
 #include "../common/zv_child_process.h"
+#include "../common/zv_test_port.h"
 #include "build_harness.h"
 #include "zv_local_message.h"
 
@@ -469,11 +470,7 @@ private slots:
     void ends_when_nobody_listens_on_the_port()
     {
         build_harness editor(test_templates);
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 free_port = probe.serverPort();
-        probe.close();
-        editor.start({QString::number(free_port)}, {QStringLiteral("ZV_BUILD_WATCHDOG_MS=300")});
+        editor.start({QString::number(zv_test_free_port())}, {QStringLiteral("ZV_BUILD_WATCHDOG_MS=300")});
         QCOMPARE(editor.wait_exit(20000), 0);
         QVERIFY(editor.log_text().contains(QStringLiteral("zv_client: ConnectionRefusedError")));
     }

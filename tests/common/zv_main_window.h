@@ -8,6 +8,7 @@
 #include "zv4editor.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
+#include "zv_test_port.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,10 +42,7 @@ public:
         }
         QDir().mkpath(root + QStringLiteral("bin"));
         QDir::setCurrent(root + QStringLiteral("bin"));
-        const quint16 server_port = free_port();
-        quint16 preview_port = free_port();
-        while (preview_port == server_port)
-            preview_port = free_port();
+        const auto [server_port, preview_port] = zv_test_free_port_pair();
         zv_string(QStringLiteral("<local_server_port>%1</local_server_port>"
                                  "<local_preview_port>%2</local_preview_port>")
                       .arg(server_port)
@@ -130,13 +128,6 @@ public:
     }
 
 private:
-    static quint16 free_port()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        return server.serverPort();
-    }
-
     QTemporaryDir m_root;
     const QString m_folder_before;
     std::unique_ptr<zv4editor> m_window;

@@ -1,6 +1,7 @@
 // A station connection against a scripted station on loopback: log-on and its refusals, the
 // framing and keys of requests and replies, the state machine and its timers, uploads and the
 // replies for the pages.
+#include "../common/zv_test_port.h"
 #include "connect_fixture.h"
 #include "fake_station.h"
 #include "zv_random.h"
@@ -567,12 +568,7 @@ void tst_connect_station::keeps_changed_objects_until_log_on_succeeds()
 void tst_connect_station::reports_socket_errors()
 {
     connect_fixture fixture;
-    quint16 closed_port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closed_port = probe.serverPort();
-    }
+    const quint16 closed_port = zv_test_free_port();
     auto refused = fixture.station(connect_fixture::record("127.0.0.1", closed_port));
     QSignalSpy warnings(refused.get(), &zv_connect::warning_message);
     refused->change_state(cs_connected);

@@ -5,6 +5,7 @@
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
+#include "../common/zv_test_port.h"
 #include "zv_answer_picture_item.h"
 #include "zv_button_holder.h"
 #include "zv_connect.h"
@@ -504,11 +505,7 @@ private slots:
                 if (!text.isEmpty() && text != done)
                     said << text;
             });
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        editor->m_texts.set("local_preview_port", QString::number(port));
+        editor->m_texts.set("local_preview_port", QString::number(zv_test_free_port()));
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         const auto publish_action = [this, editor](const QString& text) {
             QAction* found = nullptr;

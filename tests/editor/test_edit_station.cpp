@@ -6,6 +6,7 @@
 #include "../common/zv_main_window.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_test_home.h"
+#include "../common/zv_test_port.h"
 #include "editor_fixture.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -469,10 +470,7 @@ void test_edit_station::ready_to_publish(client& c, QTemporaryDir& style)
     c.editor->m_style.style_folder = style.path() + "/";
     c.editor->m_style.style_settings.load_file(style.path() + "/style.txt");
     c.editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    c.editor->m_texts.set("local_preview_port", QString::number(probe.serverPort()));
-    probe.close();
+    c.editor->m_texts.set("local_preview_port", QString::number(zv_test_free_port()));
 }
 
 // Publishes a new version from the client's editor and waits until the station records it as the

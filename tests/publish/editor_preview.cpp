@@ -26,6 +26,7 @@
 #include "../common/zv_stand_in.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_home.h"
+#include "../common/zv_test_port.h"
 #include "zv_check_box.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
@@ -386,11 +387,7 @@ int main(int argc, char** argv)
     const QString recording = work.path() + "/browser.sh";
     zv_write_recording_stand_in(recording, work.path() + "/url.txt");
     // Port 0 is no port: a free one of this machine is taken for the run.
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(probe.serverPort()));
-    }
+    editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(zv_test_free_port()));
     // The content exported; the folder is announced once the run has ended.
     const auto export_content = [editor, &exported] {
         editor->publish(pub_export, QString(), QString());

@@ -3,6 +3,7 @@
 // a folder, a run that always ends, the upload of a preview or a new version, the menu and the checks.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_stand_in.h"
+#include "../common/zv_test_port.h"
 #include "../editor/editor_fixture.h"
 #include "connection_handler.h"
 #include "zv_action.h"
@@ -45,13 +46,6 @@ QByteArray read_bytes(const QString& path)
 QString read_text(const QString& path)
 {
     return QString::fromUtf8(read_bytes(path));
-}
-
-quint16 free_port()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 struct s_reply
@@ -122,7 +116,7 @@ struct publishing
     zv_string start;
     QTemporaryDir style;
     QTemporaryDir work;
-    quint16 port = free_port();
+    quint16 port = zv_test_free_port();
     QString recording;
 
     // tags, when given, goes before each screen file, the style text, the station's settings and the

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "../common/zv_test_home.h"
+#include "../common/zv_test_port.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
@@ -25,21 +26,11 @@ shell_fixture::shell_fixture()
     zv_test_point_home(root() + QStringLiteral("home"));
     QDir::setCurrent(root() + QStringLiteral("bin"));
 
-    m_server_port = free_port();
-    do {
-        m_preview_port = free_port();
-    } while (m_preview_port == m_server_port);
+    std::tie(m_server_port, m_preview_port) = zv_test_free_port_pair();
     write_ports(
         QStringLiteral("<local_server_port>%1</local_server_port><local_preview_port>%2</local_preview_port>")
             .arg(m_server_port)
             .arg(m_preview_port));
-}
-
-quint16 shell_fixture::free_port()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 void shell_fixture::set_specification(const QString& key, const QString& value)

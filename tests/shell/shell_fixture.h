@@ -25,8 +25,6 @@ public:
     quint16 m_server_port = 0;
     quint16 m_preview_port = 0;
 
-    static quint16 free_port();
-
 private:
     QTemporaryDir m_root;
 };
