@@ -5,6 +5,7 @@
 #include "zv_edit.h"
 
 #include "zv_content_records.h"
+#include "zv_numbers.h"
 #include "zv_page_common.h"
 #include "zv_view_button.h"
 
@@ -85,6 +86,7 @@ private slots:
     void lists_what_the_user_may_see_data();
     void lists_what_the_user_may_see();
     void borrows_only_from_lenders();
+    void reads_a_record_in_one_walk_as_key_by_key();
     void ignores_a_repeated_log_on();
     void names_the_roles_in_every_choice();
     void finds_by_each_field_data();
@@ -233,6 +235,54 @@ void test_page_content::borrows_only_from_lenders()
     QVERIFY(page.m_edit);
     QCOMPARE(page.m_edit->m_pass_rules_source_name, QString("Lender exam"));
     QCOMPARE(zv_string(page.m_edit->m_pass_rules_source).get_string("pass_rules.rule_list"), QString("r1"));
+}
+
+// A record read for the list in one walk over its text gives what reading it key by key gives: keys
+// inside other values, repeated, unclosed, missing or not numbers.
+void test_page_content::reads_a_record_in_one_walk_as_key_by_key()
+{
+    const QStringList records = {
+        item("zvid", "c-1") + item("name", "A &lt;b&gt; name") + item("c_type", "2") + item("status", "1") +
+            item("account_id", account_item("ac-1")) + item("lend_settings", "1"),
+        item("description", item("name", "Inner") + item("zvid", "c-in")) + item("name", "Outer") +
+            item("zvid", "c-2") + item("status", "x") + item("availability_borrow", "c-1") +
+            item("access_borrow", "c-"),
+        "<zvid>c-3</zvid><name>Unclosed<c_type>1</c_type><lend_settings>1</lend_settings>"
+        "<advanced_borrow>c-10</advanced_borrow><advanced_borrow>c-11</advanced_borrow>",
+        item("c_type", "99999999999") + item("linked_content", item("c", "c-1")), QString()};
+    for (const QString& text : records) {
+        const zv_string record(text);
+        zv_content_records::s_borrow_marks marks;
+        const s_content_record_details read = zv_content_records::read_content(record, marks);
+        s_content_record_details expected;
+        expected.record = record;
+        expected.zvid = record.get_string("zvid");
+        expected.name = zv_string::typed_text(record.get_string("name"));
+        expected.description = zv_string::typed_text(record.get_string("description"));
+        expected.name_lower = expected.name.toLower();
+        expected.status = zv_numbers::clamp_to_int(record.get_int("status", -2));
+        expected.c_type = zv_numbers::clamp_to_int(record.get_int("c_type", 0));
+        expected.account_id = record.get_string("account_id");
+        expected.linked_content = record.get_string("linked_content");
+        for (const s_content_record_details& content : {read, content_details_from_record(record)}) {
+            QCOMPARE(content.zvid, expected.zvid);
+            QCOMPARE(content.name, expected.name);
+            QCOMPARE(content.description, expected.description);
+            QCOMPARE(content.name_lower, expected.name_lower);
+            QCOMPARE(content.status, expected.status);
+            QCOMPARE(content.c_type, expected.c_type);
+            QCOMPARE(content.account_id, expected.account_id);
+            QCOMPARE(content.linked_content, expected.linked_content);
+            QCOMPARE(content.record.m_text, text);
+        }
+        QStringList named;
+        for (const QString& key : zv_content_records::borrow_keys())
+            if (record.get_string(key).size() >= 4)
+                named << record.get_string(key);
+        QCOMPARE(marks.named, named);
+        QCOMPARE(marks.names, !named.isEmpty());
+        QCOMPARE(marks.lends, zv_content_records::lends(read));
+    }
 }
 
 void test_page_content::ignores_a_repeated_log_on()

@@ -241,11 +241,11 @@ void zv_page_content::read_record(zv_table* content_records, int row)
 {
     if (!m_spent_records.isEmpty())
         m_spent_records.removeLast();
+    zv_content_records::s_borrow_marks marks;
     const s_content_record_details content =
-        content_details_from_record(zv_string(content_records->get_record_at(row)));
+        zv_content_records::read_content(zv_string(content_records->get_record_at(row)), marks);
     if (!keep_record(content))
         return;
-    const zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
     zv_content_records::note_lender(m_lenders, content, m_content_records.size(), marks);
     m_kept_marks.keep(m_content_records.size(), marks);
     m_content_records << content;
