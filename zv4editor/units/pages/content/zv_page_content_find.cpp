@@ -412,7 +412,11 @@ QString zv_page_content::status_name(int status) const
 
 QString zv_page_content::account_text(const QString& account_id) const
 {
-    const QStringList items = account_items(account_id);
+    return account_list_text(account_items(account_id));
+}
+
+QString zv_page_content::account_list_text(const QStringList& items) const
+{
     if (items.isEmpty())
         return m_spec.get_string(QStringLiteral("no_accounts_label"));
     if (items.size() > 1)
@@ -506,6 +510,13 @@ void zv_page_content::display_search_result()
     m_fill_order = grouped ? course_grouped_order() : sorted_found();
     m_fill_grouped = grouped;
     m_fill_row = 0;
+    // Few and the same for every row: looked up once a fill.
+    m_fill_type_names.clear();
+    for (int c_type = 0; c_type <= 4; ++c_type)
+        m_fill_type_names << type_name(c_type);
+    m_fill_status_names.clear();
+    for (int status = -1; status <= 2; ++status)
+        m_fill_status_names << status_name(status);
     m_found_table->setRowCount(m_fill_order.size());
     m_found_table->scrollToTop();
     const int generation = ++m_filling_generation;
@@ -580,8 +591,9 @@ QList<int> zv_page_content::sorted_found() const
     QStringList texts;
     texts.reserve(m_found.size());
     QHash<int, QString> names;
+    s_content_record_details made;
     for (int index : m_found) {
-        const s_content_record_details content = shown_content(index);
+        const s_content_record_details& content = shown_content(index, made);
         // Type and status names are few: each is looked up once.
         const int number = column == 3 ? content.c_type : column == 4 ? content.status : 0;
         if (column == 3 || column == 4) {
@@ -596,20 +608,22 @@ QList<int> zv_page_content::sorted_found() const
     return sorted_as_table(m_found, texts, header->sortIndicatorOrder());
 }
 
-s_content_record_details zv_page_content::shown_content(int index) const
+const s_content_record_details& zv_page_content::shown_content(int index,
+                                                               s_content_record_details& made) const
 {
     if (index < 0) {
-        s_content_record_details heading;
-        heading.c_type = 5;
-        heading.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
-        return heading;
+        made = s_content_record_details();
+        made.c_type = 5;
+        made.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
+        return made;
     }
     // Queued and unconfirmed values are shown over the stored ones.
     const s_content_record_details& stored = m_content_records.at(index);
     if (find_change(m_save_queue->unconfirmed(), stored.zvid) < 0)
         return stored;
-    return content_details_from_record(
+    made = content_details_from_record(
         zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
+    return made;
 }
 
 QString zv_page_content::found_text(const s_content_record_details& content, int index, int column) const
@@ -632,7 +646,8 @@ QString zv_page_content::found_text(const s_content_record_details& content, int
 
 void zv_page_content::fill_row(int row, int index, bool grouped)
 {
-    const s_content_record_details content = shown_content(index);
+    s_content_record_details made;
+    const s_content_record_details& content = shown_content(index, made);
     // Who may edit follows the stored record, not values on their way.
     const s_content_record_details& stored = index >= 0 ? m_content_records.at(index) : content;
     const bool read_only = row_read_only(stored);
@@ -659,18 +674,20 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         name->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 2, name);
 
-    auto* type = new QTableWidgetItem(found_text(content, index, 3));
+    auto* type = new QTableWidgetItem(m_fill_type_names.value(content.c_type));
     // Who may change the type follows the stored type, not one on its way.
     const bool type_editable =
         !read_only && (m_user_type == user_super_user || (stored.c_type >= 1 && stored.c_type <= 3));
     type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
     m_found_table->setItem(row, 3, type);
-    auto* status = new QTableWidgetItem(found_text(content, index, 4));
+    auto* status =
+        new QTableWidgetItem(content.status <= 2 ? m_fill_status_names.value(content.status + 1) : QString());
     status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 4, status);
-    auto* account = new QTableWidgetItem(found_text(content, index, 5));
-    account->setFlags(read_only || account_items(content.account_id).size() > 1 ? Qt::NoItemFlags
-                                                                                : Qt::ItemIsEnabled);
+    // The account list read once for the text and the flags.
+    const QStringList accounts = account_items(content.account_id);
+    auto* account = new QTableWidgetItem(index >= 0 ? account_list_text(accounts) : QString());
+    account->setFlags(read_only || accounts.size() > 1 ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 5, account);
 
     if (index < 0) {
