@@ -106,6 +106,8 @@ private slots:
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
     void lists_many_records_in_slices_with_the_feed_of_meanwhile();
+    void sorts_on_after_a_whole_sliced_fill_data();
+    void sorts_on_after_a_whole_sliced_fill();
     void reads_in_slices_through_what_comes_meanwhile_data();
     void reads_in_slices_through_what_comes_meanwhile();
     void takes_in_the_held_feed_before_what_comes_after();
@@ -839,6 +841,51 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     QVERIFY(!page.m_found_table->cellWidget(count - 1, 6));
     page.m_found_table->scrollToBottom();
     QTRY_VERIFY_WITH_TIMEOUT(page.m_found_table->cellWidget(count - 1, 6), 20000);
+}
+
+void test_page_content::sorts_on_after_a_whole_sliced_fill_data()
+{
+    QTest::addColumn<bool>("log_off");
+    QTest::newRow("whole") << false;
+    QTest::newRow("log off half way") << true;
+}
+
+// A fill of more rows than a slice: while its rows go in the header shows no sort indicator and the
+// table takes no clicks; after the last row the table sorts by its indicator (by name, up) with the
+// rows in that order. A log-off half way leaves the table unsorted.
+void test_page_content::sorts_on_after_a_whole_sliced_fill()
+{
+    QFETCH(bool, log_off);
+    page_fixture fixture;
+    const int count = zv_page_content::sliced_rows + 1500;
+    // Names in the reverse of the table's order.
+    for (int i = 0; i < count; ++i)
+        fixture.add(content(QString("c-%1").arg(i), QString("Exam %1").arg(count - 1 - i, 5, 10, QChar('0')),
+                            1, 1, account_item("ac-1")));
+    zv_page_content& page = fixture.page();
+    page.show();
+    fixture.log_on(user_super_user);
+    QTableWidget* table = page.m_found_table;
+    QHeaderView* header = table->horizontalHeader();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.reading() && page.listing() && table->rowCount() == count, 20000);
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(!table->isEnabled());
+    if (log_off) {
+        page.clear();
+        QVERIFY(!page.listing());
+        QVERIFY(!table->isSortingEnabled());
+        QVERIFY(!header->isSortIndicatorShown());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QVERIFY(table->isEnabled());
+    QVERIFY(table->isSortingEnabled());
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    for (int row = 0; row < count; row += 499)
+        QCOMPARE(table->item(row, 2)->text(), QString("Exam %1").arg(row, 5, 10, QChar('0')));
+    QCOMPARE(table->item(count - 1, 0)->text(), QString("c-0"));
 }
 
 // Each record of the list as the page holds it: zvid, name and the whole text, borrowed groups included.

@@ -699,6 +699,35 @@ void enable_sorting_as_ordered(QTableWidget* table)
     header->setSortIndicator(section, order);
 }
 
+void enable_sorting_before_rows(QTableWidget* table, int rows)
+{
+    table->setRowCount(0);
+    enable_sorting_as_ordered(table);
+    table->horizontalHeader()->setSortIndicatorShown(false);
+    table->setRowCount(rows);
+}
+
+bool sorts_cells(const QTableWidget* table)
+{
+    const int section = table->horizontalHeader()->sortIndicatorSection();
+    return table->isSortingEnabled() && section >= 0 && section < table->columnCount();
+}
+
+zv_unsorted_cells::zv_unsorted_cells(QTableWidget* table)
+    : m_table(table), m_section(table->horizontalHeader()->sortIndicatorSection())
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(table->columnCount(), header->sortIndicatorOrder());
+}
+
+zv_unsorted_cells::~zv_unsorted_cells()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(m_section, header->sortIndicatorOrder());
+}
+
 QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step)
 {
     const int rows = table->rowCount();

@@ -310,8 +310,11 @@ void zv_page_content::stop_listing()
         emit move_progress(-1);
     m_listing = false;
     m_sorting = false;
-    if (m_filling && m_found_table)
+    // A fill stopped half way leaves its table unsorted, as it was while its rows went in.
+    if (m_filling && m_found_table) {
+        m_found_table->setSortingEnabled(false);
         m_found_table->setEnabled(true);
+    }
     m_filling = false;
     hold_feed();
 }
@@ -517,7 +520,12 @@ void zv_page_content::display_search_result()
     m_fill_status_names.clear();
     for (int status = -1; status <= 2; ++status)
         m_fill_status_names << status_name(status);
-    m_found_table->setRowCount(m_fill_order.size());
+    // Rows in list order sort by the indicator as they stand: sorting goes on before they go in, for
+    // the table's own sort of them would be one long block.
+    if (grouped)
+        m_found_table->setRowCount(m_fill_order.size());
+    else
+        enable_sorting_before_rows(m_found_table, m_fill_order.size());
     m_found_table->scrollToTop();
     const int generation = ++m_filling_generation;
     if (m_fill_order.size() > sliced_rows) {
@@ -538,7 +546,9 @@ void zv_page_content::fill_rows_slice(int generation)
     QElapsedTimer clock;
     clock.start();
     {
-        // Nobody watches the cells while the rows go in (cellChanged is connected after the last).
+        // Nobody watches the cells while the rows go in (cellChanged is connected after the last), and
+        // none moves its row.
+        const zv_unsorted_cells unsorted(m_found_table);
         const zv_cell_batch batch(m_found_table, m_fill_row, m_fill_order.size());
         while (m_fill_row < m_fill_order.size()) {
             fill_row(m_fill_row, m_fill_order.at(m_fill_row), m_fill_grouped);
@@ -566,7 +576,7 @@ void zv_page_content::fill_rows_slice(int generation)
 void zv_page_content::finish_filling()
 {
     if (!m_fill_grouped)
-        enable_sorting_as_ordered(m_found_table);
+        m_found_table->horizontalHeader()->setSortIndicatorShown(true);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
     if (m_filling) {
         m_filling = false;
