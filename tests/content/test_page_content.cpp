@@ -111,6 +111,7 @@ private slots:
     void reads_in_slices_through_what_comes_meanwhile_data();
     void reads_in_slices_through_what_comes_meanwhile();
     void takes_in_the_held_feed_before_what_comes_after();
+    void lets_the_former_list_go_before_reading_anew();
     void lists_found_rows_in_the_tables_own_order_data();
     void lists_found_rows_in_the_tables_own_order();
     void borrows_anew_in_slices_after_a_lending_change();
@@ -1047,6 +1048,30 @@ QStringList row_zvids(const QTableWidget* table)
     for (int row = 0; row < table->rowCount(); ++row)
         zvids << zv_page_common::cell_text(table, row, 0);
     return zvids;
+}
+
+// A sliced log-on after a whole one lets the former list and its found rows go before it reads the new
+// list, and ends with the list a whole log-on reads.
+void test_page_content::lets_the_former_list_go_before_reading_anew()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_learning_manager);
+    const QStringList whole = fixture.found_rows();
+    fixture.log_on(user_super_user);
+    QVERIFY(!page.listing());
+    QVERIFY(page.m_found_table->rowCount() > whole.size());
+    page.m_reading->m_slice_rows = 2;
+    fixture.log_on(user_learning_manager);
+    QVERIFY(page.listing());
+    for (int turn = 0; turn < 10000 && page.m_content_records.isEmpty(); ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!page.m_content_records.isEmpty());
+    QVERIFY(page.reading());
+    QCOMPARE(page.m_found_table->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QCOMPARE(fixture.found_rows(), whole);
 }
 
 void test_page_content::lists_found_rows_in_the_tables_own_order_data()

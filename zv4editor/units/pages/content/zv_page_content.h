@@ -374,6 +374,8 @@ public:
 private:
     // Reads the record list of the content records table: at once, or begins the sliced reading.
     void read_content_records(zv_table* content_records);
+    // The reading itself, over the list let go already.
+    void read_in_slices(zv_table* content_records);
     bool keep_record(const s_content_record_details& content) const;
     void read_record(zv_table* content_records, int row);
     // Forgets what points into the found table and takes its last rows away: every row when rows < 0.

@@ -192,32 +192,45 @@ bool zv_page_content::keep_record(const s_content_record_details& content) const
 void zv_page_content::read_content_records(zv_table* content_records)
 {
     stop_listing();
-    // The former list, and the found rows that point into it, go a slice at a time beside the reading:
-    // tens of thousands of records and rows take a while to free.
     m_spent_records = std::move(m_content_records);
     m_content_records.clear();
     m_kept_marks.clear();
     drop_found_rows(0);
-    if (!content_records) {
+    // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
+    m_listing = content_records && m_reading->m_slice_rows > 0 &&
+                content_records->m_row_count > m_reading->m_slice_rows;
+    if (!m_listing) {
         m_spent_records.clear();
+        if (content_records)
+            read_in_slices(content_records);
         return;
     }
-    // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
-    m_listing = m_reading->m_slice_rows > 0 && content_records->m_row_count > m_reading->m_slice_rows;
-    if (m_listing)
-        emit show_progress(int(content_records->m_row_count),
-                           m_spec.get_string(QStringLiteral("preparing_content_table")));
+    emit show_progress(int(content_records->m_row_count),
+                       m_spec.get_string(QStringLiteral("preparing_content_table")));
+    // The former list, and the found rows that point into it, go first, a slice at a time: tens of
+    // thousands of records and rows take a while to free. Freed before the new records are made, those
+    // lie together in memory; freed one beside each new one, they lay scattered, and every later log-on
+    // read and sorted more slowly.
+    const int spent = qMax(m_spent_records.size(), m_found_table ? m_found_table->rowCount() : 0);
+    m_reading->start([spent]() { return spent; }, {m_found_table},
+                     [this](int) {
+                         if (!m_spent_records.isEmpty())
+                             m_spent_records.removeLast();
+                     },
+                     [this](int, int) { drop_found_rows(m_reading->m_slice_rows); },
+                     [this, content_records]() {
+                         drop_found_rows(-1);
+                         m_spent_records.clear();
+                         read_in_slices(content_records);
+                     });
+}
+
+void zv_page_content::read_in_slices(zv_table* content_records)
+{
     // Rows added to the table meanwhile are read too; their feed comes after the last slice.
     m_reading->start([content_records]() { return int(content_records->m_row_count); }, {m_found_table},
                      [this, content_records](int row) { read_record(content_records, row); },
-                     [this](int done, int) {
-                         drop_found_rows(m_reading->m_slice_rows);
-                         emit move_progress(done);
-                     },
-                     [this]() {
-                         m_spent_records.clear();
-                         borrow_in_slices();
-                     });
+                     [this](int done, int) { emit move_progress(done); }, [this]() { borrow_in_slices(); });
 }
 
 void zv_page_content::drop_found_rows(int rows)
@@ -239,8 +252,6 @@ void zv_page_content::drop_found_rows(int rows)
 
 void zv_page_content::read_record(zv_table* content_records, int row)
 {
-    if (!m_spent_records.isEmpty())
-        m_spent_records.removeLast();
     zv_content_records::s_borrow_marks marks;
     const s_content_record_details content =
         zv_content_records::read_content(zv_string(content_records->get_record_at(row)), marks);
