@@ -657,14 +657,24 @@ QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* fin
     return save;
 }
 
+namespace {
+QTableWidgetItem made_tick(bool locked)
+{
+    QTableWidgetItem tick;
+    tick.setTextAlignment(Qt::AlignCenter);
+    tick.setCheckState(Qt::Unchecked);
+    if (locked)
+        tick.setFlags(Qt::NoItemFlags);
+    return tick;
+}
+} // namespace
+
 QTableWidgetItem* tick_item(bool locked)
 {
-    auto* tick = new QTableWidgetItem;
-    tick->setTextAlignment(Qt::AlignCenter);
-    tick->setCheckState(Qt::Unchecked);
-    if (locked)
-        tick->setFlags(Qt::NoItemFlags);
-    return tick;
+    // A copy of one made once, for a found list has a tick a row: the copy shares its values until it
+    // is ticked.
+    static const QTableWidgetItem ticks[2] = {made_tick(false), made_tick(true)};
+    return new QTableWidgetItem(ticks[locked ? 1 : 0]);
 }
 
 QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order)

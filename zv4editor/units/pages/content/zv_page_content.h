@@ -404,6 +404,8 @@ private:
     // type_name of 0 to 4 and status_name of -1 to 2, for the rows of a fill.
     QStringList m_fill_type_names;
     QStringList m_fill_status_names;
+    // Each account_id of the fill's rows: its account_text and how many accounts it names.
+    QHash<QString, QPair<QString, int>> m_fill_accounts;
     int m_filling_generation = 0;
     // Feed batches that came while the records were being read, taken in after the last slice.
     QList<QPair<QStringList, QStringList>> m_held_feed;

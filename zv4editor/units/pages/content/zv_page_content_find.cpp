@@ -531,6 +531,7 @@ void zv_page_content::display_search_result()
     m_fill_status_names.clear();
     for (int status = -1; status <= 2; ++status)
         m_fill_status_names << status_name(status);
+    m_fill_accounts.clear();
     // Rows in list order sort by the indicator as they stand: sorting goes on before they go in, for
     // the table's own sort of them would be one long block.
     if (grouped)
@@ -705,10 +706,14 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         new QTableWidgetItem(content.status <= 2 ? m_fill_status_names.value(content.status + 1) : QString());
     status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 4, status);
-    // The account list read once for the text and the flags.
-    const QStringList accounts = account_items(content.account_id);
-    auto* account = new QTableWidgetItem(index >= 0 ? account_list_text(accounts) : QString());
-    account->setFlags(read_only || accounts.size() > 1 ? Qt::NoItemFlags : Qt::ItemIsEnabled);
+    // Many rows name the same accounts: each list is read once a fill, for the text and the flags.
+    auto accounts = m_fill_accounts.constFind(content.account_id);
+    if (accounts == m_fill_accounts.constEnd()) {
+        const QStringList items = account_items(content.account_id);
+        accounts = m_fill_accounts.insert(content.account_id, {account_list_text(items), items.size()});
+    }
+    auto* account = new QTableWidgetItem(index >= 0 ? accounts->first : QString());
+    account->setFlags(read_only || accounts->second > 1 ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 5, account);
 
     if (index < 0) {
