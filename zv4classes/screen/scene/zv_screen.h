@@ -178,6 +178,9 @@ public:
     void show_in_slices(std::function<void()> then);
     // A sliced show has objects still waiting (to be built, shown or finished).
     bool showing() const { return m_show_next >= 0; }
+    // While later is set a sliced show makes no preview views (the editor's preview tab is not
+    // shown): half the views of a switch. Clearing it makes the views held back so far.
+    void show_preview_later(bool later);
     // Objects shown a turn; objects built a turn while a sliced show builds them first.
     static constexpr int show_slice = 25;
     static constexpr int build_slice = 250;
@@ -325,6 +328,7 @@ private:
     // The show runs over several turns (its views wait for one fade), and its finish_show has run.
     bool m_show_sliced = false;
     bool m_show_finished = false;
+    bool m_preview_later = false;
     // A build over turns of the loop: the object list read so far and the record texts the objects in
     // m_objects were made from (while m_built is false they stand for nothing else; a changed record
     // drops them).

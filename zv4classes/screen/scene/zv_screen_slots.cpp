@@ -99,6 +99,16 @@ void zv_screen::show_in_slices(std::function<void()> then)
     show_next_slice(m_show_round);
 }
 
+void zv_screen::show_preview_later(bool later)
+{
+    m_preview_later = later;
+    if (later)
+        return;
+    for (const QPointer<zv_object>& ob : qAsConst(m_objects))
+        if (ob)
+            ob->show_waiting_preview(e_screen_type(m_screen_type));
+}
+
 void zv_screen::leave_in_slices()
 {
     start_select(false, true);
@@ -356,7 +366,7 @@ void zv_screen::show_objects(int from, int to, bool fade_later)
         if (!ob)
             continue;
         if (fade_later)
-            ob->display_before_fade(e_screen_type(m_screen_type));
+            ob->display_before_fade(e_screen_type(m_screen_type), m_preview_later);
         else
             ob->display(animation_fade_in, e_screen_type(m_screen_type));
         ob->hide_object_controls(hide_controls);

@@ -135,6 +135,8 @@ void zv_edit::screens_tab_changed(int)
         return;
     m_last_screen_editing_tab = tab;
     if (zv_screen* screen = shown_screen()) {
+        if (tab == 3)
+            screen->show_preview_later(false);
         screen->reset_call(e_screen_tab_type(tab));
         if (tab == 3 && m_cheat_box && m_cheat_box->isChecked()) {
             screen->cheat_call(2);
