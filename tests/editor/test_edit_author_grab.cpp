@@ -505,7 +505,8 @@ private slots:
                 if (!text.isEmpty() && text != done)
                     said << text;
             });
-        editor->m_texts.set("local_preview_port", QString::number(zv_test_free_port()));
+        const quint16 port = zv_test_free_port();
+        editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         const auto publish_action = [this, editor](const QString& text) {
             QAction* found = nullptr;
