@@ -130,7 +130,8 @@ public:
     // animate(animation_fade_in). With preview_later the preview view is not made until
     // show_waiting_preview (nobody sees the preview scene meanwhile); the edit view fades as with it.
     void display_before_fade(e_screen_type screen_type, bool preview_later = false);
-    void show_waiting_preview(e_screen_type screen_type);
+    // Makes the preview view held back, if any: true when one waited.
+    bool show_waiting_preview(e_screen_type screen_type);
     // The length of a fade-in, in ms.
     static constexpr int fade_duration = 300;
     // The views a fade-in runs on, each with its graphics item: a screen fading many objects in at once

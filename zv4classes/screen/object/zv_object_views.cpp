@@ -121,13 +121,14 @@ void zv_object::display_before_fade(e_screen_type screen_type, bool preview_late
         view->setProperty("opacity", 0.0);
 }
 
-void zv_object::show_waiting_preview(e_screen_type screen_type)
+bool zv_object::show_waiting_preview(e_screen_type screen_type)
 {
     if (!std::exchange(m_preview_waits, false))
-        return;
+        return false;
     const bool blocked = std::exchange(m_blocked, true);
     show_preview_view(screen_type);
     m_blocked = blocked;
+    return true;
 }
 
 QList<QObject*> zv_object::animated_views() const
