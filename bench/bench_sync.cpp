@@ -1,7 +1,7 @@
 // Whole synchronisation of generated user records from the stand-in station into a connection's
-// local tables: records per second, the client's own processor time (the stand-in station, a process of
-// its own, packs and compresses the download apart) and the growth of memory over the resident size at
-// the start, at 1,000, 10,000 and 100,000 records, beside loading records of the station's own shape into
+// local tables: records per second, the client's own processor time and the stand-in station's (a process
+// of its own, which packs and compresses the download apart) and the growth of memory over the resident size
+// at the start, at 1,000, 10,000 and 100,000 records, beside loading records of the station's own shape into
 // SQLite in one transaction, and the longest stretch for which the sync held the event loop.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include "station_process.h"
@@ -29,6 +29,7 @@
 #include <time.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +74,31 @@ double cpu_seconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of this process's running children (the stand-in station), user and system, in
+// seconds: on one core the station's packing is part of the sync's time.
+double children_cpu_seconds()
+{
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children("/proc/self/task/" + task + "/children");
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().trimmed().split(' ')) {
+            if (pid.isEmpty())
+                continue;
+            QFile stat("/proc/" + QString::fromLatin1(pid) + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                total += (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+        }
+    }
+    return total;
 }
 
 // Waits in the event loop, without spinning, until the download has ended one way or the other.
@@ -136,10 +162,12 @@ void whole_sync(benchmark::State& state)
         auto connection = std::make_unique<zv_connect>(nullptr, record, 1, data.path() + "/", texts());
         const double start = reset_peak();
         const double cpu_start = cpu_seconds();
+        const double station_start = children_cpu_seconds();
         state.ResumeTiming();
         connection->change_state(cs_connected);
         const bool done = wait_for_download(*connection, longest_block, longest_block_cpu);
         state.PauseTiming();
+        state.counters["station_cpu_ms"] = 1000.0 * (children_cpu_seconds() - station_start);
         client_cpu += cpu_seconds() - cpu_start;
         growth = qMax(growth, peak_mib() - start);
         if (!done || !connection->m_users || connection->m_users->m_row_count < records) {

@@ -16,6 +16,9 @@ fi
 export ZV_REQUIRE_BROWSER=1
 
 jobs=$(nproc)
+# ctest runs half as many jobs again: a test waits for its children, sockets and disk for about a third
+# of its time (the suite used 0.7 of a core per job), and a busy run is one its tests must pass anyway.
+test_jobs=$(((jobs * 3 + 1) / 2))
 # Paths inside the tree become relative, and the debug information does not name the build folder,
 # so that clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -36,7 +39,7 @@ run_ctest() {
     shift
     mark="$(basename "$tree")-$$-$(date +%s%N)"
     local status=0
-    ZV_TEST_RUN=$mark ctest --test-dir "$tree" --output-on-failure -j"$jobs" --timeout 600 "$@" || status=$?
+    ZV_TEST_RUN=$mark ctest --test-dir "$tree" --output-on-failure -j"$test_jobs" --timeout 600 "$@" || status=$?
     bash scripts/check-leftovers.sh "$tree" "$mark" || status=1
     return "$status"
 }

@@ -5,6 +5,7 @@
 #include "zv_edit.h"
 
 #include "zv_content_records.h"
+#include "zv_numbers.h"
 #include "zv_page_common.h"
 #include "zv_view_button.h"
 
@@ -85,6 +86,7 @@ private slots:
     void lists_what_the_user_may_see_data();
     void lists_what_the_user_may_see();
     void borrows_only_from_lenders();
+    void reads_a_record_in_one_walk_as_key_by_key();
     void ignores_a_repeated_log_on();
     void names_the_roles_in_every_choice();
     void finds_by_each_field_data();
@@ -104,9 +106,12 @@ private slots:
     void read_only_user_queues_nothing();
     void shows_the_find_tab_on_screen();
     void lists_many_records_in_slices_with_the_feed_of_meanwhile();
+    void sorts_on_after_a_whole_sliced_fill_data();
+    void sorts_on_after_a_whole_sliced_fill();
     void reads_in_slices_through_what_comes_meanwhile_data();
     void reads_in_slices_through_what_comes_meanwhile();
     void takes_in_the_held_feed_before_what_comes_after();
+    void lets_the_former_list_go_before_reading_anew();
     void lists_found_rows_in_the_tables_own_order_data();
     void lists_found_rows_in_the_tables_own_order();
     void borrows_anew_in_slices_after_a_lending_change();
@@ -233,6 +238,54 @@ void test_page_content::borrows_only_from_lenders()
     QVERIFY(page.m_edit);
     QCOMPARE(page.m_edit->m_pass_rules_source_name, QString("Lender exam"));
     QCOMPARE(zv_string(page.m_edit->m_pass_rules_source).get_string("pass_rules.rule_list"), QString("r1"));
+}
+
+// A record read for the list in one walk over its text gives what reading it key by key gives: keys
+// inside other values, repeated, unclosed, missing or not numbers.
+void test_page_content::reads_a_record_in_one_walk_as_key_by_key()
+{
+    const QStringList records = {
+        item("zvid", "c-1") + item("name", "A &lt;b&gt; name") + item("c_type", "2") + item("status", "1") +
+            item("account_id", account_item("ac-1")) + item("lend_settings", "1"),
+        item("description", item("name", "Inner") + item("zvid", "c-in")) + item("name", "Outer") +
+            item("zvid", "c-2") + item("status", "x") + item("availability_borrow", "c-1") +
+            item("access_borrow", "c-"),
+        "<zvid>c-3</zvid><name>Unclosed<c_type>1</c_type><lend_settings>1</lend_settings>"
+        "<advanced_borrow>c-10</advanced_borrow><advanced_borrow>c-11</advanced_borrow>",
+        item("c_type", "99999999999") + item("linked_content", item("c", "c-1")), QString()};
+    for (const QString& text : records) {
+        const zv_string record(text);
+        zv_content_records::s_borrow_marks marks;
+        const s_content_record_details read = zv_content_records::read_content(record, marks);
+        s_content_record_details expected;
+        expected.record = record;
+        expected.zvid = record.get_string("zvid");
+        expected.name = zv_string::typed_text(record.get_string("name"));
+        expected.description = zv_string::typed_text(record.get_string("description"));
+        expected.name_lower = expected.name.toLower();
+        expected.status = zv_numbers::clamp_to_int(record.get_int("status", -2));
+        expected.c_type = zv_numbers::clamp_to_int(record.get_int("c_type", 0));
+        expected.account_id = record.get_string("account_id");
+        expected.linked_content = record.get_string("linked_content");
+        for (const s_content_record_details& content : {read, content_details_from_record(record)}) {
+            QCOMPARE(content.zvid, expected.zvid);
+            QCOMPARE(content.name, expected.name);
+            QCOMPARE(content.description, expected.description);
+            QCOMPARE(content.name_lower, expected.name_lower);
+            QCOMPARE(content.status, expected.status);
+            QCOMPARE(content.c_type, expected.c_type);
+            QCOMPARE(content.account_id, expected.account_id);
+            QCOMPARE(content.linked_content, expected.linked_content);
+            QCOMPARE(content.record.m_text, text);
+        }
+        QStringList named;
+        for (const QString& key : zv_content_records::borrow_keys())
+            if (record.get_string(key).size() >= 4)
+                named << record.get_string(key);
+        QCOMPARE(marks.named, named);
+        QCOMPARE(marks.names, !named.isEmpty());
+        QCOMPARE(marks.lends, zv_content_records::lends(read));
+    }
 }
 
 void test_page_content::ignores_a_repeated_log_on()
@@ -791,6 +844,51 @@ void test_page_content::lists_many_records_in_slices_with_the_feed_of_meanwhile(
     QTRY_VERIFY_WITH_TIMEOUT(page.m_found_table->cellWidget(count - 1, 6), 20000);
 }
 
+void test_page_content::sorts_on_after_a_whole_sliced_fill_data()
+{
+    QTest::addColumn<bool>("log_off");
+    QTest::newRow("whole") << false;
+    QTest::newRow("log off half way") << true;
+}
+
+// A fill of more rows than a slice: while its rows go in the header shows no sort indicator and the
+// table takes no clicks; after the last row the table sorts by its indicator (by name, up) with the
+// rows in that order. A log-off half way leaves the table unsorted.
+void test_page_content::sorts_on_after_a_whole_sliced_fill()
+{
+    QFETCH(bool, log_off);
+    page_fixture fixture;
+    const int count = zv_page_content::sliced_rows + 1500;
+    // Names in the reverse of the table's order.
+    for (int i = 0; i < count; ++i)
+        fixture.add(content(QString("c-%1").arg(i), QString("Exam %1").arg(count - 1 - i, 5, 10, QChar('0')),
+                            1, 1, account_item("ac-1")));
+    zv_page_content& page = fixture.page();
+    page.show();
+    fixture.log_on(user_super_user);
+    QTableWidget* table = page.m_found_table;
+    QHeaderView* header = table->horizontalHeader();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.reading() && page.listing() && table->rowCount() == count, 20000);
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(!table->isEnabled());
+    if (log_off) {
+        page.clear();
+        QVERIFY(!page.listing());
+        QVERIFY(!table->isSortingEnabled());
+        QVERIFY(!header->isSortIndicatorShown());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QVERIFY(table->isEnabled());
+    QVERIFY(table->isSortingEnabled());
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    for (int row = 0; row < count; row += 499)
+        QCOMPARE(table->item(row, 2)->text(), QString("Exam %1").arg(row, 5, 10, QChar('0')));
+    QCOMPARE(table->item(count - 1, 0)->text(), QString("c-0"));
+}
+
 // Each record of the list as the page holds it: zvid, name and the whole text, borrowed groups included.
 QStringList held_records(const zv_page_content& page)
 {
@@ -950,6 +1048,30 @@ QStringList row_zvids(const QTableWidget* table)
     for (int row = 0; row < table->rowCount(); ++row)
         zvids << zv_page_common::cell_text(table, row, 0);
     return zvids;
+}
+
+// A sliced log-on after a whole one lets the former list and its found rows go before it reads the new
+// list, and ends with the list a whole log-on reads.
+void test_page_content::lets_the_former_list_go_before_reading_anew()
+{
+    page_fixture fixture;
+    add_records(fixture);
+    zv_page_content& page = fixture.page();
+    fixture.log_on(user_learning_manager);
+    const QStringList whole = fixture.found_rows();
+    fixture.log_on(user_super_user);
+    QVERIFY(!page.listing());
+    QVERIFY(page.m_found_table->rowCount() > whole.size());
+    page.m_reading->m_slice_rows = 2;
+    fixture.log_on(user_learning_manager);
+    QVERIFY(page.listing());
+    for (int turn = 0; turn < 10000 && page.m_content_records.isEmpty(); ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!page.m_content_records.isEmpty());
+    QVERIFY(page.reading());
+    QCOMPARE(page.m_found_table->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.listing(), 20000);
+    QCOMPARE(fixture.found_rows(), whole);
 }
 
 void test_page_content::lists_found_rows_in_the_tables_own_order_data()

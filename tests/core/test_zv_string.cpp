@@ -68,6 +68,11 @@ private slots:
         QTest::newRow("closing before opening") << "</k><k>v</k>"
                                                 << "k"
                                                 << "v";
+        QTest::newRow("key beyond ASCII")
+            << QString::fromUtf8("<o>1</o><\u00e9k>v</\u00e9k>") << QString::fromUtf8("\u00e9k") << "v";
+        QTest::newRow("key of a letter sharing low bits with the slash") << "<p></p></o><o>v</o>"
+                                                                         << "o"
+                                                                         << "v";
         QTest::newRow("value keeps line breaks") << "<k>a\nb</k>"
                                                  << "k"
                                                  << "a\nb";

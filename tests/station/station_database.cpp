@@ -357,8 +357,19 @@ QString station_database::block_chunk(const station_table& table, const QString&
                          : QString();
         lines << stored_row(record, row, form);
     }
-    return head + element("t_num", QString::number(block)) +
-           element("table_data", lines.join(row_separator)) + "</zv_chunk>";
+    // Made in one buffer: the rows are most of it.
+    qsizetype size = head.size() + 64 + row_separator.size() * lines.size();
+    for (const QString& line : qAsConst(lines))
+        size += line.size();
+    QString chunk;
+    chunk.reserve(int(size));
+    chunk.append(head).append(element("t_num", QString::number(block))).append(QLatin1String("<table_data>"));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            chunk.append(row_separator);
+        chunk.append(lines.at(i));
+    }
+    return chunk.append(QLatin1String("</table_data></zv_chunk>"));
 }
 
 void station_database::table_chunks(const station_table& table, station_row_form form,

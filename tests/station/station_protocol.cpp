@@ -19,6 +19,23 @@ quint64 fold(quint64 value)
 
 } // namespace
 
+QString element(const QString& key, const QString& value)
+{
+    QString text;
+    text.reserve(2 * key.size() + value.size() + 5);
+    text.append(QLatin1Char('<')).append(key).append(QLatin1Char('>')).append(value);
+    text.append(QLatin1String("</")).append(key).append(QLatin1Char('>'));
+    return text;
+}
+
+QString reply(const QString& cmd, const QString& rest)
+{
+    QString text;
+    text.reserve(cmd.size() + rest.size() + 11);
+    text.append(QLatin1String("<cmd>")).append(cmd).append(QLatin1String("</cmd>")).append(rest);
+    return text;
+}
+
 QStringList check_keys(const QString& kind_letter)
 {
     if (kind_letter == "u")

@@ -42,15 +42,10 @@ QStringList check_keys(const QString& kind_letter);
 // The element names that a screen's second total covers.
 QStringList screen_object_keys();
 
-// Reply texts: one element, a reply with its command word, and an "error" reply.
-inline QString element(const QString& key, const QString& value)
-{
-    return "<" + key + ">" + value + "</" + key + ">";
-}
-inline QString reply(const QString& cmd, const QString& rest = QString())
-{
-    return element(QStringLiteral("cmd"), cmd) + rest;
-}
+// Reply texts: one element, a reply with its command word, and an "error" reply. Each is made in one
+// buffer: a package or a block is the value of an element, and a chain of + copied it at every step.
+QString element(const QString& key, const QString& value);
+QString reply(const QString& cmd, const QString& rest = QString());
 inline QString error_reply(const QString& explanation)
 {
     return reply(QStringLiteral("error"), element(QStringLiteral("explanation"), explanation));

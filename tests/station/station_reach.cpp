@@ -2,6 +2,8 @@
 
 #include "zv_string.h"
 
+#include <QStringMatcher>
+
 namespace {
 
 constexpr int k_tutor = 2;
@@ -62,13 +64,22 @@ QString station_without_secrets(const QString& table, const QString& record)
 {
     if (table != QLatin1String("users"))
         return record;
-    // Up to four whole password elements go; a text without one stays as it came.
-    zv_string row(record);
+    // Up to four whole password elements go, each the first opening tag and the first closing tag after
+    // it; a text without one stays as it came. Before a removed element no opening tag began, so the
+    // next search starts where one could now begin across the cut.
+    static const QStringMatcher open(QStringLiteral("<password>"));
+    static const QStringMatcher close(QStringLiteral("</password>"));
+    QString text = record;
+    int from = 0;
     for (int i = 0; i < 4; ++i) {
-        const int size = row.m_text.size();
-        row.remove("password");
-        if (row.m_text.size() == size)
+        const int at = open.indexIn(text, from);
+        if (at < 0)
             break;
+        const int end = close.indexIn(text, at + open.pattern().size());
+        if (end < 0)
+            break;
+        text.remove(at, end + close.pattern().size() - at);
+        from = qMax(0, at - open.pattern().size() + 1);
     }
-    return row.m_text;
+    return text;
 }

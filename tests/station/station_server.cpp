@@ -62,8 +62,11 @@ namespace {
 
 QString data_package_reply(long long number, const QString& package)
 {
-    return reply("data_package",
-                 element("pack_number", QString::number(number)) + element("zv_data", package));
+    // The package is copied once, into the reply.
+    QString text = reply("data_package", element("pack_number", QString::number(number)));
+    text.reserve(text.size() + package.size() + 19);
+    text.append(QLatin1String("<zv_data>")).append(package).append(QLatin1String("</zv_data>"));
+    return text;
 }
 
 constexpr int upload_part_count = 100;
@@ -451,15 +454,21 @@ QByteArray station_server::frame(const reply_frame& reply, const station_session
         m_framed_ahead.text.clear();
         return std::exchange(m_framed_ahead.bytes, QByteArray());
     }
-    const QByteArray inner = (body_open + reply.text.toUtf8() + body_close);
     QByteArray body;
-    if (plain)
+    if (plain) {
         body = reply.text.toUtf8();
-    else if (session && !reply.default_keys)
-        body = m_cipher.encrypt(inner, session->key_a, session->key_b);
-    else
-        body = m_cipher.encrypt_array(inner);
-    return body_open + body + body_close + reply_end;
+    } else {
+        const QByteArray text = reply.text.toUtf8();
+        QByteArray inner;
+        inner.reserve(body_open.size() + text.size() + body_close.size());
+        inner.append(body_open).append(text).append(body_close);
+        body = session && !reply.default_keys ? m_cipher.encrypt(inner, session->key_a, session->key_b)
+                                              : m_cipher.encrypt_array(inner);
+    }
+    QByteArray bytes;
+    bytes.reserve(body_open.size() + body.size() + body_close.size() + reply_end.size());
+    bytes.append(body_open).append(body).append(body_close).append(reply_end);
+    return bytes;
 }
 
 QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, station_session* session,

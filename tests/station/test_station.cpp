@@ -789,6 +789,53 @@ private slots:
         QVERIFY(!password_push.contains("new-secret"));
     }
 
+    // What leaves a user's record before it is sent: up to four whole password elements, each the first
+    // opening tag with the first closing tag after it, also one that a removal joins across its cut.
+    void leaves_out_the_password_elements_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("none") << "users"
+                              << "<zvid>u-1</zvid><username>a</username>"
+                              << "<zvid>u-1</zvid><username>a</username>";
+        QTest::newRow("one") << "users"
+                             << "<zvid>u-1</zvid><password>p</password><x>1</x>"
+                             << "<zvid>u-1</zvid><x>1</x>";
+        QTest::newRow("two apart") << "users"
+                                   << "<password>p</password>a<password>q</password>b"
+                                   << "ab";
+        QTest::newRow("five, the fifth kept")
+            << "users" << QString("<password>p</password>").repeated(5) + "z"
+            << "<password>p</password>z";
+        QTest::newRow("joined across the cut") << "users"
+                                               << "<pass<password>p</password>word>s</password>t"
+                                               << "t";
+        QTest::newRow("joined, the opening tag begun a character before the cut")
+            << "users"
+            << "x<password<password>p</password>>s</password>"
+            << "x";
+        QTest::newRow("not closed") << "users"
+                                    << "a<password>p"
+                                    << "a<password>p";
+        QTest::newRow("closed before opened") << "users"
+                                              << "</password>a<password>p</password>"
+                                              << "</password>a";
+        QTest::newRow("a second not closed") << "users"
+                                             << "<password>p</password>a<password>q"
+                                             << "a<password>q";
+        QTest::newRow("another table") << "accounts"
+                                       << "<password>p</password>"
+                                       << "<password>p</password>";
+    }
+    void leaves_out_the_password_elements()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, record);
+        QFETCH(QString, sent);
+        QCOMPARE(station_without_secrets(table, record), sent);
+    }
+
     // A record that a change moves into a user's reach arrives whole as a creation (without its
     // password); one that a change moves out of reach arrives as a deletion; the missing data agrees.
     void sends_a_record_entering_or_leaving_reach_as_a_creation_or_a_deletion()

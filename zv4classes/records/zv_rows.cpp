@@ -78,19 +78,39 @@ s_account_details account_choice_from_record(const zv_string& record)
     return account;
 }
 
-s_content_record_details content_details_from_record(const zv_string& record)
+const QStringList& content_record_keys()
 {
+    static const QStringList keys{QStringLiteral("zvid"),          QStringLiteral("name"),
+                                  QStringLiteral("description"),   QStringLiteral("status"),
+                                  QStringLiteral("c_type"),        QStringLiteral("account_id"),
+                                  QStringLiteral("linked_content")};
+    return keys;
+}
+
+s_content_record_details content_details_from_values(const zv_string& record, const QStringList& values)
+{
+    const auto number = [&](int i, long long missing) {
+        bool ok = false;
+        const long long value = values.at(i).toLongLong(&ok, 10);
+        return zv_numbers::clamp_to_int(ok ? value : missing);
+    };
     s_content_record_details content;
     content.record = record;
-    content.zvid = record.get_string(QStringLiteral("zvid"));
-    content.name = zv_string::typed_text(record.get_string(QStringLiteral("name")));
-    content.description = zv_string::typed_text(record.get_string(QStringLiteral("description")));
+    content.zvid = values.at(0);
+    content.name = zv_string::typed_text(values.at(1));
+    content.description = zv_string::typed_text(values.at(2));
     content.name_lower = content.name.toLower();
-    content.status = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("status"), -2));
-    content.c_type = zv_numbers::clamp_to_int(record.get_int(QStringLiteral("c_type"), 0));
-    content.account_id = record.get_string(QStringLiteral("account_id"));
-    content.linked_content = record.get_string(QStringLiteral("linked_content"));
+    content.status = number(3, -2);
+    content.c_type = number(4, 0);
+    content.account_id = values.at(5);
+    content.linked_content = values.at(6);
     return content;
+}
+
+// One walk over the text for all its keys: a list of tens of thousands of records reads each.
+s_content_record_details content_details_from_record(const zv_string& record)
+{
+    return content_details_from_values(record, record.get_strings(content_record_keys()));
 }
 
 s_usergroup_details usergroup_details_from_record(const zv_string& record)

@@ -6,6 +6,7 @@
 #include "zv_string.h"
 
 #include <QString>
+#include <QStringList>
 
 // One user: a row of the users list, the record of the logged-on user, or a candidate's names.
 struct s_user_details
@@ -90,6 +91,11 @@ s_account_details account_choice_from_record(const zv_string& record);
 
 // A content-list entry made from a content_records record.
 s_content_record_details content_details_from_record(const zv_string& record);
+// The keys a content-list entry is made of, in the order content_details_from_values takes them.
+const QStringList& content_record_keys();
+// The entry from the record and values, of which the first are those of content_record_keys (read in
+// the same walk as a caller's own keys that follow them).
+s_content_record_details content_details_from_values(const zv_string& record, const QStringList& values);
 
 // A user-group entry made from a usergroups record; account_text stays empty.
 s_usergroup_details usergroup_details_from_record(const zv_string& record);

@@ -184,14 +184,22 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
         }
     }
     // One walk over the tags, a tag looked at only when its first character may begin a key still
-    // wanted (an empty key's tag is "<>"): the characters' low six bits, one bit each.
-    quint64 firsts = 0;
+    // wanted (an empty key's tag is "<>"): a bit for each ASCII character, one more for all others
+    // (so that closing tags, "</", are passed over at once).
+    quint64 firsts[3] = {0, 0, 0};
+    const auto mark = [](ushort c) { return c < 128 ? c : ushort(128); };
     const auto wanted_firsts = [&] {
-        firsts = 0;
-        for (int i = 0; i < keys.size(); ++i)
-            if (opening.at(i) == -1)
-                firsts |=
-                    quint64(1) << ((keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode()) & 63);
+        firsts[0] = firsts[1] = firsts[2] = 0;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (opening.at(i) != -1)
+                continue;
+            const ushort c = mark(keys.at(i).isEmpty() ? ushort('>') : keys.at(i).at(0).unicode());
+            firsts[c >> 6] |= quint64(1) << (c & 63);
+        }
+    };
+    const auto may_begin = [&](ushort c) {
+        c = mark(c);
+        return (firsts[c >> 6] >> (c & 63) & 1) != 0;
     };
     wanted_firsts();
     const ushort* text = whole.utf16();
@@ -203,7 +211,7 @@ QStringList read_strings(const zv_string& record, const QStringList& keys, part_
         from = at + 1;
         if (walk && !walk->settled())
             walk->at(at);
-        if (wanted == 0 || at + 1 >= size || !(firsts >> (text[at + 1] & 63) & 1))
+        if (wanted == 0 || at + 1 >= size || !may_begin(text[at + 1]))
             continue;
         const QStringView rest(text + at + 1, size - at - 1);
         for (int i = 0; i < keys.size(); ++i) {

@@ -1,6 +1,7 @@
 // A run over a table's rows sets its cells slice by slice: the view hears of the cells it shows and
 // of its current cell (an editor open there follows it), is repainted for what is in view only, and
 // shows every cell's new text once scrolled to it.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -134,6 +135,24 @@ private slots:
         QSignalSpy told(table.model(), &QAbstractItemModel::dataChanged);
         run_over(table, 10);
         QCOMPARE(told.size(), 50 * 2);
+    }
+
+    // Sorting on by a column past the last, which moves no row: the cells go as in an unsorted table.
+    void a_table_sorted_past_its_columns_hears_of_the_cells_in_view()
+    {
+        s_shown_table shown;
+        QTableWidget& table = shown.table;
+        table.setRowCount(50);
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.horizontalHeader()->setSortIndicator(columns, Qt::AscendingOrder);
+        table.setSortingEnabled(true);
+        const int last_shown = table.rowAt(table.viewport()->height() - 1);
+        QVERIFY(last_shown > 3 && last_shown < 49);
+        QSignalSpy told(table.model(), &QAbstractItemModel::dataChanged);
+        run_over(table, 10);
+        QCOMPARE(told.size(), (last_shown + 1) * columns);
+        for (int row : {0, last_shown, 49})
+            QCOMPARE(table.item(row, 1)->text(), QStringLiteral("new %1").arg(row));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "zv_cell_batch.h"
 
+#include "zv_page_common.h"
+
 zv_cell_batch::zv_cell_batch(QTableWidget* table, int first, int last)
     : m_table(table), m_first(first), m_last(last)
 {
-    if (!table || table->isSortingEnabled() || last <= first || table->model()->signalsBlocked())
+    if (!table || zv_page_common::sorts_cells(table) || last <= first || table->model()->signalsBlocked())
         return;
     m_blocked = true;
     table->model()->blockSignals(true);

@@ -12,7 +12,8 @@ class zv_cell_batch
 {
 public:
     // The rows first to last - 1 are the ones whose cells may change; none may be added or removed
-    // meanwhile. A sorted table is left as it is (a cell set there may move rows, which views must hear).
+    // meanwhile. A table sorted by one of its columns is left as it is (a cell set there may move rows, which
+    // views must hear).
     zv_cell_batch(QTableWidget* table, int first, int last);
     ~zv_cell_batch();
     zv_cell_batch(const zv_cell_batch&) = delete;

@@ -657,14 +657,24 @@ QPushButton* lay_out_find_tab(QObject* page, const zv_string& spec, QWidget* fin
     return save;
 }
 
+namespace {
+QTableWidgetItem made_tick(bool locked)
+{
+    QTableWidgetItem tick;
+    tick.setTextAlignment(Qt::AlignCenter);
+    tick.setCheckState(Qt::Unchecked);
+    if (locked)
+        tick.setFlags(Qt::NoItemFlags);
+    return tick;
+}
+} // namespace
+
 QTableWidgetItem* tick_item(bool locked)
 {
-    auto* tick = new QTableWidgetItem;
-    tick->setTextAlignment(Qt::AlignCenter);
-    tick->setCheckState(Qt::Unchecked);
-    if (locked)
-        tick->setFlags(Qt::NoItemFlags);
-    return tick;
+    // A copy of one made once, for a found list has a tick a row: the copy shares its values until it
+    // is ticked.
+    static const QTableWidgetItem ticks[2] = {made_tick(false), made_tick(true)};
+    return new QTableWidgetItem(ticks[locked ? 1 : 0]);
 }
 
 QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order)
@@ -697,6 +707,35 @@ void enable_sorting_as_ordered(QTableWidget* table)
     table->setSortingEnabled(true);
     const QSignalBlocker quiet(header);
     header->setSortIndicator(section, order);
+}
+
+void enable_sorting_before_rows(QTableWidget* table, int rows)
+{
+    table->setRowCount(0);
+    enable_sorting_as_ordered(table);
+    table->horizontalHeader()->setSortIndicatorShown(false);
+    table->setRowCount(rows);
+}
+
+bool sorts_cells(const QTableWidget* table)
+{
+    const int section = table->horizontalHeader()->sortIndicatorSection();
+    return table->isSortingEnabled() && section >= 0 && section < table->columnCount();
+}
+
+zv_unsorted_cells::zv_unsorted_cells(QTableWidget* table)
+    : m_table(table), m_section(table->horizontalHeader()->sortIndicatorSection())
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(table->columnCount(), header->sortIndicatorOrder());
+}
+
+zv_unsorted_cells::~zv_unsorted_cells()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(m_section, header->sortIndicatorOrder());
 }
 
 QString stepped_zvid(const QTableWidget* table, const QString& zvid, int step)

@@ -177,6 +177,27 @@ QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt:
 // Turns on the table's sorting for rows already in the order of its header's sort indicator, without the
 // table sorting them again (its sort of many rows is one long block).
 void enable_sorting_as_ordered(QTableWidget* table);
+// The same for a table whose rows are all about to go in, in that order: its rows removed and its
+// sorting turned on while it has none (a sort of nothing), its indicator hidden until the last row is in
+// (as while its sorting is off). Every cell is then set inside a zv_unsorted_cells.
+void enable_sorting_before_rows(QTableWidget* table, int rows);
+// Whether a cell set in the table may move its row: its sorting is on, by a column it has.
+bool sorts_cells(const QTableWidget* table);
+
+// While it lives, the table's sort indicator stands past its last column (no signal told of it either
+// way), so that no cell set moves its row.
+class zv_unsorted_cells
+{
+public:
+    explicit zv_unsorted_cells(QTableWidget* table);
+    ~zv_unsorted_cells();
+    zv_unsorted_cells(const zv_unsorted_cells&) = delete;
+    zv_unsorted_cells& operator=(const zv_unsorted_cells&) = delete;
+
+private:
+    QTableWidget* m_table;
+    int m_section;
+};
 
 // ---- Import ---------------------------------------------------------------------------------------
 

@@ -141,19 +141,38 @@ void borrow(s_content_record_details& borrower, const QList<s_content_record_det
 
 } // namespace
 
-s_borrow_marks borrow_marks(const s_content_record_details& content)
+namespace {
+
+// The marks from the values of marked_keys, from first on.
+s_borrow_marks marks_from_values(const s_content_record_details& content, const QStringList& values,
+                                 int first)
 {
-    const QStringList& keys = marked_keys();
-    const QStringList values = content.record.get_strings(keys);
     s_borrow_marks marks;
-    for (int i = 0; i + 1 < keys.size(); ++i)
+    const int count = marked_keys().size();
+    for (int i = first; i + 1 < first + count; ++i)
         if (values.at(i).size() >= 4)
             marks.named << values.at(i);
     marks.names = !marks.named.isEmpty();
     bool ok = false;
-    const long long lend_settings = values.last().toLongLong(&ok, 10);
+    const long long lend_settings = values.at(first + count - 1).toLongLong(&ok, 10);
     marks.lends = borrows(content.c_type) && ok && lend_settings == 1;
     return marks;
+}
+
+} // namespace
+
+s_borrow_marks borrow_marks(const s_content_record_details& content)
+{
+    return marks_from_values(content, content.record.get_strings(marked_keys()), 0);
+}
+
+s_content_record_details read_content(const zv_string& record, s_borrow_marks& marks)
+{
+    static const QStringList keys = content_record_keys() + marked_keys();
+    const QStringList values = record.get_strings(keys);
+    s_content_record_details content = content_details_from_values(record, values);
+    marks = marks_from_values(content, values, content_record_keys().size());
+    return content;
 }
 
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position)

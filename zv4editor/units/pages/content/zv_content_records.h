@@ -55,6 +55,8 @@ struct s_borrow_marks
     QStringList named;
 };
 s_borrow_marks borrow_marks(const s_content_record_details& content);
+// content_details_from_record, and marks = borrow_marks of it, read in one walk over the text.
+s_content_record_details read_content(const zv_string& record, s_borrow_marks& marks);
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position);
 void note_lender(lender_positions& lenders, const s_content_record_details& content, int position,
                  const s_borrow_marks& marks);

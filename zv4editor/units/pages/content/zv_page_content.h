@@ -267,6 +267,8 @@ private:
     QString type_name(int c_type) const;
     QString status_name(int status) const;
     QString account_text(const QString& account_id) const;
+    // The same, of the account list read already.
+    QString account_list_text(const QStringList& items) const;
     bool row_read_only(const s_content_record_details& content) const;
     void fill_row(int row, int index, bool grouped);
     // The found records in the order the table's sort by its header's indicator gives them, so that the
@@ -274,7 +276,9 @@ private:
     QList<int> sorted_found() const;
     // The record at index as its found row shows it (the "not in a course" heading for -1), and the text
     // of its cell in column.
-    s_content_record_details shown_content(int index) const;
+    // The record as the found table shows it: the stored one, or made with the values on their way
+    // set over it.
+    const s_content_record_details& shown_content(int index, s_content_record_details& made) const;
     QString found_text(const s_content_record_details& content, int index, int column) const;
     // The view button of a found row, made when the row comes into view; null for a heading row.
     QWidget* make_view_button(int row);
@@ -370,6 +374,8 @@ public:
 private:
     // Reads the record list of the content records table: at once, or begins the sliced reading.
     void read_content_records(zv_table* content_records);
+    // The reading itself, over the list let go already.
+    void read_in_slices(zv_table* content_records);
     bool keep_record(const s_content_record_details& content) const;
     void read_record(zv_table* content_records, int row);
     // Forgets what points into the found table and takes its last rows away: every row when rows < 0.
@@ -395,6 +401,11 @@ private:
     QList<int> m_fill_order;
     int m_fill_row = 0;
     bool m_fill_grouped = false;
+    // type_name of 0 to 4 and status_name of -1 to 2, for the rows of a fill.
+    QStringList m_fill_type_names;
+    QStringList m_fill_status_names;
+    // Each account_id of the fill's rows: its account_text and how many accounts it names.
+    QHash<QString, QPair<QString, int>> m_fill_accounts;
     int m_filling_generation = 0;
     // Feed batches that came while the records were being read, taken in after the last slice.
     QList<QPair<QStringList, QStringList>> m_held_feed;

@@ -192,32 +192,45 @@ bool zv_page_content::keep_record(const s_content_record_details& content) const
 void zv_page_content::read_content_records(zv_table* content_records)
 {
     stop_listing();
-    // The former list, and the found rows that point into it, go a slice at a time beside the reading:
-    // tens of thousands of records and rows take a while to free.
     m_spent_records = std::move(m_content_records);
     m_content_records.clear();
     m_kept_marks.clear();
     drop_found_rows(0);
-    if (!content_records) {
+    // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
+    m_listing = content_records && m_reading->m_slice_rows > 0 &&
+                content_records->m_row_count > m_reading->m_slice_rows;
+    if (!m_listing) {
         m_spent_records.clear();
+        if (content_records)
+            read_in_slices(content_records);
         return;
     }
-    // A table of more rows than a slice is read from the event loop, the found table locked meanwhile.
-    m_listing = m_reading->m_slice_rows > 0 && content_records->m_row_count > m_reading->m_slice_rows;
-    if (m_listing)
-        emit show_progress(int(content_records->m_row_count),
-                           m_spec.get_string(QStringLiteral("preparing_content_table")));
+    emit show_progress(int(content_records->m_row_count),
+                       m_spec.get_string(QStringLiteral("preparing_content_table")));
+    // The former list, and the found rows that point into it, go first, a slice at a time: tens of
+    // thousands of records and rows take a while to free. Freed before the new records are made, those
+    // lie together in memory; freed one beside each new one, they lay scattered, and every later log-on
+    // read and sorted more slowly.
+    const int spent = qMax(m_spent_records.size(), m_found_table ? m_found_table->rowCount() : 0);
+    m_reading->start([spent]() { return spent; }, {m_found_table},
+                     [this](int) {
+                         if (!m_spent_records.isEmpty())
+                             m_spent_records.removeLast();
+                     },
+                     [this](int, int) { drop_found_rows(m_reading->m_slice_rows); },
+                     [this, content_records]() {
+                         drop_found_rows(-1);
+                         m_spent_records.clear();
+                         read_in_slices(content_records);
+                     });
+}
+
+void zv_page_content::read_in_slices(zv_table* content_records)
+{
     // Rows added to the table meanwhile are read too; their feed comes after the last slice.
     m_reading->start([content_records]() { return int(content_records->m_row_count); }, {m_found_table},
                      [this, content_records](int row) { read_record(content_records, row); },
-                     [this](int done, int) {
-                         drop_found_rows(m_reading->m_slice_rows);
-                         emit move_progress(done);
-                     },
-                     [this]() {
-                         m_spent_records.clear();
-                         borrow_in_slices();
-                     });
+                     [this](int done, int) { emit move_progress(done); }, [this]() { borrow_in_slices(); });
 }
 
 void zv_page_content::drop_found_rows(int rows)
@@ -239,13 +252,11 @@ void zv_page_content::drop_found_rows(int rows)
 
 void zv_page_content::read_record(zv_table* content_records, int row)
 {
-    if (!m_spent_records.isEmpty())
-        m_spent_records.removeLast();
+    zv_content_records::s_borrow_marks marks;
     const s_content_record_details content =
-        content_details_from_record(zv_string(content_records->get_record_at(row)));
+        zv_content_records::read_content(zv_string(content_records->get_record_at(row)), marks);
     if (!keep_record(content))
         return;
-    const zv_content_records::s_borrow_marks marks = zv_content_records::borrow_marks(content);
     zv_content_records::note_lender(m_lenders, content, m_content_records.size(), marks);
     m_kept_marks.keep(m_content_records.size(), marks);
     m_content_records << content;
@@ -310,8 +321,11 @@ void zv_page_content::stop_listing()
         emit move_progress(-1);
     m_listing = false;
     m_sorting = false;
-    if (m_filling && m_found_table)
+    // A fill stopped half way leaves its table unsorted, as it was while its rows went in.
+    if (m_filling && m_found_table) {
+        m_found_table->setSortingEnabled(false);
         m_found_table->setEnabled(true);
+    }
     m_filling = false;
     hold_feed();
 }
@@ -412,7 +426,11 @@ QString zv_page_content::status_name(int status) const
 
 QString zv_page_content::account_text(const QString& account_id) const
 {
-    const QStringList items = account_items(account_id);
+    return account_list_text(account_items(account_id));
+}
+
+QString zv_page_content::account_list_text(const QStringList& items) const
+{
     if (items.isEmpty())
         return m_spec.get_string(QStringLiteral("no_accounts_label"));
     if (items.size() > 1)
@@ -506,7 +524,20 @@ void zv_page_content::display_search_result()
     m_fill_order = grouped ? course_grouped_order() : sorted_found();
     m_fill_grouped = grouped;
     m_fill_row = 0;
-    m_found_table->setRowCount(m_fill_order.size());
+    // Few and the same for every row: looked up once a fill.
+    m_fill_type_names.clear();
+    for (int c_type = 0; c_type <= 4; ++c_type)
+        m_fill_type_names << type_name(c_type);
+    m_fill_status_names.clear();
+    for (int status = -1; status <= 2; ++status)
+        m_fill_status_names << status_name(status);
+    m_fill_accounts.clear();
+    // Rows in list order sort by the indicator as they stand: sorting goes on before they go in, for
+    // the table's own sort of them would be one long block.
+    if (grouped)
+        m_found_table->setRowCount(m_fill_order.size());
+    else
+        enable_sorting_before_rows(m_found_table, m_fill_order.size());
     m_found_table->scrollToTop();
     const int generation = ++m_filling_generation;
     if (m_fill_order.size() > sliced_rows) {
@@ -527,7 +558,9 @@ void zv_page_content::fill_rows_slice(int generation)
     QElapsedTimer clock;
     clock.start();
     {
-        // Nobody watches the cells while the rows go in (cellChanged is connected after the last).
+        // Nobody watches the cells while the rows go in (cellChanged is connected after the last), and
+        // none moves its row.
+        const zv_unsorted_cells unsorted(m_found_table);
         const zv_cell_batch batch(m_found_table, m_fill_row, m_fill_order.size());
         while (m_fill_row < m_fill_order.size()) {
             fill_row(m_fill_row, m_fill_order.at(m_fill_row), m_fill_grouped);
@@ -555,7 +588,7 @@ void zv_page_content::fill_rows_slice(int generation)
 void zv_page_content::finish_filling()
 {
     if (!m_fill_grouped)
-        enable_sorting_as_ordered(m_found_table);
+        m_found_table->horizontalHeader()->setSortIndicatorShown(true);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(found_content_cell_changed(int, int)));
     if (m_filling) {
         m_filling = false;
@@ -580,8 +613,9 @@ QList<int> zv_page_content::sorted_found() const
     QStringList texts;
     texts.reserve(m_found.size());
     QHash<int, QString> names;
+    s_content_record_details made;
     for (int index : m_found) {
-        const s_content_record_details content = shown_content(index);
+        const s_content_record_details& content = shown_content(index, made);
         // Type and status names are few: each is looked up once.
         const int number = column == 3 ? content.c_type : column == 4 ? content.status : 0;
         if (column == 3 || column == 4) {
@@ -596,20 +630,22 @@ QList<int> zv_page_content::sorted_found() const
     return sorted_as_table(m_found, texts, header->sortIndicatorOrder());
 }
 
-s_content_record_details zv_page_content::shown_content(int index) const
+const s_content_record_details& zv_page_content::shown_content(int index,
+                                                               s_content_record_details& made) const
 {
     if (index < 0) {
-        s_content_record_details heading;
-        heading.c_type = 5;
-        heading.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
-        return heading;
+        made = s_content_record_details();
+        made.c_type = 5;
+        made.name = m_spec.get_string(QStringLiteral("not_in_course_label"));
+        return made;
     }
     // Queued and unconfirmed values are shown over the stored ones.
     const s_content_record_details& stored = m_content_records.at(index);
     if (find_change(m_save_queue->unconfirmed(), stored.zvid) < 0)
         return stored;
-    return content_details_from_record(
+    made = content_details_from_record(
         zv_content_records::effective_record(stored, m_save_queue->unconfirmed()));
+    return made;
 }
 
 QString zv_page_content::found_text(const s_content_record_details& content, int index, int column) const
@@ -632,7 +668,8 @@ QString zv_page_content::found_text(const s_content_record_details& content, int
 
 void zv_page_content::fill_row(int row, int index, bool grouped)
 {
-    const s_content_record_details content = shown_content(index);
+    s_content_record_details made;
+    const s_content_record_details& content = shown_content(index, made);
     // Who may edit follows the stored record, not values on their way.
     const s_content_record_details& stored = index >= 0 ? m_content_records.at(index) : content;
     const bool read_only = row_read_only(stored);
@@ -659,18 +696,24 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         name->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 2, name);
 
-    auto* type = new QTableWidgetItem(found_text(content, index, 3));
+    auto* type = new QTableWidgetItem(m_fill_type_names.value(content.c_type));
     // Who may change the type follows the stored type, not one on its way.
     const bool type_editable =
         !read_only && (m_user_type == user_super_user || (stored.c_type >= 1 && stored.c_type <= 3));
     type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
     m_found_table->setItem(row, 3, type);
-    auto* status = new QTableWidgetItem(found_text(content, index, 4));
+    auto* status =
+        new QTableWidgetItem(content.status <= 2 ? m_fill_status_names.value(content.status + 1) : QString());
     status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 4, status);
-    auto* account = new QTableWidgetItem(found_text(content, index, 5));
-    account->setFlags(read_only || account_items(content.account_id).size() > 1 ? Qt::NoItemFlags
-                                                                                : Qt::ItemIsEnabled);
+    // Many rows name the same accounts: each list is read once a fill, for the text and the flags.
+    auto accounts = m_fill_accounts.constFind(content.account_id);
+    if (accounts == m_fill_accounts.constEnd()) {
+        const QStringList items = account_items(content.account_id);
+        accounts = m_fill_accounts.insert(content.account_id, {account_list_text(items), items.size()});
+    }
+    auto* account = new QTableWidgetItem(index >= 0 ? accounts->first : QString());
+    account->setFlags(read_only || accounts->second > 1 ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 5, account);
 
     if (index < 0) {
