@@ -101,6 +101,8 @@ private slots:
     void chooses_screen_icons();
     void shows_a_chosen_screen_and_saves_on_leaving();
     void shows_a_large_screen_over_turns_of_the_loop();
+    void makes_the_preview_views_when_the_preview_tab_opens_data();
+    void makes_the_preview_views_when_the_preview_tab_opens();
     void builds_a_large_screen_over_turns_of_the_loop();
     void takes_a_left_screen_away_over_turns_of_the_loop();
     void offers_a_download_only_from_a_station();
@@ -456,13 +458,9 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     zv_edit& editor = open_large_and_small_screen(f, count);
     zv_screen* one = editor.m_screens.at(0).screens.at(0);
     zv_screen* two = editor.m_screens.at(0).screens.at(1);
-    // Objects with both views in their scenes.
+    // Objects shown in the editing scene (the preview's views wait for the preview tab).
     const auto shown = [](const zv_screen* screen) {
-        int views = 0;
-        for (const QPointer<zv_object>& ob : screen->objects())
-            for (zv_item* view : {ob->edit_item(), ob->preview_item()})
-                views += view && view->graphics_item()->scene() ? 1 : 0;
-        return views / 2;
+        return edit_views_in_scene(screen, screen->m_edit_scene);
     };
     // With answers shown the screen's switch disables marking: after its last object.
     editor.m_cheat_box->setChecked(true);
@@ -491,6 +489,87 @@ void test_edit_frame::shows_a_large_screen_over_turns_of_the_loop()
     QCOMPARE(shown(one), 0);
     QCOMPARE(shown(two), 1);
     QVERIFY(!two->m_blocked);
+}
+
+void test_edit_frame::makes_the_preview_views_when_the_preview_tab_opens_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one slice") << zv_screen::show_slice * 2 + 10;
+    QTest::newRow("over turns") << zv_screen::preview_slice * 2 + 10;
+}
+
+void test_edit_frame::makes_the_preview_views_when_the_preview_tab_opens()
+{
+    QFETCH(int, count);
+    editor_fixture f;
+    zv_edit& editor = open_large_and_small_screen(f, count);
+    zv_screen* one = editor.m_screens.at(0).screens.at(0);
+    // The objects shown in the preview scene where their edit views stand.
+    const auto previews = [](const zv_screen* screen) {
+        int views = 0;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            if (zv_item* view = ob->preview_item())
+                views += view->graphics_item()->scene() == screen->m_preview_scene &&
+                                 view->graphics_item()->pos() == ob->edit_item()->graphics_item()->pos()
+                             ? 1
+                             : 0;
+        return views;
+    };
+    const auto settle = [one] { QTRY_VERIFY_WITH_TIMEOUT(!one->showing(), 20000); };
+    const auto click = [&editor](int screen) { editor.m_tree->setCurrentItem(child_row(editor, 0, screen)); };
+    const bool over_turns = count > zv_screen::preview_slice;
+
+    // On the layout tab a sliced show makes the edit views alone; the preview tab makes the rest, and
+    // shows the answers after the last of them.
+    editor.m_cheat_box->setChecked(true);
+    click(0);
+    settle();
+    QCOMPARE(edit_views_in_scene(one, one->m_edit_scene), count);
+    QCOMPARE(previews(one), 0);
+    editor.m_mark_button->setEnabled(true);
+    editor.m_tabs->setCurrentWidget(editor.m_preview_tab);
+    QCOMPARE(previews(one), over_turns ? zv_screen::preview_slice : count);
+    QCOMPARE(editor.m_mark_button->isEnabled(), over_turns);
+    QTRY_COMPARE_WITH_TIMEOUT(previews(one), count, 20000);
+    QVERIFY(!editor.m_mark_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
+
+    // On the preview tab a switch makes both.
+    click(1);
+    click(0);
+    settle();
+    QCOMPARE(editor.m_tabs->currentWidget(), editor.m_preview_tab.data());
+    QCOMPARE(previews(one), count);
+    QCOMPARE(edit_views_in_scene(one, one->m_edit_scene), count);
+
+    // The preview tab opened while a show is under way: the objects shown so far and those after.
+    editor.m_tabs->setCurrentWidget(editor.m_layout_tab);
+    click(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!one->leaving(), 20000);
+    click(0);
+    QVERIFY(one->showing());
+    QCOMPARE(previews(one), 0);
+    editor.m_tabs->setCurrentWidget(editor.m_preview_tab);
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(previews(one), count, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(faded_in(one), 20000);
+
+    // Left while its previews are being made: what waits is dropped with the screen's views.
+    if (!over_turns)
+        return;
+    editor.m_tabs->setCurrentWidget(editor.m_layout_tab);
+    click(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!one->leaving(), 20000);
+    click(0);
+    settle();
+    editor.m_tabs->setCurrentWidget(editor.m_preview_tab);
+    QVERIFY(previews(one) < count);
+    click(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!one->leaving(), 20000);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(previews(one), 0);
+    QCOMPARE(edit_views_in_scene(one, one->m_edit_scene), 0);
 }
 
 void test_edit_frame::builds_a_large_screen_over_turns_of_the_loop()

@@ -127,8 +127,11 @@ public:
     // current selection unless current is false (several appear at once and are selected after).
     void display(e_edit_animation_type animation, e_screen_type screen_type, bool current = true);
     // Places the views as display does; the views a fade-in would run on wait at opacity 0 for
-    // animate(animation_fade_in).
-    void display_before_fade(e_screen_type screen_type);
+    // animate(animation_fade_in). With preview_later the preview view is not made until
+    // show_waiting_preview (nobody sees the preview scene meanwhile); the edit view fades as with it.
+    void display_before_fade(e_screen_type screen_type, bool preview_later = false);
+    // Makes the preview view held back, if any: true when one waited.
+    bool show_waiting_preview(e_screen_type screen_type);
     // The length of a fade-in, in ms.
     static constexpr int fade_duration = 300;
     // The views a fade-in runs on, each with its graphics item: a screen fading many objects in at once
@@ -362,6 +365,8 @@ private:
     // Whether the kind shows a preview view on this screen type, and placing it where it does.
     bool wants_preview_view(e_screen_type screen_type) const;
     void show_preview_view(e_screen_type screen_type);
+    void display_views(e_edit_animation_type animation, e_screen_type screen_type, bool current,
+                       bool preview_later);
     // The fragment of a drag whose answer is the author's picture, from the data alone.
     QString drag_picture_fragment() const;
     void apply_hidden();
@@ -386,6 +391,8 @@ private:
 
     QPointer<QObject> m_edit_view;
     QPointer<QObject> m_preview_view;
+    // Displayed with its preview view held back (display_before_fade with preview_later).
+    bool m_preview_waits = false;
 };
 
 #endif // ZV_OBJECT_H

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 constexpr int animation_duration = 800;
 constexpr int removal_delay = 1000;
@@ -80,9 +82,17 @@ void zv_object::show_preview_view(e_screen_type screen_type)
 
 void zv_object::display(e_edit_animation_type animation, e_screen_type screen_type, bool current)
 {
+    display_views(animation, screen_type, current, false);
+}
+
+void zv_object::display_views(e_edit_animation_type animation, e_screen_type screen_type, bool current,
+                              bool preview_later)
+{
     m_blocked = true;
+    m_preview_waits = preview_later && !m_preview_view && kind() && wants_preview_view(screen_type);
     if (kind()) {
-        show_preview_view(screen_type);
+        if (!m_preview_waits)
+            show_preview_view(screen_type);
         place_view(m_edit_view, true);
         animate(animation);
         if (animation == animation_appear && current && edit_item())
@@ -104,11 +114,21 @@ void zv_object::clear_animation()
     m_animation->clear();
 }
 
-void zv_object::display_before_fade(e_screen_type screen_type)
+void zv_object::display_before_fade(e_screen_type screen_type, bool preview_later)
 {
-    display(animation_none, screen_type);
+    display_views(animation_none, screen_type, true, preview_later);
     for (QObject* view : animated_views())
         view->setProperty("opacity", 0.0);
+}
+
+bool zv_object::show_waiting_preview(e_screen_type screen_type)
+{
+    if (!std::exchange(m_preview_waits, false))
+        return false;
+    const bool blocked = std::exchange(m_blocked, true);
+    show_preview_view(screen_type);
+    m_blocked = blocked;
+    return true;
 }
 
 QList<QObject*> zv_object::animated_views() const
@@ -118,7 +138,7 @@ QList<QObject*> zv_object::animated_views() const
     QList<QObject*> targets;
     // A pair without its preview view (a hidden text or shape, a button on a preparation screen) is
     // shown at once.
-    if (!edit_only && !m_preview_view)
+    if (!edit_only && !m_preview_view && !m_preview_waits)
         return targets;
     if (m_edit_view)
         targets.append(m_edit_view.data());
@@ -181,6 +201,7 @@ void zv_object::hide()
             item->graphics_item()->scene()->removeItem(item->graphics_item());
     }
     destroy_all_objects(false);
+    m_preview_waits = false;
     m_blocked = false;
 }
 

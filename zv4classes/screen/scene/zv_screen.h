@@ -178,6 +178,14 @@ public:
     void show_in_slices(std::function<void()> then);
     // A sliced show has objects still waiting (to be built, shown or finished).
     bool showing() const { return m_show_next >= 0; }
+    // While later is set a sliced show makes no preview views (the editor's preview tab is not
+    // shown): half the views of a switch.
+    void show_preview_later(bool later) { m_preview_later = later; }
+    // Ends show_preview_later and makes the preview views held back, preview_slice a turn of the loop
+    // past the first slice, then calls `then` (at once when one slice holds them all). Any select drops
+    // what still waits, `then` with it.
+    void show_waiting_previews(std::function<void()> then);
+    static constexpr int preview_slice = 125;
     // Objects shown a turn; objects built a turn while a sliced show builds them first.
     static constexpr int show_slice = 25;
     static constexpr int build_slice = 250;
@@ -325,6 +333,13 @@ private:
     // The show runs over several turns (its views wait for one fade), and its finish_show has run.
     bool m_show_sliced = false;
     bool m_show_finished = false;
+    bool m_preview_later = false;
+    // The objects whose held-back preview views show_waiting_previews makes next, its number and what
+    // follows it.
+    QList<QPointer<zv_object>> m_preview_queue;
+    quint64 m_preview_round = 0;
+    std::function<void()> m_preview_then;
+    void preview_next_slice(quint64 round);
     // A build over turns of the loop: the object list read so far and the record texts the objects in
     // m_objects were made from (while m_built is false they stand for nothing else; a changed record
     // drops them).

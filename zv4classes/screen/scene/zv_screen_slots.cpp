@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,32 @@ void zv_screen::show_in_slices(std::function<void()> then)
     m_show_sliced = false;
     m_show_finished = false;
     show_next_slice(m_show_round);
+}
+
+void zv_screen::show_waiting_previews(std::function<void()> then)
+{
+    m_preview_later = false;
+    m_preview_queue = m_objects;
+    m_preview_then = std::move(then);
+    preview_next_slice(++m_preview_round);
+}
+
+void zv_screen::preview_next_slice(quint64 round)
+{
+    if (round != m_preview_round)
+        return;
+    int made = 0;
+    while (!m_preview_queue.isEmpty() && made < preview_slice) {
+        const QPointer<zv_object> ob = m_preview_queue.takeFirst();
+        if (ob && ob->show_waiting_preview(e_screen_type(m_screen_type)))
+            ++made;
+    }
+    if (!m_preview_queue.isEmpty()) {
+        QTimer::singleShot(0, this, [this, round] { preview_next_slice(round); });
+        return;
+    }
+    if (const std::function<void()> then = std::exchange(m_preview_then, nullptr))
+        then();
 }
 
 void zv_screen::leave_in_slices()
@@ -281,10 +308,13 @@ void zv_screen::stop_fade()
 
 bool zv_screen::start_select(bool show, bool hide_later)
 {
-    // Any select ends a sliced show that is still going on.
+    // Any select ends a sliced show that is still going on, and the making of held-back previews.
     ++m_show_round;
     m_show_next = -1;
     m_show_then = nullptr;
+    ++m_preview_round;
+    m_preview_queue.clear();
+    m_preview_then = nullptr;
     // A fade ends where it stands: the views leave, or are shown again and fade again.
     stop_fade();
     if (!m_selected && !show)
@@ -356,7 +386,7 @@ void zv_screen::show_objects(int from, int to, bool fade_later)
         if (!ob)
             continue;
         if (fade_later)
-            ob->display_before_fade(e_screen_type(m_screen_type));
+            ob->display_before_fade(e_screen_type(m_screen_type), m_preview_later);
         else
             ob->display(animation_fade_in, e_screen_type(m_screen_type));
         ob->hide_object_controls(hide_controls);

@@ -135,12 +135,22 @@ void zv_edit::screens_tab_changed(int)
         return;
     m_last_screen_editing_tab = tab;
     if (zv_screen* screen = shown_screen()) {
-        screen->reset_call(e_screen_tab_type(tab));
-        if (tab == 3 && m_cheat_box && m_cheat_box->isChecked()) {
-            screen->cheat_call(2);
-            if (m_mark_button)
-                m_mark_button->setDisabled(true);
-        }
+        const QPointer<zv_screen> shown = screen;
+        const auto reset = [this, shown, tab] {
+            if (!shown)
+                return;
+            shown->reset_call(e_screen_tab_type(tab));
+            if (tab == 3 && m_cheat_box && m_cheat_box->isChecked()) {
+                shown->cheat_call(2);
+                if (m_mark_button)
+                    m_mark_button->setDisabled(true);
+            }
+        };
+        // The preview's views a switch on the layout tab held back come first.
+        if (tab == 3)
+            screen->show_waiting_previews(reset);
+        else
+            reset();
     }
     display_selected_category_screens(QStringLiteral("0"));
     if (m_sparkle)

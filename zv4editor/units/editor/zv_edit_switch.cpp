@@ -73,6 +73,9 @@ void zv_edit::show_screen_of(s_screen_list* entry, const QString& zvid)
         // A large screen is shown over several turns of the loop; its reset and answers follow its
         // last object.
         const QPointer<zv_screen> shown = screen;
+        // The preview's views wait for the preview tab (it makes them); a switch on the layout tab
+        // then makes half the views.
+        screen->show_preview_later(m_last_screen_editing_tab != 3);
         screen->show_in_slices([this, shown] {
             if (!shown)
                 return;
