@@ -1292,8 +1292,11 @@ void test_edit_station::keeps_a_note_typed_while_the_open_repairs_ids()
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, "ab");
     // The repair's box comes while the author types, and its later activation passes: the keys after
-    // each still reach the note.
-    QTRY_VERIFY_WITH_TIMEOUT(author.view->m_message->isVisible(), k_wait);
+    // each still reach the note. Its own text is waited for: on a busy machine another message may
+    // show first, while the screen's last slice (the repair) is still to come.
+    const QString repaired = m_specification.get_string("duplicate_content_edit_id_error");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        author.view->m_message->isVisible() && author.view->m_message->m_label->text() == repaired, k_wait);
     QVERIFY(editor);
     QTest::keyClick(editor, 'c');
     QTRY_VERIFY_WITH_TIMEOUT(!author.view->m_message->m_activation.isActive(), k_wait);
@@ -1302,11 +1305,12 @@ void test_edit_station::keeps_a_note_typed_while_the_open_repairs_ids()
     QVERIFY(editor);
     QCOMPARE(rules->indexWidget(rules->model()->index(0, 9)), editor.data());
     QCOMPARE(qobject_cast<QLineEdit*>(editor.data())->text(), QString("Noteabcde"));
-    // The repair was told all the same, in the box that stays on top.
-    QVERIFY(find_change(author.editor->m_changes, screen) >= 0);
+    // The repair was told all the same, in the box that stays on top, and waits to be saved (or is
+    // on its way, should a save have begun meanwhile).
+    QVERIFY(find_change(author.editor->m_changes, screen) >= 0 ||
+            find_change(author.editor->in_flight(), screen) >= 0);
     QVERIFY(author.view->m_message->isVisible());
-    QCOMPARE(author.view->m_message->m_label->text(),
-             m_specification.get_string("duplicate_content_edit_id_error"));
+    QCOMPARE(author.view->m_message->m_label->text(), repaired);
 }
 
 void test_edit_station::keeps_a_cell_typed_in_place_through_a_kill_data()
