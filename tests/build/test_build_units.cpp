@@ -567,6 +567,31 @@ private slots:
         }
     }
 
+    // An object id is plain exactly where the pattern "^[A-Za-z0-9_]+$" matches it (its "$" before a
+    // last line feed too): the cases at the edges, then short texts drawn at random.
+    void tells_plain_ids_as_the_pattern_does()
+    {
+        const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+        QStringList ids{"",   "a",     "Z9_", "zv_1", "-", "a-b",  "a b",    "a\n",
+                        "\n", "a\n\n", "\na", "a\r",  "é", "a/..", "AZaz09", "a\u0660",
+                        "_",  "a.b",   "@",   "[",    "`", "{",    "/",      ":"};
+        zv_random::seed(20261229);
+        const QString alphabet = QStringLiteral("aZ09_-\n /é`{@[:");
+        for (int round = 0; round < 2000; ++round) {
+            QString id;
+            for (int length = zv_random::bounded(5); length > 0; --length) {
+                id += alphabet.at(zv_random::bounded(int(alphabet.size())));
+            }
+            ids << id;
+        }
+        for (const QString& id : ids) {
+            if (zv_build_text::is_plain_id(id) != plain.match(id).hasMatch()) {
+                QFAIL(
+                    qPrintable(QStringLiteral("id ") + QString::fromLatin1(id.toUtf8().toPercentEncoding())));
+            }
+        }
+    }
+
     // The indexed record gives what the linear search gives: the first opening tag anywhere (nested,
     // repeated, broken or unclosed), the first closing tag after it, each name of a dotted key inside
     // the value before it.

@@ -157,8 +157,20 @@ QString zv_build_text::short_selection(QString selection)
 
 bool zv_build_text::is_plain_id(const QString& id)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-    return plain.match(id).hasMatch();
+    // What "^[A-Za-z0-9_]+$" matches, without a pattern match per object: its "$" also matches before
+    // one line feed that ends the text.
+    qsizetype size = id.size();
+    if (size > 1 && id.at(size - 1) == QLatin1Char('\n')) {
+        --size;
+    }
+    if (size == 0) {
+        return false;
+    }
+    const QChar* const text = id.constData();
+    return std::all_of(text, text + size, [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    });
 }
 
 QString zv_build_text::image_suffix(const QByteArray& image)
