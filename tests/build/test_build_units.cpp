@@ -619,6 +619,13 @@ private slots:
         QTest::newRow("not latin") << "<é>ü</é><a>ß</a>" << keys;
         QTest::newRow("empty") << QString() << keys;
         QTest::newRow("no tags") << "plain text > with < signs" << keys;
+        QTest::newRow("numbers") << "<a>-0</a><b>+5</b><c> 12</c><ab>123456789012345678</ab>" << keys;
+        QTest::newRow("long numbers")
+            << "<a>1234567890123456789</a><b>-9223372036854775808</b><c>9223372036854775808</c>"
+               "<ab>-99999999999999999999</ab>"
+            << keys;
+        QTest::newRow("nearly numbers") << "<a>-</a><b>1-</b><c>12 </c><ab>1e3</ab>" << keys;
+        QTest::newRow("other digits") << "<a>\u0663</a><b>--1</b><c>0x1f</c><ab>1.0</ab>" << keys;
     }
 
     void record_look_ups_equal_the_linear_search()

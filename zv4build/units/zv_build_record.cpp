@@ -12,6 +12,31 @@ uint add_to_hash(uint hash, QStringView text)
     return hash;
 }
 
+// An optional "-" and one to eighteen digits "0" to "9", nothing else (too few to overflow): read as
+// toLongLong reads it. False for anything else, which toLongLong itself reads.
+bool plain_whole_number(const QStringRef& text, long long& value)
+{
+    const QChar* at = text.constData();
+    const QChar* const end = at + text.size();
+    const bool negative = at < end && *at == QLatin1Char('-');
+    if (negative) {
+        ++at;
+    }
+    if (at == end || end - at > 18) {
+        return false;
+    }
+    long long number = 0;
+    for (; at < end; ++at) {
+        const ushort digit = ushort(at->unicode() - '0');
+        if (digit > 9) {
+            return false;
+        }
+        number = number * 10 + digit;
+    }
+    value = negative ? -number : number;
+    return true;
+}
+
 } // namespace
 
 zv_build_record::zv_build_record(QString text) : zv_string(std::move(text))
@@ -144,9 +169,19 @@ QStringList zv_build_record::get_clean_list(const QString& key, const QString& s
 long long zv_build_record::get_int(const QString& key, long long default_value) const
 {
     bool ok = false;
-    // Read in place: the same reading as the value's own text gives.
-    const long long value =
-        is_indexed_key(key) ? value_of(key).toLongLong(&ok, 10) : get_string(key).toLongLong(&ok, 10);
+    long long value = 0;
+    if (!is_indexed_key(key)) {
+        value = get_string(key).toLongLong(&ok, 10);
+    } else {
+        // Read in place: the same reading as the value's own text gives. Most values are a few plain
+        // digits, which need no trip through the locale's reading.
+        const QStringRef text = value_of(key);
+        if (!plain_whole_number(text, value)) {
+            value = text.toLongLong(&ok, 10);
+        } else {
+            ok = true;
+        }
+    }
     return ok ? value : default_value;
 }
 
