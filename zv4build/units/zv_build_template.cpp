@@ -2,6 +2,8 @@
 
 #include "zv_build_text.h"
 
+#include <algorithm>
+
 zv_build_template::zv_build_template(const QString& text, const QStringList& keys)
     : m_read(true), m_text(text), m_keys(keys)
 {
@@ -49,6 +51,16 @@ void make_room(QString& out, qsizetype length)
     }
 }
 
+// The text grown by length characters, made room for as above; where they go. The pieces of a fill are
+// copied straight in: an append each would check the room and end the text again every time.
+QChar* grow_by(QString& out, qsizetype length)
+{
+    const qsizetype size = out.size();
+    make_room(out, length);
+    out.resize(int(size + length));
+    return out.data() + size;
+}
+
 } // namespace
 
 bool zv_build_template::read_from(const QString& text) const
@@ -71,16 +83,16 @@ void zv_build_template::fill_into(QString& out, const QStringView* values, int c
     for (const QPair<int, int>& place : m_places) {
         length += values[place.second].size() - m_keys.at(place.second).size();
     }
-    make_room(out, length);
+    QChar* to = grow_by(out, length);
     const QChar* text = m_text.constData();
     int from = 0;
     for (const QPair<int, int>& place : m_places) {
-        out.append(text + from, place.first - from);
+        to = std::copy(text + from, text + place.first, to);
         const QStringView value = values[place.second];
-        out.append(value.data(), int(value.size()));
+        to = std::copy(value.begin(), value.end(), to);
         from = place.first + int(m_keys.at(place.second).size());
     }
-    out.append(text + from, int(m_text.size()) - from);
+    std::copy(text + from, text + m_text.size(), to);
 }
 
 void zv_build_template::fill_into(QString& out, std::initializer_list<QStringView> values) const
@@ -97,6 +109,14 @@ void zv_build_template::fill_parts_into(QString& out, const QStringView* values,
     qsizetype length = 0;
     for (const s_part& part : m_parts) {
         length += part.key < 0 ? part.size : values[part.key].size();
+    }
+    if (template_values == 0) {
+        QChar* to = grow_by(out, length);
+        for (const s_part& part : m_parts) {
+            const QChar* const from = part.key < 0 ? m_text.constData() + part.from : values[part.key].data();
+            to = std::copy(from, from + (part.key < 0 ? part.size : values[part.key].size()), to);
+        }
+        return;
     }
     make_room(out, length);
     for (const s_part& part : m_parts) {
