@@ -144,6 +144,8 @@ struct s_build_run
     QString screen_reference_template;
     QList<QPair<QString, QString>> screen_reference_pairs;
     QString screen_background_html;
+    // The size of the last screen's inner page, the room the next one starts with.
+    int last_inner_size = 0;
     int show_ticks = 1;
     int show_overall_score = 1;
     int show_feedback_rules = 1;

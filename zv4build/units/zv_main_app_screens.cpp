@@ -92,7 +92,12 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
         }
         zv_build_text::replace_in_order(reference, pairs);
     }
-    screen.screen_inner_html = m_run.screen_background_html + reference;
+    // Screens of a content are mostly alike: room for as much as the last one made, so that the page
+    // is not copied again and again as its elements go in.
+    screen.screen_inner_html.reserve(
+        qMax(m_run.last_inner_size, int(m_run.screen_background_html.size() + reference.size())));
+    screen.screen_inner_html += m_run.screen_background_html;
+    screen.screen_inner_html += reference;
 
     read_objects(screen);
     for (const auto& object : screen.objects) {
@@ -344,6 +349,7 @@ void zv_main_app::close_screen(s_screen_build& screen, const QString& entry)
         m_run.results_text.append(close_results_text(screen, true));
         ++m_run.question_page_count;
     }
+    m_run.last_inner_size = int(screen.screen_inner_html.size());
     QString page = screen.screen_page;
     screen.screen_page_pairs.append({QStringLiteral("__screen_inner_html__"), screen.screen_inner_html});
     zv_build_text::replace_in_order(page, screen.screen_page_pairs);
