@@ -67,7 +67,22 @@ int zv_build_text::hundredths(double value)
 
 QString zv_build_text::array_literal(const QStringList& items)
 {
-    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    // Made in one piece: the lists are many and short.
+    qsizetype size = 2 + qMax(qsizetype(0), qsizetype(items.size()) - 1);
+    for (const QString& item : items) {
+        size += item.size();
+    }
+    QString text;
+    text.reserve(int(size));
+    text += QLatin1Char('[');
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            text += QLatin1Char(',');
+        }
+        text += items.at(i);
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 // The replacements one after another put in no character that an earlier or later one looks for, so
@@ -117,7 +132,13 @@ QString zv_build_text::script_number(const QString& text)
 
 QString zv_build_text::quoted(const QString& text)
 {
-    return QLatin1Char('\'') + script_string(text) + QLatin1Char('\'');
+    const QString inner = script_string(text);
+    QString out;
+    out.reserve(int(inner.size()) + 2);
+    out += QLatin1Char('\'');
+    out += inner;
+    out += QLatin1Char('\'');
+    return out;
 }
 
 QString zv_build_text::element_id(QString object_id)
