@@ -130,29 +130,43 @@ bool zv_build_record::find(QStringView name, int& begin, int& end) const
     return true;
 }
 
-bool zv_build_record::is_indexed_key(const QString& key)
+bool zv_build_record::indexed_value(const QString& key, QStringRef& value) const
 {
+    const QChar* const name = key.constData();
+    const int size = int(key.size());
     // A name with "<" or ">" is no name of a tag the index holds: searched as zv_string searches it.
-    return std::none_of(key.constBegin(), key.constEnd(),
-                        [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); });
-}
-
-QStringRef zv_build_record::value_of(const QString& key) const
-{
+    if (std::any_of(name, name + size,
+                    [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); })) {
+        return false;
+    }
     index();
     int begin = 0;
     int end = int(m_indexed_text.size());
-    if (!walk_key_names(key, [&](QStringView name) { return find(name, begin, end); }))
-        return QStringRef();
-    return QStringRef(&m_indexed_text, begin, end - begin);
+    // Each name between the dots, empty ones too, as walk_key_names gives them.
+    for (int from = 0;;) {
+        int dot = from;
+        while (dot < size && name[dot] != QLatin1Char('.')) {
+            ++dot;
+        }
+        if (!find(QStringView(name + from, dot - from), begin, end)) {
+            value = QStringRef();
+            return true;
+        }
+        if (dot == size) {
+            break;
+        }
+        from = dot + 1;
+    }
+    value = QStringRef(&m_indexed_text, begin, end - begin);
+    return true;
 }
 
 QString zv_build_record::get_string(const QString& key) const
 {
-    if (!is_indexed_key(key)) {
+    QStringRef value;
+    if (!indexed_value(key, value)) {
         return zv_string::get_string(key);
     }
-    const QStringRef value = value_of(key);
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -170,12 +184,12 @@ long long zv_build_record::get_int(const QString& key, long long default_value) 
 {
     bool ok = false;
     long long value = 0;
-    if (!is_indexed_key(key)) {
+    QStringRef text;
+    if (!indexed_value(key, text)) {
         value = get_string(key).toLongLong(&ok, 10);
     } else {
         // Read in place: the same reading as the value's own text gives. Most values are a few plain
         // digits, which need no trip through the locale's reading.
-        const QStringRef text = value_of(key);
         if (!plain_whole_number(text, value)) {
             value = text.toLongLong(&ok, 10);
         } else {
