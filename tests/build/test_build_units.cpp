@@ -362,6 +362,14 @@ private slots:
                                                  << "a\nb";
         QTest::newRow("first line a comment") << "// c\nx"
                                               << "\nx";
+        QTest::newRow("last line a comment") << "x\n  // c\n\n"
+                                             << "x\n";
+        QTest::newRow("only comments") << "// a\n\n// b"
+                                       << "\n";
+        QTest::newRow("one comment") << "// a"
+                                     << "";
+        QTest::newRow("other spaces") << "\u00a0a\u2003\n\u00a0\nb"
+                                      << "a\nb";
     }
 
     void prepares_scripts()
@@ -369,6 +377,39 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(zv_build_text::strip_comments(text), expected);
+    }
+
+    // Texts of line breaks, spaces and slashes drawn at random: as the lines split, trimmed, cut and
+    // joined with the empty ones closed up give them.
+    void prepares_scripts_at_random()
+    {
+        const auto by_lines = [](const QString& text) {
+            QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (QString& line : lines) {
+                line = line.trimmed();
+                const int comment = line.indexOf(QLatin1String("//"));
+                if (comment >= 0) {
+                    line.truncate(comment);
+                }
+            }
+            QString result = lines.join(QLatin1Char('\n'));
+            while (result.contains(QLatin1String("\n\n"))) {
+                result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+            }
+            return result;
+        };
+        zv_random::seed(20261230);
+        const QString alphabet = QStringLiteral("\n\n / /a\t\r\u00a0");
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            for (int length = zv_random::bounded(14); length > 0; --length) {
+                text += alphabet.at(zv_random::bounded(int(alphabet.size())));
+            }
+            if (zv_build_text::strip_comments(text) != by_lines(text)) {
+                QFAIL(qPrintable(QStringLiteral("text ") +
+                                 QString::fromLatin1(text.toUtf8().toPercentEncoding())));
+            }
+        }
     }
 
     // Texts of the characters the escapes and the id look at: one walk gives what the replacements one

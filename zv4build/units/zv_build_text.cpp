@@ -590,17 +590,38 @@ void zv_build_text::rename(QString& text, const QStringList& names, const QStrin
 
 QString zv_build_text::strip_comments(const QString& text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& line : lines) {
-        line = line.trimmed();
-        const int comment = line.indexOf(QLatin1String("//"));
-        if (comment >= 0) {
-            line.truncate(comment);
+    // The lines trimmed and cut at "//", joined again, and each run of line breaks closed up into one:
+    // in one walk, a break put in only where the last character is none.
+    QString result;
+    result.reserve(int(text.size()));
+    const QChar* const chars = text.constData();
+    const int size = int(text.size());
+    bool first = true;
+    for (int at = 0; at < size; ++at) {
+        const int start = at;
+        while (at < size && chars[at] != QLatin1Char('\n')) {
+            ++at;
         }
-    }
-    QString result = lines.join(QLatin1Char('\n'));
-    while (result.contains(QLatin1String("\n\n"))) {
-        result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+        if (at == start) {
+            continue;
+        }
+        if (!first && (result.isEmpty() || result.back() != QLatin1Char('\n'))) {
+            result += QLatin1Char('\n');
+        }
+        first = false;
+        int from = start;
+        int end = at;
+        while (from < end && chars[from].isSpace()) {
+            ++from;
+        }
+        while (end > from && chars[end - 1].isSpace()) {
+            --end;
+        }
+        const qsizetype comment = QStringView(chars + from, end - from).indexOf(QLatin1String("//"));
+        if (comment >= 0) {
+            end = from + int(comment);
+        }
+        result.append(chars + from, end - from);
     }
     return result;
 }
