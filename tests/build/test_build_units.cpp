@@ -31,6 +31,16 @@ QString read_template(const QString& name)
     return text;
 }
 
+// A text of fewer than longest characters drawn at random from alphabet.
+QString drawn_text(const QString& alphabet, int longest)
+{
+    QString text;
+    for (int length = zv_random::bounded(longest); length > 0; --length) {
+        text += alphabet.at(zv_random::bounded(int(alphabet.size())));
+    }
+    return text;
+}
+
 const QStringList looked_up = {"blank_page",
                                "screen_size",
                                "screen_reference",
@@ -401,10 +411,7 @@ private slots:
         zv_random::seed(20261230);
         const QString alphabet = QStringLiteral("\n\n / /a\t\r\u00a0");
         for (int round = 0; round < 3000; ++round) {
-            QString text;
-            for (int length = zv_random::bounded(14); length > 0; --length) {
-                text += alphabet.at(zv_random::bounded(int(alphabet.size())));
-            }
+            const QString text = drawn_text(alphabet, 14);
             if (zv_build_text::strip_comments(text) != by_lines(text)) {
                 QFAIL(qPrintable(QStringLiteral("text ") +
                                  QString::fromLatin1(text.toUtf8().toPercentEncoding())));
@@ -619,11 +626,7 @@ private slots:
         zv_random::seed(20261229);
         const QString alphabet = QStringLiteral("aZ09_-\n /é`{@[:");
         for (int round = 0; round < 2000; ++round) {
-            QString id;
-            for (int length = zv_random::bounded(5); length > 0; --length) {
-                id += alphabet.at(zv_random::bounded(int(alphabet.size())));
-            }
-            ids << id;
+            ids << drawn_text(alphabet, 5);
         }
         for (const QString& id : ids) {
             if (zv_build_text::is_plain_id(id) != plain.match(id).hasMatch()) {
