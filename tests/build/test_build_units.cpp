@@ -615,6 +615,27 @@ private slots:
         }
     }
 
+    // Each place of a key replaced as QString::replace replaces it: overlapping places, a value holding the
+    // key, an empty key or value, texts drawn at random.
+    void replaces_a_key_as_qt_does()
+    {
+        zv_random::seed(20261231);
+        const QList<QPair<QString, QString>> keys{{"_a_", "x"}, {"_a_", ""}, {"_a_", "_a_a_"}, {"aa", "a"},
+                                                  {"", "-"},    {"_", "__"}, {"b", "\u00e9"}};
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = drawn_text(QStringLiteral("_a_b"), 12);
+            const QPair<QString, QString>& key = keys.at(zv_random::bounded(int(keys.size())));
+            const QByteArray latin = key.first.toLatin1();
+            QString ours = text;
+            zv_build_text::replace_all(ours, QLatin1String(latin), key.second);
+            QString qt = text;
+            qt.replace(QLatin1String(latin), key.second);
+            if (ours != qt) {
+                QFAIL(qPrintable(text + QStringLiteral(" key ") + key.first));
+            }
+        }
+    }
+
     // An object id is plain exactly where the pattern "^[A-Za-z0-9_]+$" matches it (its "$" before a
     // last line feed too): the cases at the edges, then short texts drawn at random.
     void tells_plain_ids_as_the_pattern_does()

@@ -493,6 +493,33 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
     text = fill_in_turn(text, keys, values.constData(), int(values.size()), template_values);
 }
 
+void zv_build_text::replace_all(QString& text, QLatin1String key, const QString& value)
+{
+    if (key.size() == 0) {
+        text.replace(key, value);
+        return;
+    }
+    const QStringView source(text);
+    QVarLengthArray<int, 8> places;
+    for (qsizetype at = source.indexOf(key); at >= 0; at = source.indexOf(key, at + key.size())) {
+        places.append(int(at));
+    }
+    if (places.isEmpty()) {
+        return;
+    }
+    QString result;
+    result.resize(int(text.size() + places.size() * (value.size() - key.size())));
+    QChar* to = result.data();
+    int from = 0;
+    for (const int at : places) {
+        to = std::copy(source.begin() + from, source.begin() + at, to);
+        to = std::copy(value.begin(), value.end(), to);
+        from = at + int(key.size());
+    }
+    std::copy(source.begin() + from, source.end(), to);
+    text = std::move(result);
+}
+
 // Finds each pair's occurrences in the original text once and builds the result once; where the
 // occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
 void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)

@@ -252,7 +252,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -294,7 +294,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__top__"), number(top)},
          {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
         quint64(1) << 1);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -361,7 +361,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), drag_label(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -424,7 +424,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -462,7 +462,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -507,7 +507,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -534,9 +534,10 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
     // Named as what it does: the screen's question already names the answer before it.
     const QString start = spec_text(QStringLiteral("publish.start"));
-    html.replace(QLatin1String("__label__"), start.isEmpty() ? name_attributes(screen, data)
-                                                             : QStringLiteral("aria-label=\"") +
-                                                                   attribute_text(start) + QLatin1Char('"'));
+    zv_build_text::replace_all(html, QLatin1String("__label__"),
+                               start.isEmpty() ? name_attributes(screen, data)
+                                               : QStringLiteral("aria-label=\"") + attribute_text(start) +
+                                                     QLatin1Char('"'));
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
