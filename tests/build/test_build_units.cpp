@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QtTest>
 
 #include <limits>
@@ -625,11 +626,10 @@ private slots:
         for (int round = 0; round < 3000; ++round) {
             const QString text = drawn_text(QStringLiteral("_a_b"), 12);
             const QPair<QString, QString>& key = keys.at(zv_random::bounded(int(keys.size())));
-            const QByteArray latin = key.first.toLatin1();
             QString ours = text;
-            zv_build_text::replace_all(ours, QLatin1String(latin), key.second);
+            zv_build_text::replace_all(ours, QStringMatcher(key.first), key.second);
             QString qt = text;
-            qt.replace(QLatin1String(latin), key.second);
+            qt.replace(key.first, key.second);
             if (ours != qt) {
                 QFAIL(qPrintable(text + QStringLiteral(" key ") + key.first));
             }

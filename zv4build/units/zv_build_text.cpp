@@ -493,30 +493,32 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
     text = fill_in_turn(text, keys, values.constData(), int(values.size()), template_values);
 }
 
-void zv_build_text::replace_all(QString& text, QLatin1String key, const QString& value)
+void zv_build_text::replace_all(QString& text, const QStringMatcher& key, const QString& value)
 {
-    if (key.size() == 0) {
-        text.replace(key, value);
+    const int key_size = int(key.pattern().size());
+    if (key_size == 0) {
+        text.replace(key.pattern(), value);
         return;
     }
-    const QStringView source(text);
+    const QChar* const source = text.constData();
+    const int size = int(text.size());
     QVarLengthArray<int, 8> places;
-    for (qsizetype at = source.indexOf(key); at >= 0; at = source.indexOf(key, at + key.size())) {
-        places.append(int(at));
+    for (int at = key.indexIn(source, size, 0); at >= 0; at = key.indexIn(source, size, at + key_size)) {
+        places.append(at);
     }
     if (places.isEmpty()) {
         return;
     }
     QString result;
-    result.resize(int(text.size() + places.size() * (value.size() - key.size())));
+    result.resize(size + int(places.size()) * (int(value.size()) - key_size));
     QChar* to = result.data();
     int from = 0;
     for (const int at : places) {
-        to = std::copy(source.begin() + from, source.begin() + at, to);
+        to = std::copy(source + from, source + at, to);
         to = std::copy(value.begin(), value.end(), to);
-        from = at + int(key.size());
+        from = at + key_size;
     }
-    std::copy(source.begin() + from, source.end(), to);
+    std::copy(source + from, source + size, to);
     text = std::move(result);
 }
 

@@ -6,6 +6,7 @@
 #include "zv_marks_array.h"
 
 #include <QSize>
+#include <QStringMatcher>
 
 #include <cmath>
 
@@ -76,6 +77,9 @@ s_answers read_menu_answers(const zv_build_record& data, long long floor)
     }
     return answers;
 }
+
+// The place of an answer element's label in its filled template.
+const QStringMatcher label_key(QStringLiteral("__label__"));
 
 QStringList quoted_all(const QStringList& texts)
 {
@@ -252,7 +256,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -294,7 +298,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__top__"), number(top)},
          {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
         quint64(1) << 1);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -361,7 +365,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), drag_label(screen, data));
+    zv_build_text::replace_all(html, label_key, drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -424,7 +428,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -462,7 +466,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -507,7 +511,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -534,7 +538,7 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
     // Named as what it does: the screen's question already names the answer before it.
     const QString start = spec_text(QStringLiteral("publish.start"));
-    zv_build_text::replace_all(html, QLatin1String("__label__"),
+    zv_build_text::replace_all(html, label_key,
                                start.isEmpty() ? name_attributes(screen, data)
                                                : QStringLiteral("aria-label=\"") + attribute_text(start) +
                                                      QLatin1Char('"'));
