@@ -490,7 +490,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, pairs);
         QFETCH(QString, expected);
-        QList<QPair<QString, QString>> list;
+        QVector<QPair<QString, QString>> list;
         QStringList keys;
         QVector<QStringView> values;
         for (int i = 0; i + 1 < pairs.size(); i += 2) {

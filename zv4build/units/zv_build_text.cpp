@@ -273,7 +273,7 @@ struct s_placeholder_hit
 };
 
 // The places of the keys in text, in order; false where two keys overlap (the order then matters).
-bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
+bool find_hits(const QString& text, const QVector<QPair<QString, QString>>& pairs,
                QVector<s_placeholder_hit>& hits)
 {
     // One scan over the text: at each place, the keys that match there.
@@ -351,7 +351,7 @@ struct s_found_places
     bool found = false;
 };
 
-void find_places(s_found_places& entry, const QString& text, const QList<QPair<QString, QString>>& pairs)
+void find_places(s_found_places& entry, const QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     entry.hits.clear();
     entry.found = find_hits(text, pairs, entry.hits);
@@ -359,7 +359,7 @@ void find_places(s_found_places& entry, const QString& text, const QList<QPair<Q
 
 // The templates filled last, read once each. A template's text is shared, not copied, by every fill,
 // so one held here is the same unchanged text while its data pointer matches.
-const zv_build_template& held_template(const QString& text, const QList<QPair<QString, QString>>& pairs)
+const zv_build_template& held_template(const QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     struct s_held
     {
@@ -398,7 +398,7 @@ const zv_build_template& held_template(const QString& text, const QList<QPair<QS
 }
 
 // A shared template, filled again and again: read once, then filled from its parts.
-void fill_held(QString& text, const QList<QPair<QString, QString>>& pairs, quint64 template_values)
+void fill_held(QString& text, const QVector<QPair<QString, QString>>& pairs, quint64 template_values)
 {
     const zv_build_template& read = held_template(text, pairs);
     QVarLengthArray<QStringView, 32> values;
@@ -414,7 +414,7 @@ void fill_held(QString& text, const QList<QPair<QString, QString>>& pairs, quint
 
 bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places)
 {
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     for (const QString& key : keys) {
         pairs.append({key, QString()});
     }
@@ -477,7 +477,7 @@ QString zv_build_text::fill_in_turn(QStringView text, const QStringList& keys, c
     return filled;
 }
 
-void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs,
+void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs,
                                      quint64 template_values)
 {
     if (!pairs.isEmpty() && !text.isDetached()) {
@@ -524,7 +524,7 @@ void zv_build_text::replace_all(QString& text, const QStringMatcher& key, const 
 
 // Finds each pair's occurrences in the original text once and builds the result once; where the
 // occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
-void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
+void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     if (pairs.isEmpty()) {
         return;
@@ -570,7 +570,7 @@ QStringList zv_build_text::list_entries(const QString& list_template)
 
 void zv_build_text::apply_replacements(QString& text, const QStringList& entries)
 {
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     for (const QString& entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() >= 2) {

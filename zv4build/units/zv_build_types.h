@@ -84,7 +84,7 @@ struct s_screen_build
     QString screen_page;
     // The replacements of the page template, made with "__screen_inner_html__" last when the screen
     // closes.
-    QList<QPair<QString, QString>> screen_page_pairs;
+    QVector<QPair<QString, QString>> screen_page_pairs;
     QString screen_inner_html;
     QString element_html;
     QStringList screen_element_types;
@@ -142,7 +142,7 @@ struct s_build_run
     // The screen reference's template and its replacements, filled per screen: the value of "__text__"
     // is the content's id and a blank, to which each screen adds its name.
     QString screen_reference_template;
-    QList<QPair<QString, QString>> screen_reference_pairs;
+    QVector<QPair<QString, QString>> screen_reference_pairs;
     QString screen_background_html;
     // The size of the last screen's inner page, the room the next one starts with.
     int last_inner_size = 0;

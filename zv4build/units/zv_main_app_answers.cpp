@@ -162,7 +162,7 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
     const int place = screen.results_text_list.indexOf(id);
     const QString link = element_id(data.get_string(QStringLiteral("text_link")));
     QString entry = m_run.results_template_record.get_string(entry_name);
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     if (options) {
         pairs.append({QStringLiteral("__options__"), *options});
     }
@@ -222,7 +222,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     QString html = template_text(QStringLiteral("menu"));
     // The box and the look, then the options, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{
+    QVector<QPair<QString, QString>> pairs{
         {QStringLiteral("__id__"), id},
         {QStringLiteral("__height__"), number(height)},
         {QStringLiteral("__width__"), number(width)},
@@ -343,7 +343,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
     }
     QString html = template_text(QStringLiteral("drag"));
     // The id, the image, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     int left = bounded_int(data, QStringLiteral("position.left"), 100);
     int top = bounded_int(data, QStringLiteral("position.top"), 100);
     int width = bounded_int(data, QStringLiteral("position.width"), 100);
@@ -415,7 +415,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
     }
     QString html = template_text(QStringLiteral("true_false"));
     // The id, the images, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     const QSize size = place_button_images(pairs, id, data, true);
     const int width = size.width();
     const int height = size.height();
@@ -454,7 +454,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
     }
     QString html = template_text(QStringLiteral("button"));
     // The id, the images, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     const QSize size = place_button_images(pairs, id, data, false);
     const int width = size.width();
     const int height = size.height();
@@ -489,7 +489,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     // The box, the colour, the opacities, the id and the layer, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{
+    QVector<QPair<QString, QString>> pairs{
         {QStringLiteral("__height__"), number(height)},
         {QStringLiteral("__width__"), number(width)},
         {QStringLiteral("__left__"), number(left)},
@@ -546,7 +546,7 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
     screen.screen_inner_html += html;
 }
 
-QSize zv_main_app::place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,
+QSize zv_main_app::place_button_images(QVector<QPair<QString, QString>>& pairs, const QString& id,
                                        const zv_build_record& data, bool true_false)
 {
     const QString style = number(data.get_int(QStringLiteral("style")));

@@ -84,7 +84,7 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
         {QStringLiteral("__bg_colour__"), m_style_settings.get_string(QStringLiteral("background.colour"))}};
     QString reference = m_run.screen_reference_template;
     if (!m_run.screen_reference_pairs.isEmpty()) {
-        QList<QPair<QString, QString>> pairs = m_run.screen_reference_pairs;
+        QVector<QPair<QString, QString>> pairs = m_run.screen_reference_pairs;
         for (auto& pair : pairs) {
             if (pair.first == QLatin1String("__text__")) {
                 pair.second += screen_id;
@@ -241,7 +241,7 @@ void zv_main_app::add_overall_score(s_screen_build& screen) const
                      u"overall_score");
 }
 
-void zv_main_app::add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen)
+void zv_main_app::add_screen_id(QVector<QPair<QString, QString>>& pairs, const s_screen_build& screen)
 {
     if (!screen.is_prep()) {
         pairs.append(
@@ -260,7 +260,7 @@ QString zv_main_app::close_results_text(s_screen_build& screen, bool question) c
         if (screen.question_texts.contains(screen.results_text_list.at(i)))
             entries[i].clear();
     entries.removeAll(QString());
-    QList<QPair<QString, QString>> screen_name;
+    QVector<QPair<QString, QString>> screen_name;
     add_screen_id(screen_name, screen);
     QString footer =
         results.get_string(question ? QStringLiteral("screen_footer") : QStringLiteral("prep_screen_footer"));
@@ -270,7 +270,7 @@ QString zv_main_app::close_results_text(s_screen_build& screen, bool question) c
         QString header = results.get_string(question ? QStringLiteral("screen_header")
                                                      : QStringLiteral("prep_screen_header"));
         zv_build_text::replace_in_order(
-            header, QList<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} + screen_name);
+            header, QVector<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} + screen_name);
         entries.prepend(header);
     }
     return entries.join(QLatin1Char('\n'));
