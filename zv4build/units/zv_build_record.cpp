@@ -4,14 +4,6 @@
 
 namespace {
 
-uint add_to_hash(uint hash, QStringView text)
-{
-    for (const QChar c : text) {
-        hash = hash * 31 + c.unicode();
-    }
-    return hash;
-}
-
 // An optional "-" and one to eighteen digits "0" to "9", nothing else (too few to overflow): read as
 // toLongLong reads it. False for anything else, which toLongLong itself reads.
 bool plain_whole_number(const QStringRef& text, long long& value)
@@ -93,11 +85,10 @@ void zv_build_record::index() const
     }
 }
 
-const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QStringView name, int from,
-                                                         int end) const
+const zv_build_record::s_tag* zv_build_record::first_tag(uint hash, QStringView prefix, QStringView name,
+                                                         int from, int end) const
 {
     const int length = int(prefix.size() + name.size());
-    const uint hash = add_to_hash(add_to_hash(0, prefix), name);
     const QChar* const text = m_indexed_text.constData();
     for (int i = m_buckets[hash & (m_buckets.size() - 1)]; i >= 0; i = m_tags[size_t(i)].next) {
         const s_tag& tag = m_tags[size_t(i)];
@@ -116,12 +107,20 @@ const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QSt
 
 bool zv_build_record::find(QStringView name, int& begin, int& end) const
 {
-    const s_tag* open = first_tag(QStringView(), name, begin, end);
+    // The closing tag's hash from the name's: "/" goes in first, so it is carried through every
+    // character after it.
+    uint hash = 0;
+    uint carried = 1;
+    for (const QChar c : name) {
+        hash = hash * 31 + c.unicode();
+        carried *= 31;
+    }
+    const s_tag* open = first_tag(hash, QStringView(), name, begin, end);
     if (!open) {
         return false;
     }
     const int value_begin = open->position + int(name.size()) + 2;
-    const s_tag* close = first_tag(QStringView(u"/"), name, value_begin, end);
+    const s_tag* close = first_tag(uint('/') * carried + hash, QStringView(u"/"), name, value_begin, end);
     if (!close) {
         return false;
     }

@@ -40,8 +40,9 @@ private:
     };
     // The value range [begin, end) of the first element of name within [begin, end); false for none.
     bool find(QStringView name, int& begin, int& end) const;
-    // The first tag "<" + prefix + name + ">" (prefix "/" or nothing) that lies within [from, end).
-    const s_tag* first_tag(QStringView prefix, QStringView name, int from, int end) const;
+    // The first tag "<" + prefix + name + ">" (prefix "/" or nothing) that lies within [from, end);
+    // hash is that of prefix + name.
+    const s_tag* first_tag(uint hash, QStringView prefix, QStringView name, int from, int end) const;
     void index() const;
     // The value of key in the indexed text (null where the record holds none), found in one walk over
     // the key; false for a key that names no indexed tag.
