@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Where a marked element shows its result: nothing, a percentage text, or a score bar to the right,
 // left, below or above.
 enum e_show_ps
@@ -70,6 +72,14 @@ struct s_feedback
     QString control_link;
 };
 
+// An object of a screen: its tag name, the id it stands under in the pages and scripts, its data.
+struct s_screen_object
+{
+    QString tag;
+    QString id;
+    zv_build_record data;
+};
+
 // The state of the screen being built, made afresh for each screen.
 struct s_screen_build
 {
@@ -98,8 +108,8 @@ struct s_screen_build
     QList<s_feedback> feedback_list;
     QList<QStringList> shape_list;
     QHash<QString, QString> text_by_id;
-    // The objects in object_list order: tag name and data, at most 500, up to the first empty one.
-    QList<QPair<QString, zv_build_record>> objects;
+    // The objects in object_list order, at most 500, up to the first empty one.
+    std::vector<s_screen_object> objects;
 
     bool is_prep() const { return screen_type == 1; }
     bool is_feedback_target(const QString& id) const;

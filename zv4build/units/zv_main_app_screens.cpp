@@ -101,28 +101,28 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
 
     read_objects(screen);
     for (const auto& object : screen.objects) {
-        const int type = int(object.second.get_int(QStringLiteral("otype")));
-        const QString id = element_id(object.first);
+        const int type = int(object.data.get_int(QStringLiteral("otype")));
+        const QString& id = object.id;
         if (type == e_zvob::picture) {
-            const QString link = object.second.get_string(QStringLiteral("display_link_0"));
+            const QString link = object.data.get_string(QStringLiteral("display_link_0"));
             if (!link.isEmpty()) {
                 screen.picture_link_targets.append(element_id(link));
             }
         } else if (type == e_zvob::feedback) {
             s_feedback feedback;
-            feedback.fb_target = int(object.second.get_int(QStringLiteral("fb_target")));
-            feedback.fb_condition = int(object.second.get_int(QStringLiteral("fb_condition"), 1));
-            feedback.top = int(object.second.get_int(QStringLiteral("position.top")));
-            feedback.fb_mark_1 = int(object.second.get_int(QStringLiteral("fb_mark_1")));
-            feedback.fb_mark_2 = int(object.second.get_int(QStringLiteral("fb_mark_2")));
+            feedback.fb_target = int(object.data.get_int(QStringLiteral("fb_target")));
+            feedback.fb_condition = int(object.data.get_int(QStringLiteral("fb_condition"), 1));
+            feedback.top = int(object.data.get_int(QStringLiteral("position.top")));
+            feedback.fb_mark_1 = int(object.data.get_int(QStringLiteral("fb_mark_1")));
+            feedback.fb_mark_2 = int(object.data.get_int(QStringLiteral("fb_mark_2")));
             for (int k = 0; k < 5; ++k) {
-                const QString link = object.second.get_string(QStringLiteral("display_link_") + number(k));
+                const QString link = object.data.get_string(QStringLiteral("display_link_") + number(k));
                 if (!link.isEmpty()) {
                     feedback.display_links.append(element_id(link));
                 }
             }
-            feedback.text_link = element_id(object.second.get_string(QStringLiteral("text_link")));
-            feedback.control_link = element_id(object.second.get_string(QStringLiteral("control_link")));
+            feedback.text_link = element_id(object.data.get_string(QStringLiteral("text_link")));
+            feedback.control_link = element_id(object.data.get_string(QStringLiteral("control_link")));
             int place = 0;
             while (place < screen.feedback_list.size() &&
                    screen.feedback_list.at(place).top <= feedback.top) {
@@ -130,8 +130,8 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
             }
             screen.feedback_list.insert(place, feedback);
         } else if (type == e_zvob::shape) {
-            const zv_build_record& data = object.second;
-            screen.shape_list.append({object.first,
+            const zv_build_record& data = object.data;
+            screen.shape_list.append({object.tag,
                                       number(bounded_int(data, QStringLiteral("position.left"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.top"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.width"), 100)),
@@ -139,14 +139,14 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
                                       zv_build_text::html_text(data.get_string(QStringLiteral("name")))});
         } else if (type == e_zvob::text) {
             screen.text_by_id.insert(
-                id, zv_build_text::zvml_plain_text(object.second.get_string(QStringLiteral("zvml"))));
+                id, zv_build_text::zvml_plain_text(object.data.get_string(QStringLiteral("zvml"))));
         }
     }
 
     screen.results_header_placed = false;
     for (const auto& object : screen.objects) {
         screen.element_html.clear();
-        write_object(screen, element_id(object.first), object.second);
+        write_object(screen, object.id, object.data);
     }
     close_screen(screen, entry);
 }
@@ -163,12 +163,13 @@ void zv_main_app::read_objects(s_screen_build& screen)
         }
         // The id names files and stands in pages and scripts as it is: anything but letters, digits
         // and "_" after shortening could reach outside the published folder or into the markup.
-        if (!zv_build_text::is_plain_id(element_id(tag))) {
+        QString id = element_id(tag);
+        if (!zv_build_text::is_plain_id(id)) {
             m_database_settings.log_event(
                 sev_warning, QStringLiteral("Object id not usable, object left out: ") + tag, event_editor);
             continue;
         }
-        screen.objects.append(qMakePair(tag, data));
+        screen.objects.push_back({std::move(tag), std::move(id), data});
     }
 }
 
