@@ -135,6 +135,22 @@ private slots:
                  expected);
     }
 
+    // A template changed between two elements is the one the second is filled from, and so is a style.
+    void fills_each_score_from_the_templates_as_they_stand()
+    {
+        zv_main_app app(1);
+        app.template_table.insert(QStringLiteral("percent_text"), QStringLiteral("p__left__,__top__"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("p250,188"));
+        app.template_table.insert(QStringLiteral("percent_text"),
+                                  QStringLiteral("q__top__ __shade_colour__"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("q188 "));
+        app.m_style_settings = zv_string(QStringLiteral("<score><shade_colour>f00</shade_colour></score>"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("q188 f00"));
+    }
+
     // The message reader takes the frames' bodies from the bytes themselves when they are all ASCII and
     // through the tagged-text queue otherwise: either way it keeps and builds what the queue would.
     void reads_frames_as_the_message_queue_does_data()

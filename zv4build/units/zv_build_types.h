@@ -121,6 +121,8 @@ struct s_element_look
 {
     bool read = false;
     QString style_text;
+    // The template set the templates were read from, while it stays as it was.
+    QHash<QString, QString> templates;
     zv_build_template ticks;
     zv_build_template score;
     zv_build_template percent;
