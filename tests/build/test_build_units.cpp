@@ -151,6 +151,33 @@ private slots:
                  QStringLiteral("q188 f00"));
     }
 
+    // An answer element with no text of its own to name it is labelled by its own screen's name.
+    void labels_each_screens_answers_by_its_own_name()
+    {
+        const auto screen = [](const char* zvid, const char* name) {
+            return QStringLiteral("<zvid>%1</zvid><screen_id>%2</screen_id><object_list><zv_object-%1-b>"
+                                  "<otype>4</otype><position><left>10</left><top>10</top><width>40</width>"
+                                  "<height>40</height></position></zv_object-%1-b></object_list>")
+                .arg(QLatin1String(zvid), QLatin1String(name));
+        };
+        const QString body =
+            QStringLiteral("<cmd>start</cmd><zv_all_files>") + screen("s1", "First") +
+            QStringLiteral("zvv66qk") + screen("s2", "Second") +
+            QStringLiteral("</zv_all_files><zv_content_record><name>Labels</name><screen_list>"
+                           "s1,s2</screen_list></zv_content_record><publish_type>3</publish_type>");
+        zv_encrypt cipher;
+        cipher.initialize();
+        zv_main_app app(1);
+        app.msg_received("<zv_message>" + cipher.encrypt_array(body.toUtf8()) + "</zv_message><zvend>");
+        const auto page = [&app](const char* name) {
+            const int at = app.built_file_names.indexOf(QLatin1String(name));
+            return at < 0 ? QString() : QString::fromUtf8(app.built_file_data.at(at));
+        };
+        QVERIFY(page("q0.html").contains(QLatin1String("aria-label=\"First\"")));
+        QVERIFY(page("q1.html").contains(QLatin1String("aria-label=\"Second\"")));
+        QVERIFY(!page("q1.html").contains(QLatin1String("aria-label=\"First\"")));
+    }
+
     // The message reader takes the frames' bodies from the bytes themselves when they are all ASCII and
     // through the tagged-text queue otherwise: either way it keeps and builds what the queue would.
     void reads_frames_as_the_message_queue_does_data()

@@ -88,6 +88,8 @@ struct s_screen_build
     QStringList published_selections;
     QStringList results_text_list;
     QStringList results_text_shell;
+    // The label of an answer element named by the screen's name, made at the first such element.
+    mutable QString screen_label;
     // The texts that an answer's results line names as its question: not listed again on their own.
     QSet<QString> question_texts;
     bool results_header_placed = false;

@@ -150,9 +150,13 @@ QString zv_main_app::name_attributes(const s_screen_build& screen, const zv_buil
             return QStringLiteral("aria-labelledby=\"") + attribute_text(title) + QLatin1Char('"');
         }
     }
-    return QStringLiteral("aria-label=\"") +
-           attribute_text(zv_string::typed_text(screen.screen_data.get_string(QStringLiteral("screen_id")))) +
-           QLatin1Char('"');
+    if (screen.screen_label.isEmpty()) {
+        screen.screen_label = QStringLiteral("aria-label=\"") +
+                              attribute_text(zv_string::typed_text(
+                                  screen.screen_data.get_string(QStringLiteral("screen_id")))) +
+                              QLatin1Char('"');
+    }
+    return screen.screen_label;
 }
 
 void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
