@@ -1,5 +1,6 @@
 #include "zv_page_common.h"
 
+#include "zv_marked_cell.h"
 #include "zv_modal.h"
 #include "zv_widget.h"
 
@@ -511,8 +512,8 @@ void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int f
 {
     bool first_cut = false;
     bool second_cut = false;
-    table->setItem(at, first_column, new QTableWidgetItem(import_field(row.fields.value(0), &first_cut)));
-    table->setItem(at, second_column, new QTableWidgetItem(import_field(row.fields.value(1), &second_cut)));
+    table->setItem(at, first_column, new zv_marked_cell(import_field(row.fields.value(0), &first_cut)));
+    table->setItem(at, second_column, new zv_marked_cell(import_field(row.fields.value(1), &second_cut)));
     if (first_cut || second_cut)
         changed.append({row.line, QStringLiteral("import_reason_field_cut")});
 }
@@ -869,7 +870,7 @@ QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QStr
 {
     QTableWidgetItem* item = table->item(row, column);
     if (!item) {
-        item = new QTableWidgetItem(text);
+        item = new zv_marked_cell(text);
         table->setItem(row, column, item);
     }
     return item;
@@ -877,7 +878,12 @@ QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QStr
 
 void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
 {
-    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
+    const QColor shade = colour.isEmpty() ? QColor(Qt::transparent) : QColor(colour);
+    if (item->type() == zv_marked_cell::kind) {
+        static_cast<zv_marked_cell*>(item)->mark(shade, tip);
+        return;
+    }
+    item->setBackground(QBrush(shade));
     item->setToolTip(tip);
 }
 

@@ -158,7 +158,7 @@ QTableWidgetItem* natural_item(const QString& text);
 // A cell's text simplified, empty without item.
 QString simplified_cell_text(const QTableWidget* table, int row, int column);
 
-// The cell's item, made with the text when the cell has none.
+// The cell's item, made with the text when the cell has none (a cell that holds the create run's marks).
 QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text = QString());
 
 // Marks a create-table cell with a background colour (transparent when empty) and the reason.
