@@ -98,7 +98,9 @@ void zv_page_accounts::create_accounts_slot()
         QTableWidgetItem* name_item = cell_item(table, row, name_column);
         QTableWidgetItem* users_item = cell_item(table, row, users_column, QStringLiteral("0"));
         QTableWidgetItem* results_item = cell_item(table, row, results_column, QStringLiteral("0"));
-        QTableWidgetItem* id_item = cell_item(table, row, id_number_column);
+        // An id number left out stays an empty cell, unmade: an import of many names gives none.
+        QTableWidgetItem* id_item = id_number.isEmpty() ? table->item(row, id_number_column)
+                                                        : cell_item(table, row, id_number_column);
         // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
         const QString users = users_item->text().simplified();
         const QString results = results_item->text().simplified();
@@ -114,8 +116,10 @@ void zv_page_accounts::create_accounts_slot()
         if (!name.isEmpty())
             name[0] = name.at(0).toUpper();
         name_item->setText(name);
-        id_item->setText(id_number);
-        mark_cell(id_item, QString(), QString());
+        if (id_item) {
+            id_item->setText(id_number);
+            mark_cell(id_item, QString(), QString());
+        }
         if (const QString refusal = station_refusal(m_spec, id_number); !refusal.isEmpty()) {
             mark_cell(id_item, rejected_colour, refusal);
             row_ok = false;
