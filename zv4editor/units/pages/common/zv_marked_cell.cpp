@@ -49,7 +49,7 @@ void zv_marked_cell::setData(int role, const QVariant& value)
     if (QTableWidgetItem::data(role) != value)
         QTableWidgetItem::setData(role, value);
     else if (shown != value)
-        tell({role});
+        tell(role);
 }
 
 void zv_marked_cell::mark(const QColor& colour, const QString& tip)
@@ -60,18 +60,19 @@ void zv_marked_cell::mark(const QColor& colour, const QString& tip)
     m_holds_tip = true;
     m_colour = colour;
     m_tip = tip;
-    tell({Qt::BackgroundRole, Qt::ToolTipRole});
+    tell(Qt::BackgroundRole, Qt::ToolTipRole);
 }
 
-void zv_marked_cell::tell(const QVector<int>& roles) const
+void zv_marked_cell::tell(int role, int other_role) const
 {
     QTableWidget* table = tableWidget();
     if (!table)
         return;
-    // A cell batch blocks the model's signals for a slice and tells the view once at its end.
+    // A cell batch blocks the model's signals for a slice and tells the view once at its end; the
+    // roles are made only for a table that hears.
     QAbstractItemModel* model = table->model();
     if (model->signalsBlocked())
         return;
     const QModelIndex cell = model->index(row(), column());
-    emit model->dataChanged(cell, cell, roles);
+    emit model->dataChanged(cell, cell, other_role < 0 ? QVector<int>{role} : QVector<int>{role, other_role});
 }

@@ -27,7 +27,7 @@ public:
 
 private:
     bool holds(int role) const;
-    void tell(const QVector<int>& roles) const;
+    void tell(int role, int other_role = -1) const;
 
     bool m_holds_background = false;
     bool m_holds_tip = false;
