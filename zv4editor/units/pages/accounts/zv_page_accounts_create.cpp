@@ -73,6 +73,7 @@ void zv_page_accounts::create_accounts_slot()
     {
         zv_name_set known_names;
         zv_name_set run_names;
+        QString lower;
         bool problems = false;
         zv_text_chunks body;
     };
@@ -102,8 +103,8 @@ void zv_page_accounts::create_accounts_slot()
         QTableWidgetItem* id_item = id_number.isEmpty() ? table->item(row, id_number_column)
                                                         : cell_item(table, row, id_number_column);
         // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
-        const QString users = users_item->text().simplified();
-        const QString results = results_item->text().simplified();
+        const QString users = simplified_text(users_item->text());
+        const QString results = simplified_text(results_item->text());
         bool row_ok = true;
         const bool long_enough = name.size() >= min_name_length;
         if (!long_enough) {
@@ -139,7 +140,7 @@ void zv_page_accounts::create_accounts_slot()
             mark_cell(results_item, QString(), QString());
         }
         if (long_enough) {
-            const QString lower = name.toLower();
+            const QStringView lower = lower_case(name, check->lower);
             if (const QString refusal = station_refusal(m_spec, name); !refusal.isEmpty()) {
                 mark_cell(name_item, rejected_colour, refusal);
                 row_ok = false;

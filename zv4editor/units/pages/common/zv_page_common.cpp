@@ -861,9 +861,37 @@ QString cell_text(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
+QString simplified_text(const QString& text)
+{
+    const QChar* letters = text.constData();
+    const int size = text.size();
+    bool simple = size == 0 || (!letters[0].isSpace() && !letters[size - 1].isSpace());
+    for (int i = 1; simple && i < size; ++i)
+        simple = !letters[i].isSpace() || (letters[i] == QLatin1Char(' ') && !letters[i - 1].isSpace());
+    return simple ? text : text.simplified();
+}
+
+QStringView lower_case(const QString& text, QString& room)
+{
+    const int size = text.size();
+    const QChar* letters = text.constData();
+    if (!std::all_of(letters, letters + size, [](QChar letter) { return letter.unicode() < 0x80; })) {
+        room = text.toLower();
+        return room;
+    }
+    // Plain ASCII: a letter's lower case is its own, and the room is written in place.
+    room.resize(size);
+    QChar* lowered = room.data();
+    for (int i = 0; i < size; ++i) {
+        const ushort letter = letters[i].unicode();
+        lowered[i] = QChar(letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter);
+    }
+    return room;
+}
+
 QString simplified_cell_text(const QTableWidget* table, int row, int column)
 {
-    return cell_text(table, row, column).simplified();
+    return simplified_text(cell_text(table, row, column));
 }
 
 QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text)

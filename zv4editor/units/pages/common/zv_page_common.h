@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <Qt>
 
 #include <functional>
@@ -155,6 +156,12 @@ QString cell_text(const QTableWidget* table, int row, int column);
 // A found table's text cell that sorts naturally: "Year 7" before "Year 10", case aside.
 QTableWidgetItem* natural_item(const QString& text);
 
+// The text as QString::simplified() gives it, the text itself (not a copy) when nothing changes: a
+// create run reads every cell of many rows so.
+QString simplified_text(const QString& text);
+// The text lower-cased as QString::toLower() does it, written into room, which the caller keeps for
+// the next text (a create run lower-cases every name it checks).
+QStringView lower_case(const QString& text, QString& room);
 // A cell's text simplified, empty without item.
 QString simplified_cell_text(const QTableWidget* table, int row, int column);
 
