@@ -7,6 +7,7 @@
 #include <QStringBuilder>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zv_page_common;
@@ -24,6 +25,13 @@ const QString rejected_colour = QStringLiteral("#ff8888");
 // A whole number of 0 or more: quotas cannot be negative.
 bool is_count(const QString& value)
 {
+    // Digits alone, too few to overflow, are one: most rows hold such a number, and reading it as
+    // the locale reads numbers costs a tenth of a row's check.
+    constexpr int safe_digits = 18;
+    if (!value.isEmpty() && value.size() <= safe_digits &&
+        std::all_of(value.begin(), value.end(),
+                    [](QChar letter) { return letter >= QLatin1Char('0') && letter <= QLatin1Char('9'); }))
+        return true;
     bool number = false;
     const long long count = value.toLongLong(&number, 10);
     return number && count >= 0;
