@@ -555,17 +555,6 @@ std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_stri
     return steps;
 }
 
-bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
-                        const QStringList& header, s_import* import, QString* problem)
-{
-    const std::unique_ptr<import_steps> steps =
-        choose_import_steps(parent, spec, last_directory, header, problem);
-    if (!steps)
-        return false;
-    *import = steps->take();
-    return true;
-}
-
 QString no_lines_message(const zv_string& spec, const QString& no_lines_key, const s_import& import)
 {
     const QString report = import_report(spec, import);

@@ -310,13 +310,8 @@ void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int f
 // folder when that exists, else the home folder; always ending in "/", never the program's folder.
 QString dialog_folder(const QString& wanted);
 
-// Asks for an import file in last_directory (which then becomes the file's folder) and reads it with
-// the export's header left out. False when the user cancelled or the file cannot be read; problem is
-// then the message to show (empty on a cancel).
-bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
-                        const QStringList& header, s_import* import, QString* problem);
-
-// The same, the file opened to be read in steps: null when the user cancelled or the file cannot be
+// Asks for an import file in last_directory (which then becomes the file's folder) and opens it to be
+// read in steps, the export's header left out: null when the user cancelled or the file cannot be
 // read or is not UTF-8, problem then holding the message to show (empty on a cancel).
 std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_string& spec,
                                                   QString& last_directory, const QStringList& header,
