@@ -679,11 +679,12 @@ private slots:
         }
     }
 
-    // An object id is plain exactly where the pattern "^[A-Za-z0-9_]+$" matches it (its "$" before a
-    // last line feed too): the cases at the edges, then short texts drawn at random.
+    // An object id is plain exactly where it is letters, digits and "_" to its very end (no last line
+    // feed, which "$" alone lets through): the cases at the edges, then short texts drawn at random.
     void tells_plain_ids_as_the_pattern_does()
     {
-        const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+        const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+\\z"));
+        QVERIFY(!zv_build_text::is_plain_id(QStringLiteral("a\n")));
         QStringList ids{"",   "a",     "Z9_", "zv_1", "-", "a-b",  "a b",    "a\n",
                         "\n", "a\n\n", "\na", "a\r",  "é", "a/..", "AZaz09", "a\u0660",
                         "_",  "a.b",   "@",   "[",    "`", "{",    "/",      ":"};

@@ -178,12 +178,9 @@ QString zv_build_text::short_selection(QString selection)
 
 bool zv_build_text::is_plain_id(const QString& id)
 {
-    // What "^[A-Za-z0-9_]+$" matches, without a pattern match per object: its "$" also matches before
-    // one line feed that ends the text.
-    qsizetype size = id.size();
-    if (size > 1 && id.at(size - 1) == QLatin1Char('\n')) {
-        --size;
-    }
+    // Letters, digits and "_" to the very end: a last line feed would reach file names and break the
+    // scripts' quoted strings.
+    const qsizetype size = id.size();
     if (size == 0) {
         return false;
     }
