@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QStringMatcher>
 #include <QtTest>
 
 #include <limits>
@@ -176,6 +175,27 @@ private slots:
         QVERIFY(page("q0.html").contains(QLatin1String("aria-label=\"First\"")));
         QVERIFY(page("q1.html").contains(QLatin1String("aria-label=\"Second\"")));
         QVERIFY(!page("q1.html").contains(QLatin1String("aria-label=\"First\"")));
+    }
+
+    // A typed answer that reads like the label's placeholder is an answer: only the template's own
+    // placeholder takes the label.
+    void keeps_a_typed_answer_that_reads_like_the_label()
+    {
+        const QString body = QStringLiteral(
+            "<cmd>start</cmd><zv_all_files><zvid>s1</zvid><screen_id>First</screen_id><object_list>"
+            "<zv_object-s1-m><otype>7</otype><marks_array>__label__<q3m>100<z6v>b<q3m>0</marks_array>"
+            "<position><left>10</left><top>10</top><width>40</width><height>20</height></position>"
+            "</zv_object-s1-m></object_list></zv_all_files><zv_content_record><name>Labels</name>"
+            "<screen_list>s1</screen_list></zv_content_record><publish_type>3</publish_type>");
+        zv_encrypt cipher;
+        cipher.initialize();
+        zv_main_app app(1);
+        app.msg_received("<zv_message>" + cipher.encrypt_array(body.toUtf8()) + "</zv_message><zvend>");
+        const int at = app.built_file_names.indexOf(QStringLiteral("q0.html"));
+        QVERIFY(at >= 0);
+        const QString page = QString::fromUtf8(app.built_file_data.at(at));
+        QVERIFY2(page.contains(QLatin1String("<option>__label__</option>")), qPrintable(page));
+        QCOMPARE(page.count(QLatin1String("aria-label=\"First\"")), 1);
     }
 
     // The message reader takes the frames' bodies from the bytes themselves when they are all ASCII and
@@ -656,26 +676,6 @@ private slots:
         }
         for (const long long value : values) {
             QCOMPARE(zv_build_text::number(value), QString::number(value));
-        }
-    }
-
-    // Each place of a key replaced as QString::replace replaces it: overlapping places, a value holding the
-    // key, an empty key or value, texts drawn at random.
-    void replaces_a_key_as_qt_does()
-    {
-        zv_random::seed(20261231);
-        const QList<QPair<QString, QString>> keys{{"_a_", "x"}, {"_a_", ""}, {"_a_", "_a_a_"}, {"aa", "a"},
-                                                  {"", "-"},    {"_", "__"}, {"b", "\u00e9"}};
-        for (int round = 0; round < 3000; ++round) {
-            const QString text = drawn_text(QStringLiteral("_a_b"), 12);
-            const QPair<QString, QString>& key = keys.at(zv_random::bounded(int(keys.size())));
-            QString ours = text;
-            zv_build_text::replace_all(ours, QStringMatcher(key.first), key.second);
-            QString qt = text;
-            qt.replace(key.first, key.second);
-            if (ours != qt) {
-                QFAIL(qPrintable(text + QStringLiteral(" key ") + key.first));
-            }
         }
     }
 

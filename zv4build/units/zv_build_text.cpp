@@ -490,35 +490,6 @@ void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString,
     text = fill_in_turn(text, keys, values.constData(), int(values.size()), template_values);
 }
 
-void zv_build_text::replace_all(QString& text, const QStringMatcher& key, const QString& value)
-{
-    const int key_size = int(key.pattern().size());
-    if (key_size == 0) {
-        text.replace(key.pattern(), value);
-        return;
-    }
-    const QChar* const source = text.constData();
-    const int size = int(text.size());
-    QVarLengthArray<int, 8> places;
-    for (int at = key.indexIn(source, size, 0); at >= 0; at = key.indexIn(source, size, at + key_size)) {
-        places.append(at);
-    }
-    if (places.isEmpty()) {
-        return;
-    }
-    QString result;
-    result.resize(size + int(places.size()) * (int(value.size()) - key_size));
-    QChar* to = result.data();
-    int from = 0;
-    for (const int at : places) {
-        to = std::copy(source + from, source + at, to);
-        to = std::copy(value.begin(), value.end(), to);
-        from = at + key_size;
-    }
-    std::copy(source + from, source + size, to);
-    text = std::move(result);
-}
-
 // Finds each pair's occurrences in the original text once and builds the result once; where the
 // occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
 void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs)

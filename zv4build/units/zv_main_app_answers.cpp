@@ -6,7 +6,6 @@
 #include "zv_marks_array.h"
 
 #include <QSize>
-#include <QStringMatcher>
 
 #include <cmath>
 
@@ -77,9 +76,6 @@ s_answers read_menu_answers(const zv_build_record& data, long long floor)
     }
     return answers;
 }
-
-// The place of an answer element's label in its filled template.
-const QStringMatcher label_key(QStringLiteral("__label__"));
 
 QStringList quoted_all(const QStringList& texts)
 {
@@ -259,8 +255,8 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     pairs.append({QStringLiteral("__options__"),
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
+    pairs.append({QStringLiteral("__label__"), name_attributes(screen, data)});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -300,9 +296,9 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__width__"), number(width)},
          {QStringLiteral("__left__"), number(left)},
          {QStringLiteral("__top__"), number(top)},
-         {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
+         {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))},
+         {QStringLiteral("__label__"), name_attributes(screen, data)}},
         quint64(1) << 1);
-    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -368,8 +364,8 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__width__"), number(width)},
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
+    pairs.append({QStringLiteral("__label__"), drag_label(screen, data)});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, label_key, drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -431,8 +427,8 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    pairs.append({QStringLiteral("__label__"), name_attributes(screen, data)});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -469,8 +465,8 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    pairs.append({QStringLiteral("__label__"), name_attributes(screen, data)});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -514,8 +510,8 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     const QString page_id = id + QLatin1Char('_') + percents[0] + QLatin1Char('_') + percents[2];
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
+    pairs.append({QStringLiteral("__label__"), name_attributes(screen, data)});
     zv_build_text::replace_in_order(html, pairs);
-    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -528,6 +524,8 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
         return;
     }
     QString html = template_text(QStringLiteral("start_button"));
+    // Named as what it does: the screen's question already names the answer before it.
+    const QString start = spec_text(QStringLiteral("publish.start"));
     zv_build_text::replace_in_order(
         html,
         {{QStringLiteral("__id__"), id},
@@ -539,13 +537,10 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
          {QStringLiteral("__height__"),
           number(bounded_int(m_style_settings, QStringLiteral("start_button.height"), 100))},
          {QStringLiteral("__left__"), number(bounded_int(data, QStringLiteral("position.left"), 100))},
-         {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
-    // Named as what it does: the screen's question already names the answer before it.
-    const QString start = spec_text(QStringLiteral("publish.start"));
-    zv_build_text::replace_all(html, label_key,
-                               start.isEmpty() ? name_attributes(screen, data)
-                                               : QStringLiteral("aria-label=\"") + attribute_text(start) +
-                                                     QLatin1Char('"'));
+         {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))},
+         {QStringLiteral("__label__"),
+          start.isEmpty() ? name_attributes(screen, data)
+                          : QStringLiteral("aria-label=\"") + attribute_text(start) + QLatin1Char('"')}});
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
