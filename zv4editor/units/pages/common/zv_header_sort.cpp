@@ -1,4 +1,5 @@
 #include "zv_header_sort.h"
+#include "zv_found_text_item.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -54,10 +55,10 @@ private:
 };
 
 // The text by which a plain item compares, as its own comparison reads it: a cell of another kind, or
-// one that shows no text, compares by itself (null here).
+// one that shows no text, compares by itself (null here). A found text item compares as a plain one.
 QString plain_text(const QTableWidgetItem* cell)
 {
-    if (typeid(*cell) != typeid(QTableWidgetItem))
+    if (typeid(*cell) != typeid(QTableWidgetItem) && typeid(*cell) != typeid(zv_found_text_item))
         return QString();
     const QVariant shown = cell->data(Qt::DisplayRole);
     if (shown.userType() != QMetaType::QString)
