@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -868,7 +869,11 @@ void test_page_content::sorts_on_after_a_whole_sliced_fill()
     fixture.log_on(user_super_user);
     QTableWidget* table = page.m_found_table;
     QHeaderView* header = table->horizontalHeader();
-    QTRY_VERIFY_WITH_TIMEOUT(!page.reading() && page.listing() && table->rowCount() == count, 20000);
+    // Turn by turn, for the fill may take fewer slices than one wait of a timed check lasts.
+    const auto filling = [&]() { return !page.reading() && page.listing() && table->rowCount() == count; };
+    for (QDeadlineTimer deadline(20000); !filling() && !deadline.hasExpired();)
+        QCoreApplication::processEvents();
+    QVERIFY(filling());
     QVERIFY(!header->isSortIndicatorShown());
     QVERIFY(!table->isEnabled());
     if (log_off) {

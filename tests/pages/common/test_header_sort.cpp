@@ -264,6 +264,35 @@ private slots:
         }
     }
 
+    // A list put in order before its rows go in (the content page's fill) ends as the table's own sort
+    // would order the same rows: names that share their first units, equal ones, a null one.
+    void orders_a_list_as_the_tables_own_sort_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("mixed") << mixed_names;
+        QTest::newRow("prefixed") << prefixed_names;
+        QTest::newRow("prefixed and a null one") << (QStringList(prefixed_names) << QString());
+        QTest::newRow("all one") << QStringList({"Same", "Same", "Same", "Same", "Same"});
+    }
+    void orders_a_list_as_the_tables_own_sort()
+    {
+        QFETCH(QStringList, names);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QTableWidget table(names.size(), 2);
+            QList<int> rows;
+            for (int row = 0; row < names.size(); ++row) {
+                table.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+                table.setItem(row, 1, new QTableWidgetItem(names.at(row)));
+                rows << row;
+            }
+            table.sortItems(1, order);
+            QList<int> sorted;
+            for (int row = 0; row < table.rowCount(); ++row)
+                sorted << table.item(row, 0)->text().toInt();
+            QCOMPARE(zv_page_common::sorted_as_table(rows, names, order), sorted);
+        }
+    }
+
     // Stopped half way (a search or a log-off empties the table next), every cell is back in its row.
     void stops_with_every_cell_in_its_row()
     {

@@ -1,4 +1,6 @@
 #include "zv_header_sort.h"
+#include "zv_found_text_item.h"
+#include "zv_page_common.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -54,10 +56,10 @@ private:
 };
 
 // The text by which a plain item compares, as its own comparison reads it: a cell of another kind, or
-// one that shows no text, compares by itself (null here).
+// one that shows no text, compares by itself (null here). A found text item compares as a plain one.
 QString plain_text(const QTableWidgetItem* cell)
 {
-    if (typeid(*cell) != typeid(QTableWidgetItem))
+    if (typeid(*cell) != typeid(QTableWidgetItem) && typeid(*cell) != typeid(zv_found_text_item))
         return QString();
     const QVariant shown = cell->data(Qt::DisplayRole);
     if (shown.userType() != QMetaType::QString)
@@ -75,16 +77,6 @@ int sort_passes(int rows, int run_rows)
     for (long long width = run_rows; width < rows; width *= 2)
         ++passes;
     return passes;
-}
-
-// The texts' first units packed high to low, 0 past a text's end: a smaller key is a smaller text as
-// QString::compare orders them (code unit by code unit, a text before its longer ones).
-quint64 text_key(QStringView text)
-{
-    quint64 key = 0;
-    for (int unit = 0; unit < 4; ++unit)
-        key = key << 16 | (unit < text.size() ? text.at(unit).unicode() : 0u);
-    return key;
 }
 
 // The longest common prefix taken out of the comparison, at most this many units: each text is read
@@ -237,25 +229,7 @@ void zv_header_sort::make_entries()
 {
     const int rows = m_rows;
     // The units every plain text begins with.
-    const QString* reference = nullptr;
-    m_common = k_common_limit;
-    for (int row = 0; row < rows && m_common > 0; ++row) {
-        const QString& text = m_texts.at(row);
-        if (text.isNull())
-            continue;
-        if (!reference) {
-            reference = &text;
-            m_common = qMin(m_common, text.size());
-            continue;
-        }
-        int same = 0;
-        const int most = qMin(m_common, text.size());
-        while (same < most && text.at(same) == reference->at(same))
-            ++same;
-        m_common = same;
-    }
-    if (!reference)
-        m_common = 0;
+    m_common = zv_page_common::common_text_prefix(m_texts, rows, k_common_limit);
     m_from.clear();
     m_from.reserve(rows);
     for (int row = 0; row < rows; ++row) {
@@ -266,7 +240,7 @@ void zv_header_sort::make_entries()
         const QString& text = m_texts.at(row);
         entry.plain = !text.isNull();
         if (entry.plain)
-            entry.key = text_key(QStringView(text).mid(m_common));
+            entry.key = zv_page_common::text_order_key(QStringView(text).mid(m_common));
         m_from << entry;
     }
     m_sortable = m_from.size();

@@ -669,11 +669,23 @@ QTableWidgetItem* tick_item(bool locked)
 
 QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order)
 {
-    QVector<int> positions(qMin(rows.size(), texts.size()));
+    const int count = qMin(rows.size(), texts.size());
+    // Texts of many rows share their first units ("Content 1", "Content 2"): the keys begin after them.
+    const int common = common_text_prefix(texts, count, 64);
+    QVector<quint64> keys(count);
+    for (int position = 0; position < count; ++position) {
+        const QString& text = texts.at(position);
+        // A null text is shorter than the units the others share, and before them all.
+        keys[position] = text.size() >= common ? text_order_key(QStringView(text).mid(common)) : 0;
+    }
+    QVector<int> positions(count);
     std::iota(positions.begin(), positions.end(), 0);
+    const auto less = [&](int left, int right) {
+        return keys.at(left) != keys.at(right) ? keys.at(left) < keys.at(right)
+                                               : texts.at(left) < texts.at(right);
+    };
     const auto before = [&](int left, int right) {
-        return order == Qt::AscendingOrder ? texts.at(left) < texts.at(right)
-                                           : texts.at(right) < texts.at(left);
+        return order == Qt::AscendingOrder ? less(left, right) : less(right, left);
     };
     std::stable_sort(positions.begin(), positions.end(), before);
     QList<int> sorted;
@@ -681,6 +693,14 @@ QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt:
     for (int position : qAsConst(positions))
         sorted << rows.at(position);
     return sorted;
+}
+
+quint64 text_order_key(QStringView text)
+{
+    quint64 key = 0;
+    for (int unit = 0; unit < 4; ++unit)
+        key = key << 16 | (unit < text.size() ? text.at(unit).unicode() : 0u);
+    return key;
 }
 
 void enable_sorting_as_ordered(QTableWidget* table)

@@ -181,6 +181,34 @@ bool ticked(const QTableWidget* table, int row);
 // in either direction.
 QList<int> sorted_as_table(const QList<int>& rows, const QStringList& texts, Qt::SortOrder order);
 
+// Texts ordered as QString's operator< orders them, most of them read once: the units that every text
+// but the null ones begins with (at most limit), and a key of the four units after them packed high to
+// low, 0 past a text's end. Of two texts past the same units the smaller key is the smaller text;
+// equal keys leave it to the rest.
+template <typename Texts>
+int common_text_prefix(const Texts& texts, int count, int limit)
+{
+    const QString* reference = nullptr;
+    int common = limit;
+    for (int index = 0; index < count && common > 0; ++index) {
+        const QString& text = texts.at(index);
+        if (text.isNull())
+            continue;
+        if (!reference) {
+            reference = &text;
+            common = qMin(common, int(text.size()));
+            continue;
+        }
+        int same = 0;
+        const int most = qMin(common, int(text.size()));
+        while (same < most && text.at(same) == reference->at(same))
+            ++same;
+        common = same;
+    }
+    return reference ? common : 0;
+}
+quint64 text_order_key(QStringView text);
+
 // Turns on the table's sorting for rows already in the order of its header's sort indicator, without the
 // table sorting them again (its sort of many rows is one long block).
 void enable_sorting_as_ordered(QTableWidget* table);

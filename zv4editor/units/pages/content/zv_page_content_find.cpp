@@ -1,5 +1,6 @@
 #include "zv_cell_batch.h"
 #include "zv_content_records.h"
+#include "zv_found_text_item.h"
 #include "zv_page_common.h"
 #include "zv_page_content.h"
 
@@ -676,17 +677,17 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
     if (grouped && index >= 0)
         m_course_order << content.zvid;
 
-    auto* zvid_item = new QTableWidgetItem(found_text(content, index, 0));
+    auto* zvid_item = new zv_found_text_item(found_text(content, index, 0));
     zvid_item->setFlags(Qt::NoItemFlags);
     // What the row's view button, made when it comes into view, will carry.
     if (index >= 0)
-        zvid_item->setData(Qt::UserRole, grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
+        zvid_item->hold_user_value(grouped ? QString::number(m_course_order.size() - 1) : content.zvid);
     m_found_table->setItem(row, 0, zvid_item);
     m_found_table->setItem(row, 1, tick_item(read_only));
 
-    auto* name = new QTableWidgetItem(found_text(content, index, 2));
+    auto* name = new zv_found_text_item(found_text(content, index, 2));
     if (content.c_type >= 0 && content.c_type <= 4)
-        name->setIcon(type_icon(content.c_type));
+        name->hold_icon(type_icon(content.c_type));
     if (grouped && (content.c_type == 0 || content.c_type == 5)) {
         QFont font = name->font();
         font.setWeight(75);
@@ -696,14 +697,14 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         name->setFlags(Qt::NoItemFlags);
     m_found_table->setItem(row, 2, name);
 
-    auto* type = new QTableWidgetItem(m_fill_type_names.value(content.c_type));
+    auto* type = new zv_found_text_item(m_fill_type_names.value(content.c_type));
     // Who may change the type follows the stored type, not one on its way.
     const bool type_editable =
         !read_only && (m_user_type == user_super_user || (stored.c_type >= 1 && stored.c_type <= 3));
     type->setFlags(type_editable ? Qt::ItemIsEnabled : Qt::NoItemFlags);
     m_found_table->setItem(row, 3, type);
-    auto* status =
-        new QTableWidgetItem(content.status <= 2 ? m_fill_status_names.value(content.status + 1) : QString());
+    auto* status = new zv_found_text_item(content.status <= 2 ? m_fill_status_names.value(content.status + 1)
+                                                              : QString());
     status->setFlags(read_only ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 4, status);
     // Many rows name the same accounts: each list is read once a fill, for the text and the flags.
@@ -712,7 +713,7 @@ void zv_page_content::fill_row(int row, int index, bool grouped)
         const QStringList items = account_items(content.account_id);
         accounts = m_fill_accounts.insert(content.account_id, {account_list_text(items), items.size()});
     }
-    auto* account = new QTableWidgetItem(index >= 0 ? accounts->first : QString());
+    auto* account = new zv_found_text_item(index >= 0 ? accounts->first : QString());
     account->setFlags(read_only || accounts->second > 1 ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     m_found_table->setItem(row, 5, account);
 
