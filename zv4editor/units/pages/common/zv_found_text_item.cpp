@@ -3,69 +3,6 @@
 #include <QDataStream>
 #include <QVector>
 
-#include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define ZV_POISON(place, size) ASAN_POISON_MEMORY_REGION(place, size)
-#define ZV_UNPOISON(place, size) ASAN_UNPOISON_MEMORY_REGION(place, size)
-#else
-#define ZV_POISON(place, size) ((void)(place), (void)(size))
-#define ZV_UNPOISON(place, size) ((void)(place), (void)(size))
-#endif
-
-namespace {
-
-// The free places of items, each holding the next; a free place is poisoned for the address
-// sanitizer, so that a use after its item is deleted is caught as with the heap's own.
-struct s_free_place
-{
-    s_free_place* next;
-};
-s_free_place* free_places = nullptr;
-// Held, never given back: the places serve the next list.
-std::vector<void*>& blocks()
-{
-    static std::vector<void*>* made = new std::vector<void*>;
-    return *made;
-}
-constexpr int places_a_block = 2048;
-
-} // namespace
-
-void* zv_found_text_item::operator new(std::size_t size)
-{
-    if (size != sizeof(zv_found_text_item))
-        return ::operator new(size);
-    if (!free_places) {
-        const std::size_t bytes = size * places_a_block;
-        char* block = static_cast<char*>(::operator new(bytes));
-        blocks().push_back(block);
-        for (int index = places_a_block - 1; index >= 0; --index) {
-            auto* place = reinterpret_cast<s_free_place*>(block + std::size_t(index) * size);
-            place->next = free_places;
-            free_places = place;
-            ZV_POISON(place, size);
-        }
-    }
-    s_free_place* place = free_places;
-    ZV_UNPOISON(place, size);
-    free_places = place->next;
-    return place;
-}
-
-void zv_found_text_item::operator delete(void* place, std::size_t size)
-{
-    if (size != sizeof(zv_found_text_item)) {
-        ::operator delete(place);
-        return;
-    }
-    auto* free_place = static_cast<s_free_place*>(place);
-    free_place->next = free_places;
-    free_places = free_place;
-    ZV_POISON(place, size);
-}
-
 zv_found_text_item::zv_found_text_item(const QString& text) : m_text(text)
 {}
 

@@ -1,13 +1,10 @@
 // A found table's cell that holds its text, icon and user value itself, each shared with the record
 // it shows: a plain item keeps a vector of values beside it, one more allocation a cell. Read, set,
 // sorted, edited and told to its table as a plain item; a value set on it goes to the plain store.
-// Made and freed on the GUI thread only, as the tables that own them.
 #pragma once
 
 #include <QIcon>
 #include <QTableWidgetItem>
-
-#include <cstddef>
 
 class zv_found_text_item : public QTableWidgetItem
 {
@@ -21,12 +18,6 @@ public:
     QVariant data(int role) const override;
     void setData(int role, const QVariant& value) override;
     QTableWidgetItem* clone() const override;
-
-    // A found list makes and frees hundreds of thousands at each search: they come from blocks of
-    // their own, their places kept for the next list, not scattered over the heap between the
-    // records' texts.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* place, std::size_t size);
     // The held values too, as a plain item writes its own.
     void write(QDataStream& out) const override;
 
