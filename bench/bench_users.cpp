@@ -10,7 +10,8 @@
 // slices to the save going out, beside the anchor, a plain table widget filled with the same rows.
 // An import of 10,000 and 100,000 new users into the create table, shown, from the press to the last
 // row in the table: the longest block the window waits, beside the anchor, the same lines read into a
-// plain shown table widget.
+// plain shown table widget; and the import with the create check that follows it up to the command
+// sent, beside the same lines in a plain table with each user name looked up among the station's.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QComboBox>
@@ -443,8 +444,38 @@ void anchor_import_users(benchmark::State& state)
     zv_bench_plain_import(state, user_lines(int(state.range(0))), 6, 9, [](const QTableWidget&) {});
 }
 
+// The import and the create check that follows it, the command sent: every user new against a
+// station of known users, each of the two types with its template.
+void import_and_create_users(benchmark::State& state)
+{
+    station_copy& copy = copy_of(zv_bench_known_records());
+    zv_page_users page(nullptr, page_spec(), QString());
+    page.update_settings(
+        titles + element("candidate_template", "\n\t<status>1</status>\n") +
+            element("tutor_template", "\n\t<status>1</status>\n\t<user_type>2</user_type>\n"),
+        user_super_user, super_user, copy.users.get(), copy.accounts.get(), copy.groups.get(),
+        copy.contents.get());
+    QComboBox* accounts = page.m_create_account_menu.m_combo_box;
+    accounts->setCurrentIndex(accounts->findData(QStringLiteral("ac-1")));
+    zv_bench_import_and_create(state, page, user_lines(int(state.range(0))),
+                               &zv_page_users::create_users_slot);
+}
+
+// The anchor: the six fields in a shown plain table, each user name looked up among the station's.
+void anchor_import_and_create_users(benchmark::State& state)
+{
+    zv_bench_anchor_import(state, user_lines(int(state.range(0))),
+                           zv_bench_known_names("user", zv_bench_known_records()), 6, 9, 2);
+}
+
 } // namespace
 
+BENCHMARK(import_and_create_users)
+    ->ArgsProduct({zv_bench_sizes({10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_import_and_create_users)
+    ->ArgsProduct({zv_bench_sizes({10000, 100000})})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(import_users)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(anchor_import_users)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(global_edit_longest_block)
@@ -484,5 +515,6 @@ int main(int argc, char** argv)
                                      {"push_whole", "sqlite_insert"},
                                      {"push_longest_slice", "sqlite_insert"},
                                      {"global_edit_longest_block", "plain_table_fill"},
-                                     {"import_users", "anchor_import_users"}});
+                                     {"import_users", "anchor_import_users"},
+                                     {"import_and_create_users", "anchor_import_and_create_users"}});
 }

@@ -1,5 +1,5 @@
-// What the import benchmarks of the accounts and user groups pages share: a file of tab-separated lines
-// imported into the page's create table, shown, and the create run that checks every row against the
+// What the import benchmarks of the accounts, user groups and users pages share: a file of tab-separated
+// lines imported into the page's create table, shown, and the create run that checks every row against the
 // names the page knows and sends the command, the event loop run until both are done; and the anchor,
 // the same lines read into a plain table widget of the same window size, shown, each name looked up in
 // a set and the command built.
@@ -142,19 +142,26 @@ void zv_bench_plain_import(benchmark::State& state, const QByteArray& lines, int
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The anchor of the accounts and user groups: the two fields filled, each name looked up in the known
-// set and one command built.
+// The anchor of a create run: the fields filled into a table of that many columns, each row's name
+// (its field name_field) looked up in the known set and one command built of every field (the
+// accounts and user groups: two fields, the name first).
 inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& lines,
-                                   const QSet<QString>& known)
+                                   const QSet<QString>& known, int fields = 2, int columns = 4,
+                                   int name_field = 0)
 {
-    zv_bench_plain_import(state, lines, 2, 4, [&known](const QTableWidget& table) {
+    zv_bench_plain_import(state, lines, fields, columns, [&](const QTableWidget& table) {
         QString body;
         int clashes = 0;
         for (int row = 0; row < table.rowCount(); ++row) {
-            const QString name = table.item(row, 2)->text().simplified();
+            const QString name = table.item(row, 2 + name_field)->text().simplified();
             clashes += known.contains(name.toLower()) ? 1 : 0;
-            body += QStringLiteral("<row>\n\t<name>") + name + QStringLiteral("</name>\n\t<second>") +
-                    table.item(row, 3)->text().simplified() + QStringLiteral("</second>\n</row>");
+            body += QStringLiteral("<row>\n\t<name>") + name + QStringLiteral("</name>");
+            for (int field = 0; field < fields; ++field) {
+                if (field != name_field)
+                    body += QStringLiteral("\n\t<second>") + table.item(row, 2 + field)->text().simplified() +
+                            QStringLiteral("</second>");
+            }
+            body += QStringLiteral("\n</row>");
         }
         benchmark::DoNotOptimize(body.size() + clashes);
     });

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
+
 struct zv_create_run
 {
     QStringList sent;
@@ -32,10 +34,11 @@ inline bool zv_write_import_file(const QString& path, const QByteArray& lines)
 }
 
 // Writes the lines to a file, imports it through the page's import, then runs the page's create with
-// slice rows to a slice (0: in one go).
+// slice rows to a slice (0: in one go); between (when given) comes once after the first slice, as a
+// feed batch or a click that the event loop delivers while the rest of the rows wait.
 template <typename Page>
 zv_create_run zv_run_create(Page& page, const QString& folder, const QByteArray& lines, int slice,
-                            void (Page::*create)())
+                            void (Page::*create)(), const std::function<void()>& between = {})
 {
     zv_create_run made;
     zv_dialog_answers answers;
@@ -52,6 +55,8 @@ zv_create_run zv_run_create(Page& page, const QString& folder, const QByteArray&
     (page.*create)();
     if (run->running())
         made.locked_meanwhile = !table->isEnabled();
+    if (run->running() && between)
+        between();
     while (run->running() && made.passes < 10000) {
         made.locked_meanwhile = made.locked_meanwhile && !table->isEnabled();
         QCoreApplication::processEvents();

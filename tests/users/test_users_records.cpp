@@ -166,6 +166,7 @@ private slots:
     void imports_case_data();
     void imports_case();
     void imports_many_lines_in_slices();
+    void creates_many_imported_users_in_slices();
     void import_into_rows_asks_to_add_or_replace_data();
     void import_into_rows_asks_to_add_or_replace();
     void saves_a_template_of_the_shown_type();
@@ -1323,6 +1324,77 @@ void test_users_records::imports_many_lines_in_slices()
     QCOMPARE(sliced.messages, at_once.messages);
     QCOMPARE(sliced.asked, at_once.asked);
     QCOMPARE(sliced.asked.last(), text("create_generate_passwords_question").replace("__count__", "8"));
+}
+
+// More rows than a slice: the create check goes over them a slice at a time from the event loop, the
+// table taking no edits meanwhile and the progress shown, and marks and sends what the check in one
+// go does. What it checks against is what the press found: a feed batch between the slices that
+// renames or deletes the holder of a name, or creates a user of a later row's name, and an e-mail box
+// changed meanwhile, change neither the marks nor the command.
+void test_users_records::creates_many_imported_users_in_slices()
+{
+    QByteArray sound;
+    for (int i = 0; i < 23; ++i)
+        sound += "Ann,Lee" + QByteArray::number(i) + ",alee" + QByteArray::number(i) + ",pass" +
+                 QByteArray::number(i) + "," + (i % 2 == 0 ? "Candidate" : "Tutor") + ",a" +
+                 QByteArray::number(i) + "@b.c\n";
+    // Problems in later slices: the names of two existing users, one that an earlier slice took, one
+    // that the feed creates meanwhile, a short first name, a character the station refuses.
+    QByteArray problems = sound;
+    problems.replace("alee19", "Terry").replace("alee21", "TAMY").replace("alee14", "alee3");
+    problems.replace("alee16", "lateuser").replace("Ann,Lee12", "A,Lee12").replace("Lee17", "Lee<17");
+    auto run = [](const QByteArray& lines, int slice, bool feed, QString* reasons) {
+        page_fixture fixture;
+        fixture.log_on(4, QString(), templates);
+        zv_page_users& page = *fixture.m_page;
+        choose(page.m_create_account_menu, zvid("ac", 1));
+        page.m_create_email_users.m_check_box->setChecked(true);
+        page.show();
+        page.m_tab_widget->setCurrentIndex(2);
+        const zv_create_run made =
+            zv_run_create(page, fixture.m_home.path(), lines, slice, &zv_page_users::create_users_slot, [&] {
+                if (!feed)
+                    return;
+                page.m_create_email_users.m_check_box->setChecked(false);
+                page.update_data(
+                    {"users", "users", "users"},
+                    {feed_entry("u-5", {"first_name"}, item("first_name", "Tim")),
+                     feed_entry("u-2", {"delete_record"}, QString()),
+                     feed_entry("u-50", {"create"}, user_record(50, "lateuser", "Late", "User", 1))});
+            });
+        *reasons = page.m_create_reasons->toPlainText();
+        return made;
+    };
+    QString reasons_at_once;
+    QString reasons_sliced;
+    const zv_create_run at_once = run(sound, 0, false, &reasons_at_once);
+    const zv_create_run sliced = run(sound, 5, true, &reasons_sliced);
+    zv_compare_sliced_create(sliced, at_once, text("create_checking_rows_message"), 23);
+    QCOMPARE(sliced.sent.size(), 1);
+    QVERIFY(
+        sliced.sent.first().startsWith("<cmd>editor_new_users</cmd><email_users>1</email_users><user>\n"));
+    QCOMPARE(sliced.sent.first().count("<user>"), 23);
+    QVERIFY(sliced.sent.first().endsWith(
+        "<username>alee22</username>\n\t<password>pass22</password>\n\t<first_name>Ann</first_name>\n\t"
+        "<last_name>Lee22</last_name>\n\t<account_id>" +
+        zvid("ac", 1) +
+        "</account_id>\t<user_email_address>a22@b.c</user_email_address>\n\t<status>1</status>\n\t"
+        "<user_type>1</user_type>\n</user>"));
+    QVERIFY(reasons_sliced.isEmpty());
+
+    const zv_create_run refused_at_once = run(problems, 0, false, &reasons_at_once);
+    const zv_create_run refused_sliced = run(problems, 5, true, &reasons_sliced);
+    QVERIFY(refused_sliced.locked_meanwhile);
+    QVERIFY(refused_sliced.sent.isEmpty());
+    QCOMPARE(refused_sliced.last_message, text("create_problems_warning"));
+    QCOMPARE(refused_sliced.cells, refused_at_once.cells);
+    QCOMPARE(reasons_sliced, reasons_at_once);
+    QCOMPARE(reasons_sliced.count('\n'), 4);
+    QVERIFY2(refused_sliced.cells.at(19).contains(text("username_not_unique_warning") + " Terry Evans"),
+             qPrintable(refused_sliced.cells.at(19)));
+    QVERIFY(refused_sliced.cells.at(21).contains(text("username_not_unique_warning") + " Tamy Baker"));
+    QVERIFY(refused_sliced.cells.at(14).contains(text("username_not_unique_warning_row")));
+    QVERIFY(!refused_sliced.cells.at(16).contains(text("username_not_unique_warning")));
 }
 
 void test_users_records::import_into_rows_asks_to_add_or_replace_data()

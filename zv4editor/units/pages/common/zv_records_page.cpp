@@ -552,13 +552,14 @@ void zv_records_page::start_create_run(std::function<void(int)> each, std::funct
         std::move(end));
 }
 
-void zv_records_page::send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms)
+void zv_records_page::send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms,
+                                        const QString& head)
 {
     m_create_table->setDisabled(true);
     m_import_button->setDisabled(true);
     m_create_button->setDisabled(true);
-    emit call_to_connection_signal(body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>")),
-                                   time_out_ms);
+    emit call_to_connection_signal(
+        body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + head), time_out_ms);
 }
 
 bool zv_records_page::read_changed_cell(int row, int column, QTableWidgetItem** cell, QString* zvid)

@@ -237,8 +237,10 @@ protected:
     // The create table read row by row with each(row) on the event loop, its progress on the message
     // line; end() follows the last row.
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
-    // The checked rows sent as one command; the create tab stays off until the command's feedback.
-    void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms);
+    // The checked rows sent as one command, head between the command's name and the rows; the create
+    // tab stays off until the command's feedback.
+    void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms,
+                           const QString& head = QString());
     // The command's feedback came: the create tab on again.
     void end_create_wait();
     // A page's creation from its create table: its command, the station's feedback and its count of the

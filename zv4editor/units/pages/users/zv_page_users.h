@@ -362,6 +362,9 @@ public slots:
     void update_data(QStringList type_list, QStringList data_list);
     void data_available_slot(QString type, QString data);
     void live_user_info_slot(QString zvid, QString data);
+    // The Create tab's buttons: the rows checked and sent, a file read into the rows.
+    void create_users_slot();
+    void create_import_slot();
 
 private slots:
     void find_users_slot();
@@ -407,8 +410,6 @@ private slots:
     void save_as_template_slot();
     void email_details_slot();
     void create_table_cell_move(int new_row, int new_column, int old_row, int old_column);
-    void create_users_slot();
-    void create_import_slot();
 
     // The results area.
     void ic_results_type_slot(int value);

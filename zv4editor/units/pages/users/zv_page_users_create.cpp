@@ -10,14 +10,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringBuilder>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVector>
+
+#include <memory>
 
 using namespace zv_page_common;
 
@@ -186,162 +191,191 @@ void zv_page_users::create_users_slot()
         emit msg_display(m_spec.get_string(QStringLiteral("create_select_account_sync_warning")));
         return;
     }
-    const long long account_maximum = account.get_int(QStringLiteral("maximum_users"));
-    const long long account_count = account.get_int(QStringLiteral("number_of_users"));
-    const long long database_maximum = m_settings.get_int(QStringLiteral("maximum_users"));
-    const long long database_count = m_settings.get_int(QStringLiteral("number_of_users"));
 
-    QHash<QString, const s_user_details*> existing;
-    for (const s_user_details& user : qAsConst(m_users)) {
-        if (!user.username.isEmpty() && !existing.contains(user.username))
-            existing.insert(user.username, &user);
+    // Everything a row's check reads is taken as the press finds it: the rows are checked in slices,
+    // and the feed, a settings change or the e-mail box may change the page's own between them.
+    struct s_holder
+    {
+        QString first_name;
+        QString last_name;
+    };
+    struct s_check
+    {
+        long long account_maximum = 0;
+        long long account_count = 0;
+        long long database_maximum = 0;
+        long long database_count = 0;
+        bool email_users = false;
+        QStringList titles;
+        // By type: its template and whether the viewer may create it.
+        QStringList templates;
+        QVector<bool> reachable;
+        QHash<QString, s_holder> existing;
+        QSet<QString> accepted;
+        QHash<QString, QString> texts;
+        QString reason_line;
+        QStringList reasons;
+        zv_text_chunks body;
+        long long asked = 0;
+        bool sound = true;
+    };
+    auto check = std::make_shared<s_check>();
+    check->account_maximum = account.get_int(QStringLiteral("maximum_users"));
+    check->account_count = account.get_int(QStringLiteral("number_of_users"));
+    check->database_maximum = m_settings.get_int(QStringLiteral("maximum_users"));
+    check->database_count = m_settings.get_int(QStringLiteral("number_of_users"));
+    check->email_users =
+        m_create_email_users.m_check_box && m_create_email_users.m_check_box->checkState() == Qt::Checked;
+    check->titles = m_user_type_titles;
+    for (int type = 0; type < check->titles.size(); ++type) {
+        check->templates << m_settings.get_string(template_key(type));
+        check->reachable << within_reach(type);
     }
-    QString body;
-    QSet<QString> accepted;
-    long long asked = 0;
-    bool sound = true;
-    QStringList reasons;
-    auto mark = [&](QTableWidgetItem* item, bool bad, const QString& colour, const QString& tip) {
+    check->existing.reserve(m_users.size());
+    for (const s_user_details& user : qAsConst(m_users)) {
+        if (!user.username.isEmpty() && !check->existing.contains(user.username))
+            check->existing.insert(user.username, {user.first_name, user.last_name});
+    }
+    for (const char* key :
+         {"first_name_too_short_warning", "last_name_too_short_warning", "password_too_short_warning",
+          "user_type_unrecognized_warning", "user_type_out_of_reach_warning", "user_template_missing_warning",
+          "username_too_short_warning", "username_not_unique_warning", "username_not_unique_warning_row"})
+        check->texts.insert(QString::fromLatin1(key), m_spec.get_string(QString::fromLatin1(key)));
+    check->reason_line = m_spec.get_string(QStringLiteral("create_reason_line"));
+
+    QTableWidget* table = m_create_table;
+    auto text = [check](const char* key) { return check->texts.value(QString::fromLatin1(key)); };
+    auto mark = [table, check](int row, int column, bool bad, const QString& colour, const QString& tip) {
+        QTableWidgetItem* item = table->item(row, column);
         mark_cell(item, bad ? colour : QString(), bad ? tip : QString());
         if (!bad)
             return;
-        sound = false;
+        check->sound = false;
         // The row as the table numbers it (an imported row by its file line) and the column's title.
-        const QTableWidgetItem* number = m_create_table->verticalHeaderItem(item->row());
-        const QTableWidgetItem* title = m_create_table->horizontalHeaderItem(item->column());
-        reasons << m_spec.get_string(QStringLiteral("create_reason_line"))
-                       .replace(QStringLiteral("__line__"),
-                                number ? number->text() : QString::number(item->row() + 1))
-                       .replace(QStringLiteral("__column__"), title ? title->text() : QString())
-                       .replace(QStringLiteral("__reason__"), tip);
+        const QTableWidgetItem* number = table->verticalHeaderItem(row);
+        const QTableWidgetItem* title = table->horizontalHeaderItem(column);
+        check->reasons << QString(check->reason_line)
+                              .replace(QStringLiteral("__line__"),
+                                       number ? number->text() : QString::number(row + 1))
+                              .replace(QStringLiteral("__column__"), title ? title->text() : QString())
+                              .replace(QStringLiteral("__reason__"), tip);
     };
-    auto text = [this](const char* key) { return m_spec.get_string(QString::fromLatin1(key)); };
-
-    for (int row = 0; row < m_create_table->rowCount(); ++row) {
-        QString first = simplified_cell_text(m_create_table, row, 2);
-        QString last = simplified_cell_text(m_create_table, row, 3);
-        const QString username = folded(cell_text(m_create_table, row, 4));
-        const QString password = zv_string::folded_password(cell_text(m_create_table, row, 5));
-        QString title = simplified_cell_text(m_create_table, row, type_column);
-        const QString email = folded(cell_text(m_create_table, row, 7));
+    auto each = [this, table, check, account_zvid, text, mark](int row) {
+        QString first = simplified_cell_text(table, row, 2);
+        QString last = simplified_cell_text(table, row, 3);
+        const QString username = folded(cell_text(table, row, 4));
+        const QString password = zv_string::folded_password(cell_text(table, row, 5));
+        QString title = simplified_cell_text(table, row, type_column);
+        const QString email = folded(cell_text(table, row, 7));
         if (first.isEmpty() && last.isEmpty() && username.isEmpty()) {
             for (int column = 2; column <= type_column; ++column) {
-                if (QTableWidgetItem* item = m_create_table->item(row, column))
+                if (QTableWidgetItem* item = table->item(row, column))
                     item->setBackground(Qt::transparent);
             }
-            continue;
+            return;
         }
         for (int column = 2; column <= 7; ++column) {
-            if (!m_create_table->item(row, column)) {
+            if (!table->item(row, column)) {
                 if (column == type_column) {
-                    m_create_table->setItem(row, column, type_item(m_user_type_titles.at(1)));
-                    title = m_user_type_titles.at(1);
+                    table->setItem(row, column, type_item(check->titles.at(1)));
+                    title = check->titles.at(1);
                 } else {
-                    m_create_table->setItem(row, column, new QTableWidgetItem);
+                    table->setItem(row, column, new QTableWidgetItem);
                 }
             }
         }
         first = capitalised(first);
         last = capitalised(last);
-        m_create_table->item(row, 2)->setText(first);
-        m_create_table->item(row, 3)->setText(last);
-        m_create_table->item(row, 4)->setText(username);
-        m_create_table->item(row, 5)->setText(password);
-        mark(m_create_table->item(row, 2), first.size() < 2, short_colour,
-             text("first_name_too_short_warning"));
-        mark(m_create_table->item(row, 3), last.size() < 2, short_colour,
-             text("last_name_too_short_warning"));
-        mark(m_create_table->item(row, 5), password.size() < 4, short_colour,
-             text("password_too_short_warning"));
+        table->item(row, 2)->setText(first);
+        table->item(row, 3)->setText(last);
+        table->item(row, 4)->setText(username);
+        table->item(row, 5)->setText(password);
+        mark(row, 2, first.size() < 2, short_colour, text("first_name_too_short_warning"));
+        mark(row, 3, last.size() < 2, short_colour, text("last_name_too_short_warning"));
+        mark(row, 5, password.size() < 4, short_colour, text("password_too_short_warning"));
         // What the station cannot hold would open or close an element of the command that carries it.
-        const QList<int> columns = {2, 3, 4, 5, 7};
-        for (int column : columns) {
-            const QChar refused = station_refused_character(cell_text(m_create_table, row, column));
+        for (int column : {2, 3, 4, 5, 7}) {
+            const QChar refused = station_refused_character(cell_text(table, row, column));
             if (!refused.isNull())
-                mark(m_create_table->item(row, column), true, short_colour,
+                mark(row, column, true, short_colour,
                      refused_character_warning(m_spec, QStringLiteral("create_markup_warning"), refused));
         }
         // Any title names its type; one outside the viewer's reach, or without a template, is marked
         // with its own reason and the other rows are checked all the same.
         int type = 0;
-        for (int candidate = 1; candidate < m_user_type_titles.size() && type == 0; ++candidate) {
-            if (m_user_type_titles.at(candidate) == title)
+        for (int candidate = 1; candidate < check->titles.size() && type == 0; ++candidate) {
+            if (check->titles.at(candidate) == title)
                 type = candidate;
         }
-        const QString user_template = m_settings.get_string(template_key(type));
+        const QString& user_template = check->templates.at(type);
         QString type_problem;
         if (type == 0)
             type_problem = text("user_type_unrecognized_warning");
-        else if (!within_reach(type))
-            type_problem = m_spec.get_string(QStringLiteral("user_type_out_of_reach_warning"))
-                               .replace(QStringLiteral("__type__"), title);
+        else if (!check->reachable.at(type))
+            type_problem = text("user_type_out_of_reach_warning").replace(QStringLiteral("__type__"), title);
         else if (user_template.isEmpty())
-            type_problem = m_spec.get_string(QStringLiteral("user_template_missing_warning"))
-                               .replace(QStringLiteral("__type__"), title);
-        mark(m_create_table->item(row, type_column), !type_problem.isEmpty(), short_colour, type_problem);
+            type_problem = text("user_template_missing_warning").replace(QStringLiteral("__type__"), title);
+        mark(row, type_column, !type_problem.isEmpty(), short_colour, type_problem);
 
-        QTableWidgetItem* name_cell = m_create_table->item(row, 4);
         if (username.size() < 4) {
-            mark(name_cell, true, short_colour, text("username_too_short_warning"));
-            continue;
+            mark(row, 4, true, short_colour, text("username_too_short_warning"));
+            return;
         }
         if (!station_refused_character(username).isNull())
-            continue;
-        if (const s_user_details* holder = existing.value(username)) {
-            mark(name_cell, true, not_unique_colour,
+            return;
+        if (const auto holder = check->existing.constFind(username); holder != check->existing.cend()) {
+            mark(row, 4, true, not_unique_colour,
                  text("username_not_unique_warning") + QStringLiteral(" ") + holder->first_name +
                      QStringLiteral(" ") + holder->last_name);
-            continue;
+            return;
         }
-        if (accepted.contains(username)) {
-            mark(name_cell, true, not_unique_colour, text("username_not_unique_warning_row"));
-            continue;
+        if (check->accepted.contains(username)) {
+            mark(row, 4, true, not_unique_colour, text("username_not_unique_warning_row"));
+            return;
         }
-        mark(name_cell, false, QString(), QString());
-        accepted.insert(username);
+        mark(row, 4, false, QString(), QString());
+        check->accepted.insert(username);
 
-        ++asked;
-        body += QStringLiteral("<user>\n\t<username>") + username +
-                QStringLiteral("</username>\n\t<password>") + password +
-                QStringLiteral("</password>\n\t<first_name>") + first +
-                QStringLiteral("</first_name>\n\t<last_name>") + last +
-                QStringLiteral("</last_name>\n\t<account_id>") + account_zvid +
-                QStringLiteral("</account_id>\t<user_email_address>") + email +
-                QStringLiteral("</user_email_address>") + user_template + QStringLiteral("</user>");
-    }
-    if (m_create_reasons) {
-        m_create_reasons->setPlainText(reasons.join(QLatin1Char('\n')));
-    }
-    // Every row with a sound, new user name counts towards the quotas, whatever else it holds.
-    const auto over_quota = [&](const char* key, long long maximum, long long count) {
-        if (maximum <= 0 || count + asked <= maximum)
-            return false;
-        emit msg_display(text(key)
-                             .replace(QStringLiteral("__maximum__"), QString::number(maximum))
-                             .replace(QStringLiteral("__count__"), QString::number(count))
-                             .replace(QStringLiteral("__asked__"), QString::number(asked)));
-        return true;
+        ++check->asked;
+        check->body += QStringLiteral("<user>\n\t<username>") % username %
+                       QStringLiteral("</username>\n\t<password>") % password %
+                       QStringLiteral("</password>\n\t<first_name>") % first %
+                       QStringLiteral("</first_name>\n\t<last_name>") % last %
+                       QStringLiteral("</last_name>\n\t<account_id>") % account_zvid %
+                       QStringLiteral("</account_id>\t<user_email_address>") % email %
+                       QStringLiteral("</user_email_address>") % user_template % QStringLiteral("</user>");
     };
-    if (over_quota("too_many_users_warning", account_maximum, account_count) ||
-        over_quota("too_many_db_users_warning", database_maximum, database_count))
-        return;
-    if (!create_rows_sound(!sound))
-        return;
-    if (body.isEmpty()) {
-        emit msg_display(text("create_no_users_warning"));
-        return;
-    }
-    if (m_create_email_users.m_check_box && m_create_email_users.m_check_box->checkState() == Qt::Checked)
-        body.prepend(QStringLiteral("<email_users>1</email_users>"));
-    enable_creation(false);
-    if (!m_create_timer) {
-        m_create_timer = new QTimer(this);
-        m_create_timer->setSingleShot(true);
-        connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
-    }
-    const int time_out = creation_time_out_ms(int(asked));
-    m_create_timer->start(time_out + create_overdue_grace_ms);
-    emit call_to_connection_signal(QStringLiteral("<cmd>editor_new_users</cmd>") + body, time_out);
+    start_create_run(each, [this, check] {
+        if (m_create_reasons)
+            m_create_reasons->setPlainText(check->reasons.join(QLatin1Char('\n')));
+        // Every row with a sound, new user name counts towards the quotas, whatever else it holds.
+        const long long asked = check->asked;
+        const auto over_quota = [this, asked](const char* key, long long maximum, long long count) {
+            if (maximum <= 0 || count + asked <= maximum)
+                return false;
+            emit msg_display(m_spec.get_string(QString::fromLatin1(key))
+                                 .replace(QStringLiteral("__maximum__"), QString::number(maximum))
+                                 .replace(QStringLiteral("__count__"), QString::number(count))
+                                 .replace(QStringLiteral("__asked__"), QString::number(asked)));
+            return true;
+        };
+        if (over_quota("too_many_users_warning", check->account_maximum, check->account_count) ||
+            over_quota("too_many_db_users_warning", check->database_maximum, check->database_count))
+            return;
+        if (!create_rows_sound(!check->sound) ||
+            !have_created_rows(check->body, QStringLiteral("create_no_users_warning")))
+            return;
+        enable_creation(false);
+        if (!m_create_timer) {
+            m_create_timer = new QTimer(this);
+            m_create_timer->setSingleShot(true);
+            connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
+        }
+        const int time_out = creation_time_out_ms(int(asked));
+        m_create_timer->start(time_out + create_overdue_grace_ms);
+        send_created_rows(check->body, QStringLiteral("editor_new_users"), time_out,
+                          check->email_users ? QStringLiteral("<email_users>1</email_users>") : QString());
+    });
 }
 
 void zv_page_users::create_users_feedback(QString data)
