@@ -8,6 +8,9 @@
 // user, with the longest stretch the event loop was held (a timer of 1 ms counts the gaps).
 // A global edit of 5,000 found users: the longest block the window waits, from the press through the
 // slices to the save going out, beside the anchor, a plain table widget filled with the same rows.
+// An import of 10,000 and 100,000 new users into the create table, shown, from the press to the last
+// row in the table: the longest block the window waits, beside the anchor, the same lines read into a
+// plain shown table widget.
 // ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include "../tests/common/zv_station_view.h"
 #include "../tests/common/zv_test_home.h"
 #include "station_process.h"
+#include "zv_bench_import.h"
 #include "zv_bench_ratios.h"
 #include "zv_feed_slices.h"
 #include "zv_modal.h"
@@ -404,8 +408,45 @@ void plain_table_fill(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * users);
 }
 
+// Lines "first<tab>last<tab>username<tab>password<tab>type<tab>e-mail", every user new.
+QByteArray user_lines(int rows)
+{
+    QByteArray lines;
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        lines += "Ann\tImported " + n + "\timported" + n + "\tpass" + n + "\t" + (i % 2 ? "Tutor" : "Cand") +
+                 "\timported" + n + "@school.org\n";
+    }
+    return lines;
+}
+
+void import_users(benchmark::State& state)
+{
+    station_copy& copy = copy_of(100);
+    auto page = logged_on_page(copy);
+    zv_bench_show_tab_of(page.get(), page->m_tab_widget, page->m_create_table);
+    zv_bench_import_file file(user_lines(int(state.range(0))));
+    zv_bench_blocks blocks;
+    QTableWidget* table = page->m_create_table;
+    for (auto _ : state) {
+        blocks.run_until([&page] { QMetaObject::invokeMethod(page.get(), "create_import_slot"); },
+                         [&page] { return !page->m_create_run->running(); });
+        zv_bench_empty_create_table(state, table);
+    }
+    blocks.report(state);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The anchor: the lines read and split, their six fields set as items of a shown plain table.
+void anchor_import_users(benchmark::State& state)
+{
+    zv_bench_plain_import(state, user_lines(int(state.range(0))), 6, 9, [](const QTableWidget&) {});
+}
+
 } // namespace
 
+BENCHMARK(import_users)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(anchor_import_users)->ArgsProduct({zv_bench_sizes({10000, 100000})})->Unit(benchmark::kMillisecond);
 BENCHMARK(global_edit_longest_block)
     ->ArgsProduct({zv_bench_sizes({5000})})
     ->Unit(benchmark::kMillisecond)
@@ -442,5 +483,6 @@ int main(int argc, char** argv)
                                     {{"station_push", "sqlite_insert"},
                                      {"push_whole", "sqlite_insert"},
                                      {"push_longest_slice", "sqlite_insert"},
-                                     {"global_edit_longest_block", "plain_table_fill"}});
+                                     {"global_edit_longest_block", "plain_table_fill"},
+                                     {"import_users", "anchor_import_users"}});
 }

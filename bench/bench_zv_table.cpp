@@ -415,6 +415,22 @@ void table_open_first_change(benchmark::State& state)
     });
 }
 
+// One new record in a table opened a moment before, beside SQLite's first insert after its open.
+void table_open_first_new(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    warm_table(f);
+    first_changes(state, f, [&f](size_t) {
+        std::shared_ptr<zv_table> table = open_table(f);
+        zv_table* opened = table.get();
+        const QString record = record_of(zv_string().generate_unique_id(QStringLiteral("u")), fresh_serial());
+        return std::make_pair(std::function<void()>([opened, record]() {
+                                  benchmark::DoNotOptimize(opened->amend_record(record));
+                              }),
+                              std::function<void()>([table]() mutable { table.reset(); }));
+    });
+}
+
 // A user's edit: one record changed, and the journal applied before the next edit.
 void table_edit_and_checkpoint(benchmark::State& state)
 {
@@ -632,6 +648,21 @@ void sqlite_open_first_change(benchmark::State& state)
     });
 }
 
+void sqlite_open_first_new(benchmark::State& state)
+{
+    s_fixture& f = fixture(state.range(0));
+    warm_sqlite(f);
+    first_changes(state, f, [&f](size_t) {
+        std::shared_ptr<s_sqlite> db = std::make_shared<s_sqlite>(f);
+        sqlite3_stmt* insert = db->prepare("INSERT INTO records (zvid, record) VALUES (?, ?)");
+        const QString zvid = zv_string().generate_unique_id(QStringLiteral("u"));
+        const QByteArray record = record_of(zvid, fresh_serial()).toUtf8();
+        return std::make_pair(
+            std::function<void()>([insert, zvid = zvid.toUtf8(), record]() { run(insert, zvid, record); }),
+            std::function<void()>([db]() mutable { db.reset(); }));
+    });
+}
+
 void sqlite_delete(benchmark::State& state)
 {
     s_fixture& f = fixture(state.range(0));
@@ -683,6 +714,8 @@ int main(int argc, char** argv)
         {"sqlite_delete", sqlite_delete},
         {"table_open_first_change", table_open_first_change},
         {"sqlite_open_first_change", sqlite_open_first_change},
+        {"table_open_first_new", table_open_first_new},
+        {"sqlite_open_first_new", sqlite_open_first_new},
         {"table_edit_and_checkpoint", table_edit_and_checkpoint},
         {"sqlite_edit_and_checkpoint", sqlite_edit_and_checkpoint},
     };
@@ -716,7 +749,7 @@ int main(int argc, char** argv)
             benchmark->Iterations(batch);
         }
         // Each first change has its opening and its close around it, untimed.
-        if (name.find("_first_change") != std::string::npos) {
+        if (name.find("_first_") != std::string::npos) {
             benchmark->Iterations(zv_bench_smoke() ? 3 : 20);
         }
         if (sizes.size() > 1) {
@@ -735,6 +768,7 @@ int main(int argc, char** argv)
                                      {"table_replace", "sqlite_replace"},
                                      {"table_delete", "sqlite_delete"},
                                      {"table_open_first_change", "sqlite_open_first_change"},
+                                     {"table_open_first_new", "sqlite_open_first_new"},
                                      {"table_edit_and_checkpoint", "sqlite_edit_and_checkpoint"},
                                      {"table_replace_stream", "sqlite_replace_stream"},
                                      {"table_delete_stream", "sqlite_delete_stream"}});

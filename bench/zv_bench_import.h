@@ -55,6 +55,17 @@ inline void zv_bench_show_tab_of(QWidget* page, QTabWidget* tabs, QWidget* table
     QCoreApplication::processEvents();
 }
 
+// Between iterations, untimed: the create table emptied to its one row, as a page's table starts.
+inline void zv_bench_empty_create_table(benchmark::State& state, QTableWidget* table)
+{
+    state.PauseTiming();
+    table->clearContents();
+    table->setRowCount(1);
+    table->setEnabled(true);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
 // The page shown at its create tab, one import and create per iteration, the table emptied between
 // them; the longest blocked stretch of each and of both, and the size of the command sent.
 template <typename Page>
@@ -73,12 +84,7 @@ void zv_bench_import_and_create(benchmark::State& state, Page& page, const QByte
     for (auto _ : state) {
         importing.run_until([&page] { page.create_import_slot(); }, [&running] { return !running(); });
         creating.run_until([&page, create] { (page.*create)(); }, [&running] { return !running(); });
-        state.PauseTiming();
-        table->clearContents();
-        table->setRowCount(1);
-        table->setEnabled(true);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        zv_bench_empty_create_table(state, table);
     }
     state.counters["longest_block_ms"] = std::max(importing.longest_ms, creating.longest_ms);
     state.counters["longest_block_cpu_ms"] = std::max(importing.longest_cpu_ms, creating.longest_cpu_ms);
@@ -103,14 +109,15 @@ inline QSet<QString> zv_bench_known_names(const QString& prefix, int count)
     return known;
 }
 
-// The anchor: the file read and split, its two fields set as items of a shown plain table, each name
-// looked up in the known set and one command built.
-inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& lines,
-                                   const QSet<QString>& known)
+// The plain anchor: the lines read and split, their first fields set as items of a shown plain
+// table from column 2 on, then check(table) (empty for none), timed as one block per iteration.
+template <typename Check>
+void zv_bench_plain_import(benchmark::State& state, const QByteArray& lines, int fields, int columns,
+                           Check check)
 {
     zv_bench_import_file file(lines);
     zv_bench_blocks blocks;
-    QTableWidget table(0, 4);
+    QTableWidget table(0, columns);
     table.resize(1200, 900);
     table.show();
     QCoreApplication::processEvents();
@@ -119,19 +126,11 @@ inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& li
             const QStringList rows = QString::fromUtf8(lines).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             table.setRowCount(rows.size());
             for (int row = 0; row < rows.size(); ++row) {
-                const QStringList fields = rows.at(row).split(QLatin1Char('\t'));
-                table.setItem(row, 2, new QTableWidgetItem(fields.value(0)));
-                table.setItem(row, 3, new QTableWidgetItem(fields.value(1)));
+                const QStringList values = rows.at(row).split(QLatin1Char('\t'));
+                for (int field = 0; field < fields; ++field)
+                    table.setItem(row, 2 + field, new QTableWidgetItem(values.value(field)));
             }
-            QString body;
-            int clashes = 0;
-            for (int row = 0; row < table.rowCount(); ++row) {
-                const QString name = table.item(row, 2)->text().simplified();
-                clashes += known.contains(name.toLower()) ? 1 : 0;
-                body += QStringLiteral("<row>\n\t<name>") + name + QStringLiteral("</name>\n\t<second>") +
-                        table.item(row, 3)->text().simplified() + QStringLiteral("</second>\n</row>");
-            }
-            benchmark::DoNotOptimize(body.size() + clashes);
+            check(table);
         });
         state.PauseTiming();
         table.clearContents();
@@ -141,6 +140,24 @@ inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& li
     }
     blocks.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The anchor of the accounts and user groups: the two fields filled, each name looked up in the known
+// set and one command built.
+inline void zv_bench_anchor_import(benchmark::State& state, const QByteArray& lines,
+                                   const QSet<QString>& known)
+{
+    zv_bench_plain_import(state, lines, 2, 4, [&known](const QTableWidget& table) {
+        QString body;
+        int clashes = 0;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const QString name = table.item(row, 2)->text().simplified();
+            clashes += known.contains(name.toLower()) ? 1 : 0;
+            body += QStringLiteral("<row>\n\t<name>") + name + QStringLiteral("</name>\n\t<second>") +
+                    table.item(row, 3)->text().simplified() + QStringLiteral("</second>\n</row>");
+        }
+        benchmark::DoNotOptimize(body.size() + clashes);
+    });
 }
 
 #endif // ZV_BENCH_IMPORT_H

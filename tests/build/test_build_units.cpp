@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QtTest>
 
 #include <limits>
@@ -27,6 +28,16 @@ QString read_template(const QString& name)
     QString text = QString::fromUtf8(file.readAll());
     if (text.endsWith(QLatin1Char('\n'))) {
         text.chop(1);
+    }
+    return text;
+}
+
+// A text of fewer than longest characters drawn at random from alphabet.
+QString drawn_text(const QString& alphabet, int longest)
+{
+    QString text;
+    for (int length = zv_random::bounded(longest); length > 0; --length) {
+        text += alphabet.at(zv_random::bounded(int(alphabet.size())));
     }
     return text;
 }
@@ -122,6 +133,49 @@ private slots:
         app.m_style_settings = zv_string(style);
         QCOMPARE(app.add_percent_or_score(e_show_ps(kind), 100, 200, 150, 40, QStringLiteral("zv1")),
                  expected);
+    }
+
+    // A template changed between two elements is the one the second is filled from, and so is a style.
+    void fills_each_score_from_the_templates_as_they_stand()
+    {
+        zv_main_app app(1);
+        app.template_table.insert(QStringLiteral("percent_text"), QStringLiteral("p__left__,__top__"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("p250,188"));
+        app.template_table.insert(QStringLiteral("percent_text"),
+                                  QStringLiteral("q__top__ __shade_colour__"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("q188 "));
+        app.m_style_settings = zv_string(QStringLiteral("<score><shade_colour>f00</shade_colour></score>"));
+        QCOMPARE(app.add_percent_or_score(show_percent, 100, 200, 150, 40, QStringLiteral("zv1")),
+                 QStringLiteral("q188 f00"));
+    }
+
+    // An answer element with no text of its own to name it is labelled by its own screen's name.
+    void labels_each_screens_answers_by_its_own_name()
+    {
+        const auto screen = [](const char* zvid, const char* name) {
+            return QStringLiteral("<zvid>%1</zvid><screen_id>%2</screen_id><object_list><zv_object-%1-b>"
+                                  "<otype>4</otype><position><left>10</left><top>10</top><width>40</width>"
+                                  "<height>40</height></position></zv_object-%1-b></object_list>")
+                .arg(QLatin1String(zvid), QLatin1String(name));
+        };
+        const QString body =
+            QStringLiteral("<cmd>start</cmd><zv_all_files>") + screen("s1", "First") +
+            QStringLiteral("zvv66qk") + screen("s2", "Second") +
+            QStringLiteral("</zv_all_files><zv_content_record><name>Labels</name><screen_list>"
+                           "s1,s2</screen_list></zv_content_record><publish_type>3</publish_type>");
+        zv_encrypt cipher;
+        cipher.initialize();
+        zv_main_app app(1);
+        app.msg_received("<zv_message>" + cipher.encrypt_array(body.toUtf8()) + "</zv_message><zvend>");
+        const auto page = [&app](const char* name) {
+            const int at = app.built_file_names.indexOf(QLatin1String(name));
+            return at < 0 ? QString() : QString::fromUtf8(app.built_file_data.at(at));
+        };
+        QVERIFY(page("q0.html").contains(QLatin1String("aria-label=\"First\"")));
+        QVERIFY(page("q1.html").contains(QLatin1String("aria-label=\"Second\"")));
+        QVERIFY(!page("q1.html").contains(QLatin1String("aria-label=\"First\"")));
     }
 
     // The message reader takes the frames' bodies from the bytes themselves when they are all ASCII and
@@ -362,6 +416,14 @@ private slots:
                                                  << "a\nb";
         QTest::newRow("first line a comment") << "// c\nx"
                                               << "\nx";
+        QTest::newRow("last line a comment") << "x\n  // c\n\n"
+                                             << "x\n";
+        QTest::newRow("only comments") << "// a\n\n// b"
+                                       << "\n";
+        QTest::newRow("one comment") << "// a"
+                                     << "";
+        QTest::newRow("other spaces") << "\u00a0a\u2003\n\u00a0\nb"
+                                      << "a\nb";
     }
 
     void prepares_scripts()
@@ -369,6 +431,36 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(zv_build_text::strip_comments(text), expected);
+    }
+
+    // Texts of line breaks, spaces and slashes drawn at random: as the lines split, trimmed, cut and
+    // joined with the empty ones closed up give them.
+    void prepares_scripts_at_random()
+    {
+        const auto by_lines = [](const QString& text) {
+            QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (QString& line : lines) {
+                line = line.trimmed();
+                const int comment = line.indexOf(QLatin1String("//"));
+                if (comment >= 0) {
+                    line.truncate(comment);
+                }
+            }
+            QString result = lines.join(QLatin1Char('\n'));
+            while (result.contains(QLatin1String("\n\n"))) {
+                result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+            }
+            return result;
+        };
+        zv_random::seed(20261230);
+        const QString alphabet = QStringLiteral("\n\n / /a\t\r\u00a0");
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = drawn_text(alphabet, 14);
+            if (zv_build_text::strip_comments(text) != by_lines(text)) {
+                QFAIL(qPrintable(QStringLiteral("text ") +
+                                 QString::fromLatin1(text.toUtf8().toPercentEncoding())));
+            }
+        }
     }
 
     // Texts of the characters the escapes and the id look at: one walk gives what the replacements one
@@ -441,7 +533,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, pairs);
         QFETCH(QString, expected);
-        QList<QPair<QString, QString>> list;
+        QVector<QPair<QString, QString>> list;
         QStringList keys;
         QVector<QStringView> values;
         for (int i = 0; i + 1 < pairs.size(); i += 2) {
@@ -567,6 +659,48 @@ private slots:
         }
     }
 
+    // Each place of a key replaced as QString::replace replaces it: overlapping places, a value holding the
+    // key, an empty key or value, texts drawn at random.
+    void replaces_a_key_as_qt_does()
+    {
+        zv_random::seed(20261231);
+        const QList<QPair<QString, QString>> keys{{"_a_", "x"}, {"_a_", ""}, {"_a_", "_a_a_"}, {"aa", "a"},
+                                                  {"", "-"},    {"_", "__"}, {"b", "\u00e9"}};
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = drawn_text(QStringLiteral("_a_b"), 12);
+            const QPair<QString, QString>& key = keys.at(zv_random::bounded(int(keys.size())));
+            QString ours = text;
+            zv_build_text::replace_all(ours, QStringMatcher(key.first), key.second);
+            QString qt = text;
+            qt.replace(key.first, key.second);
+            if (ours != qt) {
+                QFAIL(qPrintable(text + QStringLiteral(" key ") + key.first));
+            }
+        }
+    }
+
+    // An object id is plain exactly where it is letters, digits and "_" to its very end (no last line
+    // feed, which "$" alone lets through): the cases at the edges, then short texts drawn at random.
+    void tells_plain_ids_as_the_pattern_does()
+    {
+        const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+\\z"));
+        QVERIFY(!zv_build_text::is_plain_id(QStringLiteral("a\n")));
+        QStringList ids{"",   "a",     "Z9_", "zv_1", "-", "a-b",  "a b",    "a\n",
+                        "\n", "a\n\n", "\na", "a\r",  "é", "a/..", "AZaz09", "a\u0660",
+                        "_",  "a.b",   "@",   "[",    "`", "{",    "/",      ":"};
+        zv_random::seed(20261229);
+        const QString alphabet = QStringLiteral("aZ09_-\n /é`{@[:");
+        for (int round = 0; round < 2000; ++round) {
+            ids << drawn_text(alphabet, 5);
+        }
+        for (const QString& id : ids) {
+            if (zv_build_text::is_plain_id(id) != plain.match(id).hasMatch()) {
+                QFAIL(
+                    qPrintable(QStringLiteral("id ") + QString::fromLatin1(id.toUtf8().toPercentEncoding())));
+            }
+        }
+    }
+
     // The indexed record gives what the linear search gives: the first opening tag anywhere (nested,
     // repeated, broken or unclosed), the first closing tag after it, each name of a dotted key inside
     // the value before it.
@@ -594,6 +728,13 @@ private slots:
         QTest::newRow("not latin") << "<é>ü</é><a>ß</a>" << keys;
         QTest::newRow("empty") << QString() << keys;
         QTest::newRow("no tags") << "plain text > with < signs" << keys;
+        QTest::newRow("numbers") << "<a>-0</a><b>+5</b><c> 12</c><ab>123456789012345678</ab>" << keys;
+        QTest::newRow("long numbers")
+            << "<a>1234567890123456789</a><b>-9223372036854775808</b><c>9223372036854775808</c>"
+               "<ab>-99999999999999999999</ab>"
+            << keys;
+        QTest::newRow("nearly numbers") << "<a>-</a><b>1-</b><c>12 </c><ab>1e3</ab>" << keys;
+        QTest::newRow("other digits") << "<a>\u0663</a><b>--1</b><c>0x1f</c><ab>1.0</ab>" << keys;
     }
 
     void record_look_ups_equal_the_linear_search()

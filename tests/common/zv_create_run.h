@@ -24,6 +24,13 @@ struct zv_create_run
     QStringList cells;
 };
 
+// The lines written whole to path, an import file: false when it cannot be written.
+inline bool zv_write_import_file(const QString& path, const QByteArray& lines)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.flush();
+}
+
 // Writes the lines to a file, imports it through the page's import, then runs the page's create with
 // slice rows to a slice (0: in one go).
 template <typename Page>
@@ -33,11 +40,8 @@ zv_create_run zv_run_create(Page& page, const QString& folder, const QByteArray&
     zv_create_run made;
     zv_dialog_answers answers;
     const QString path = folder + "/rows.txt";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!zv_write_import_file(path, lines))
         return made;
-    file.write(lines);
-    file.close();
     answers.paths << path;
     page.create_import_slot();
     QTableWidget* table = page.m_create_table;

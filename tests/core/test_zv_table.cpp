@@ -1598,6 +1598,79 @@ private slots:
         QVERIFY(table->set_aside_files().isEmpty());
     }
 
+    // New records after an opening through the places file are looked up beside the index file's bytes:
+    // the index is not built for them, and the index file the close writes names them where they lie.
+    void stores_new_records_without_building_the_index_data()
+    {
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<bool>("places");
+        QTest::newRow("two new") << QStringLiteral("+r13 +r14") << true;
+        QTest::newRow("deleted, stored again") << QStringLiteral("-r3 +r3 +r13") << true;
+        QTest::newRow("new, then deleted") << QStringLiteral("+r13 +r14 -r13") << true;
+        QTest::newRow("new, replaced") << QStringLiteral("+r13 +r13") << true;
+        QTest::newRow("no places file: deleted, stored again")
+            << QStringLiteral("-r3 +r3 +r13 +r14") << false;
+    }
+    void stores_new_records_without_building_the_index()
+    {
+        QFETCH(QString, changes);
+        QFETCH(bool, places);
+        make_table(13, 5, enc_cipher);
+        if (!places) {
+            QVERIFY(QFile::remove(file(QStringLiteral("dbplaces"))));
+        }
+        QMap<QString, QString> expected;
+        for (int i = 0; i < 13; ++i) {
+            const QString zvid = QStringLiteral("r") + QString::number(i);
+            expected.insert(zvid, record(zvid, QStringLiteral("n") + QString::number(i)));
+        }
+        const auto verify = [&expected](zv_table& table) {
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+                QCOMPARE(table.get_record(it.key()), it.value());
+                QCOMPARE(table.find_row_number(it.key()) >= 0, !it.value().isEmpty());
+                if (!it.value().isEmpty()) {
+                    QCOMPARE(table.get_record_at(table.find_row_number(it.key())), it.value());
+                }
+            }
+        };
+        zv_log_watch log;
+        QHash<QString, qint64> rows;
+        {
+            auto table = open(5, enc_cipher);
+            int serial = 0;
+            for (const QString& change : changes.split(QLatin1Char(' '))) {
+                const QString zvid = change.mid(1);
+                if (change.startsWith(QLatin1Char('+'))) {
+                    const QString stored = record(zvid, QStringLiteral("new") + QString::number(serial++));
+                    QCOMPARE(table->amend_record(stored), zvid);
+                    expected[zvid] = stored;
+                } else {
+                    QVERIFY(table->delete_record(zvid));
+                    expected[zvid] = QString();
+                }
+            }
+            verify(*table);
+            QVERIFY(!table->index_built());
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+                if (!it.value().isEmpty()) {
+                    rows.insert(it.key(), table->find_row_number(it.key()));
+                }
+            }
+            QVERIFY(table->flush());
+            verify(*table);
+            QVERIFY(!table->index_built());
+        }
+        QCOMPARE(read_index(file(QStringLiteral("dbhash"))), rows);
+        QVERIFY2(!log.entries().contains(QStringLiteral("recreated")), qPrintable(log.entries()));
+        auto table = open(5, enc_cipher);
+        verify(*table);
+        table.reset();
+        QVERIFY(QFile::remove(file(QStringLiteral("dbplaces"))));
+        table = open(5, enc_cipher);
+        verify(*table);
+        QCOMPARE(table->zvids().size(), rows.size());
+    }
+
     // An opening with a places file that names the index file looks records up without reading that
     // file: here one rewritten in place as another program might, its time put back. The first change
     // reads and checks it, finds the damage, and rebuilds from the blocks.

@@ -1,6 +1,7 @@
 // One user's record offscreen: the fields a viewer may change, the offered lists, what each edit
 // queues, stepping through the found users, the global edit, e-mailing and export, the create table,
 // the checked creation command and the station's answer, templates and history requests.
+#include "../common/zv_create_run.h"
 #include "../common/zv_import_case.h"
 #include "../common/zv_main_window.h"
 #include "../common/zv_test_grab.h"
@@ -164,6 +165,7 @@ private slots:
     void shows_the_users_not_created();
     void imports_case_data();
     void imports_case();
+    void imports_many_lines_in_slices();
     void import_into_rows_asks_to_add_or_replace_data();
     void import_into_rows_asks_to_add_or_replace();
     void saves_a_template_of_the_shown_type();
@@ -1239,6 +1241,90 @@ void test_users_records::imports_case()
 // A second import into the rows of a first: added below, every row has a number of its own (the file
 // lines would repeat); replaced, the table holds the new file's rows by their lines; cancelled,
 // nothing is asked for or changed.
+// More lines than a slice: the file is read and its users put into the table a slice at a time from
+// the event loop, the table taking no edits meanwhile, and the table, its row numbers, the reasons
+// and the messages are what the import in one go gives; passwords are offered once, at the end.
+void test_users_records::imports_many_lines_in_slices()
+{
+    // Empty lines in the middle: the later rows' numbers, their file lines, are wider than the first.
+    QByteArray lines = "First name,Last name,Username,Password,User type\n";
+    for (int i = 0; i < 23; ++i)
+        lines += (i == 7 ? QByteArray(20000, '\n') : QByteArray()) + "Ann,Lee" + QByteArray::number(i) +
+                 ",alee" + QByteArray::number(i) + "," +
+                 (i % 3 == 0 ? QByteArray() : "pass" + QByteArray::number(i)) + "," +
+                 (i % 2 == 0 ? "tut" : "Manager") + "\n";
+    lines += "short,x\n" + QByteArray(200, 'z') + ",Long,long1,secret,Tutor\n";
+    struct s_imported
+    {
+        QStringList cells;
+        QStringList numbers;
+        QString reasons;
+        QStringList messages;
+        QStringList asked;
+        int numbers_width = 0;
+        bool locked_meanwhile = false;
+        int passes = 0;
+    };
+    auto import = [&lines](int slice) {
+        s_imported made;
+        page_fixture fixture;
+        dialog_answers answers;
+        fixture.log_on(5);
+        zv_page_users& page = *fixture.m_page;
+        QSignalSpy messages(&page, &zv_page_users::msg_display);
+        QTableWidget* table = page.m_create_table;
+        const QString path = fixture.m_home.path() + "/many.csv";
+        if (!zv_write_import_file(path, lines))
+            return made;
+        answers.paths << path;
+        answers.buttons << QMessageBox::No;
+        page.m_create_run->m_slice_rows = slice;
+        page.show();
+        page.m_tab_widget->setCurrentIndex(2);
+        if (!QTest::qWaitForWindowExposed(&page))
+            return made;
+        QMetaObject::invokeMethod(&page, "create_import_slot");
+        made.locked_meanwhile = page.m_create_run->running() && !table->isEnabled();
+        while (page.m_create_run->running() && made.passes < 10000) {
+            made.locked_meanwhile = made.locked_meanwhile && !table->isEnabled() &&
+                                    !page.m_import_button->isEnabled() && !page.m_create_button->isEnabled();
+            QCoreApplication::processEvents();
+            ++made.passes;
+        }
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 2; column <= 7; ++column)
+                cells << cell(table, row, column);
+            made.cells << cells.join('|');
+            made.numbers << table->model()->headerData(row, Qt::Vertical).toString();
+        }
+        QCoreApplication::processEvents();
+        made.numbers_width = table->verticalHeader()->width();
+        made.reasons = page.m_create_reasons->toPlainText();
+        for (const QList<QVariant>& message : qAsConst(messages))
+            made.messages << message.at(0).toString();
+        for (const auto& question : qAsConst(answers.asked))
+            made.asked << question.text;
+        return made;
+    };
+    const s_imported at_once = import(0);
+    const s_imported sliced = import(5);
+    QCOMPARE(at_once.passes, 0);
+    QVERIFY(sliced.passes >= 4);
+    QVERIFY(sliced.locked_meanwhile);
+    QCOMPARE(sliced.cells.size(), 24);
+    QCOMPARE(sliced.cells, at_once.cells);
+    QCOMPARE(sliced.numbers, at_once.numbers);
+    QCOMPARE(sliced.numbers.first(), QString("2"));
+    QCOMPARE(sliced.numbers.last(), QString("20026"));
+    QCOMPARE(sliced.numbers_width, at_once.numbers_width);
+    QCOMPARE(sliced.reasons, at_once.reasons);
+    QVERIFY(!sliced.reasons.isEmpty());
+    QCOMPARE(sliced.messages, at_once.messages);
+    QCOMPARE(sliced.asked, at_once.asked);
+    QCOMPARE(sliced.asked.last(), text("create_generate_passwords_question").replace("__count__", "8"));
+}
+
 void test_users_records::import_into_rows_asks_to_add_or_replace_data()
 {
     QTest::addColumn<int>("answer");

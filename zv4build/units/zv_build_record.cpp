@@ -4,12 +4,29 @@
 
 namespace {
 
-uint add_to_hash(uint hash, QStringView text)
+// An optional "-" and one to eighteen digits "0" to "9", nothing else (too few to overflow): read as
+// toLongLong reads it. False for anything else, which toLongLong itself reads.
+bool plain_whole_number(const QStringRef& text, long long& value)
 {
-    for (const QChar c : text) {
-        hash = hash * 31 + c.unicode();
+    const QChar* at = text.constData();
+    const QChar* const end = at + text.size();
+    const bool negative = at < end && *at == QLatin1Char('-');
+    if (negative) {
+        ++at;
     }
-    return hash;
+    if (at == end || end - at > 18) {
+        return false;
+    }
+    long long number = 0;
+    for (; at < end; ++at) {
+        const ushort digit = ushort(at->unicode() - '0');
+        if (digit > 9) {
+            return false;
+        }
+        number = number * 10 + digit;
+    }
+    value = negative ? -number : number;
+    return true;
 }
 
 } // namespace
@@ -68,11 +85,10 @@ void zv_build_record::index() const
     }
 }
 
-const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QStringView name, int from,
-                                                         int end) const
+const zv_build_record::s_tag* zv_build_record::first_tag(uint hash, QStringView prefix, QStringView name,
+                                                         int from, int end) const
 {
     const int length = int(prefix.size() + name.size());
-    const uint hash = add_to_hash(add_to_hash(0, prefix), name);
     const QChar* const text = m_indexed_text.constData();
     for (int i = m_buckets[hash & (m_buckets.size() - 1)]; i >= 0; i = m_tags[size_t(i)].next) {
         const s_tag& tag = m_tags[size_t(i)];
@@ -91,12 +107,20 @@ const zv_build_record::s_tag* zv_build_record::first_tag(QStringView prefix, QSt
 
 bool zv_build_record::find(QStringView name, int& begin, int& end) const
 {
-    const s_tag* open = first_tag(QStringView(), name, begin, end);
+    // The closing tag's hash from the name's: "/" goes in first, so it is carried through every
+    // character after it.
+    uint hash = 0;
+    uint carried = 1;
+    for (const QChar c : name) {
+        hash = hash * 31 + c.unicode();
+        carried *= 31;
+    }
+    const s_tag* open = first_tag(hash, QStringView(), name, begin, end);
     if (!open) {
         return false;
     }
     const int value_begin = open->position + int(name.size()) + 2;
-    const s_tag* close = first_tag(QStringView(u"/"), name, value_begin, end);
+    const s_tag* close = first_tag(uint('/') * carried + hash, QStringView(u"/"), name, value_begin, end);
     if (!close) {
         return false;
     }
@@ -105,29 +129,43 @@ bool zv_build_record::find(QStringView name, int& begin, int& end) const
     return true;
 }
 
-bool zv_build_record::is_indexed_key(const QString& key)
+bool zv_build_record::indexed_value(const QString& key, QStringRef& value) const
 {
+    const QChar* const name = key.constData();
+    const int size = int(key.size());
     // A name with "<" or ">" is no name of a tag the index holds: searched as zv_string searches it.
-    return std::none_of(key.constBegin(), key.constEnd(),
-                        [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); });
-}
-
-QStringRef zv_build_record::value_of(const QString& key) const
-{
+    if (std::any_of(name, name + size,
+                    [](QChar c) { return c == QLatin1Char('<') || c == QLatin1Char('>'); })) {
+        return false;
+    }
     index();
     int begin = 0;
     int end = int(m_indexed_text.size());
-    if (!walk_key_names(key, [&](QStringView name) { return find(name, begin, end); }))
-        return QStringRef();
-    return QStringRef(&m_indexed_text, begin, end - begin);
+    // Each name between the dots, empty ones too, as walk_key_names gives them.
+    for (int from = 0;;) {
+        int dot = from;
+        while (dot < size && name[dot] != QLatin1Char('.')) {
+            ++dot;
+        }
+        if (!find(QStringView(name + from, dot - from), begin, end)) {
+            value = QStringRef();
+            return true;
+        }
+        if (dot == size) {
+            break;
+        }
+        from = dot + 1;
+    }
+    value = QStringRef(&m_indexed_text, begin, end - begin);
+    return true;
 }
 
 QString zv_build_record::get_string(const QString& key) const
 {
-    if (!is_indexed_key(key)) {
+    QStringRef value;
+    if (!indexed_value(key, value)) {
         return zv_string::get_string(key);
     }
-    const QStringRef value = value_of(key);
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -144,9 +182,19 @@ QStringList zv_build_record::get_clean_list(const QString& key, const QString& s
 long long zv_build_record::get_int(const QString& key, long long default_value) const
 {
     bool ok = false;
-    // Read in place: the same reading as the value's own text gives.
-    const long long value =
-        is_indexed_key(key) ? value_of(key).toLongLong(&ok, 10) : get_string(key).toLongLong(&ok, 10);
+    long long value = 0;
+    QStringRef text;
+    if (!indexed_value(key, text)) {
+        value = get_string(key).toLongLong(&ok, 10);
+    } else {
+        // Read in place: the same reading as the value's own text gives. Most values are a few plain
+        // digits, which need no trip through the locale's reading.
+        if (!plain_whole_number(text, value)) {
+            value = text.toLongLong(&ok, 10);
+        } else {
+            ok = true;
+        }
+    }
     return ok ? value : default_value;
 }
 

@@ -40,12 +40,13 @@ private:
     };
     // The value range [begin, end) of the first element of name within [begin, end); false for none.
     bool find(QStringView name, int& begin, int& end) const;
-    // The first tag "<" + prefix + name + ">" (prefix "/" or nothing) that lies within [from, end).
-    const s_tag* first_tag(QStringView prefix, QStringView name, int from, int end) const;
+    // The first tag "<" + prefix + name + ">" (prefix "/" or nothing) that lies within [from, end);
+    // hash is that of prefix + name.
+    const s_tag* first_tag(uint hash, QStringView prefix, QStringView name, int from, int end) const;
     void index() const;
-    static bool is_indexed_key(const QString& key);
-    // The value of an indexed key in the indexed text; null where the record holds none.
-    QStringRef value_of(const QString& key) const;
+    // The value of key in the indexed text (null where the record holds none), found in one walk over
+    // the key; false for a key that names no indexed tag.
+    bool indexed_value(const QString& key, QStringRef& value) const;
 
     // The text the index was made from: a change to m_text detaches it from this copy, and the index
     // is then made again.

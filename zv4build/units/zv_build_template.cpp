@@ -2,10 +2,22 @@
 
 #include "zv_build_text.h"
 
+#include <algorithm>
+
 zv_build_template::zv_build_template(const QString& text, const QStringList& keys)
     : m_read(true), m_text(text), m_keys(keys)
 {
     m_in_turn = !zv_build_text::key_places(m_text, m_keys, m_places);
+}
+
+const QVector<zv_build_template::s_part>& zv_build_template::parts() const
+{
+    // Read on the first fill that needs them: a large page whose keys do not overlap, filled with
+    // plain values, never does, and each key would be looked for in the whole of it.
+    if (m_parts_read) {
+        return m_parts;
+    }
+    m_parts_read = true;
     // Each key is looked for in what earlier keys left of the text, as fill_in_turn does it.
     m_parts = {{0, int(m_text.size()), -1}};
     QVector<s_part> next;
@@ -35,6 +47,7 @@ zv_build_template::zv_build_template(const QString& text, const QStringList& key
         }
         m_parts.swap(next);
     }
+    return m_parts;
 }
 
 namespace {
@@ -47,6 +60,16 @@ void make_room(QString& out, qsizetype length)
     if (out.capacity() < wanted) {
         out.reserve(int(qMax(wanted, qsizetype(out.capacity()) * 3 / 2)));
     }
+}
+
+// The text grown by length characters, made room for as above; where they go. The pieces of a fill are
+// copied straight in: an append each would check the room and end the text again every time.
+QChar* grow_by(QString& out, qsizetype length)
+{
+    const qsizetype size = out.size();
+    make_room(out, length);
+    out.resize(int(size + length));
+    return out.data() + size;
 }
 
 } // namespace
@@ -71,16 +94,16 @@ void zv_build_template::fill_into(QString& out, const QStringView* values, int c
     for (const QPair<int, int>& place : m_places) {
         length += values[place.second].size() - m_keys.at(place.second).size();
     }
-    make_room(out, length);
+    QChar* to = grow_by(out, length);
     const QChar* text = m_text.constData();
     int from = 0;
     for (const QPair<int, int>& place : m_places) {
-        out.append(text + from, place.first - from);
+        to = std::copy(text + from, text + place.first, to);
         const QStringView value = values[place.second];
-        out.append(value.data(), int(value.size()));
+        to = std::copy(value.begin(), value.end(), to);
         from = place.first + int(m_keys.at(place.second).size());
     }
-    out.append(text + from, int(m_text.size()) - from);
+    std::copy(text + from, text + m_text.size(), to);
 }
 
 void zv_build_template::fill_into(QString& out, std::initializer_list<QStringView> values) const
@@ -94,12 +117,21 @@ void zv_build_template::fill_parts_into(QString& out, const QStringView* values,
     const auto held_keys = [template_values](int key) {
         return key < 64 && (template_values >> key & 1) != 0;
     };
+    const QVector<s_part>& all_parts = parts();
     qsizetype length = 0;
-    for (const s_part& part : m_parts) {
+    for (const s_part& part : all_parts) {
         length += part.key < 0 ? part.size : values[part.key].size();
     }
+    if (template_values == 0) {
+        QChar* to = grow_by(out, length);
+        for (const s_part& part : all_parts) {
+            const QChar* const from = part.key < 0 ? m_text.constData() + part.from : values[part.key].data();
+            to = std::copy(from, from + (part.key < 0 ? part.size : values[part.key].size()), to);
+        }
+        return;
+    }
     make_room(out, length);
-    for (const s_part& part : m_parts) {
+    for (const s_part& part : all_parts) {
         if (part.key < 0) {
             out.append(m_text.constData() + part.from, part.size);
         } else if (!held_keys(part.key)) {

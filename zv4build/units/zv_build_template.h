@@ -36,14 +36,16 @@ private:
     // Each place of a key in the text as (position, key index), in order.
     QVector<QPair<int, int>> m_places;
     // The text as the keys replaced in turn leave it: pieces of the text (key -1) and the places of
-    // values, in order; for a fill whose keys overlap or whose values hold keys.
+    // values, in order; for a fill whose keys overlap or whose values hold keys, read at the first one.
     struct s_part
     {
         int from;
         int size;
         int key;
     };
-    QVector<s_part> m_parts;
+    mutable QVector<s_part> m_parts;
+    mutable bool m_parts_read = false;
+    const QVector<s_part>& parts() const;
 };
 
 #endif // ZV_BUILD_TEMPLATE_H

@@ -67,7 +67,22 @@ int zv_build_text::hundredths(double value)
 
 QString zv_build_text::array_literal(const QStringList& items)
 {
-    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+    // Made in one piece: the lists are many and short.
+    qsizetype size = 2 + qMax(qsizetype(0), qsizetype(items.size()) - 1);
+    for (const QString& item : items) {
+        size += item.size();
+    }
+    QString text;
+    text.reserve(int(size));
+    text += QLatin1Char('[');
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            text += QLatin1Char(',');
+        }
+        text += items.at(i);
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 // The replacements one after another put in no character that an earlier or later one looks for, so
@@ -117,7 +132,13 @@ QString zv_build_text::script_number(const QString& text)
 
 QString zv_build_text::quoted(const QString& text)
 {
-    return QLatin1Char('\'') + script_string(text) + QLatin1Char('\'');
+    const QString inner = script_string(text);
+    QString out;
+    out.reserve(int(inner.size()) + 2);
+    out += QLatin1Char('\'');
+    out += inner;
+    out += QLatin1Char('\'');
+    return out;
 }
 
 QString zv_build_text::element_id(QString object_id)
@@ -157,8 +178,17 @@ QString zv_build_text::short_selection(QString selection)
 
 bool zv_build_text::is_plain_id(const QString& id)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-    return plain.match(id).hasMatch();
+    // Letters, digits and "_" to the very end: a last line feed would reach file names and break the
+    // scripts' quoted strings.
+    const qsizetype size = id.size();
+    if (size == 0) {
+        return false;
+    }
+    const QChar* const text = id.constData();
+    return std::all_of(text, text + size, [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    });
 }
 
 QString zv_build_text::image_suffix(const QByteArray& image)
@@ -240,7 +270,7 @@ struct s_placeholder_hit
 };
 
 // The places of the keys in text, in order; false where two keys overlap (the order then matters).
-bool find_hits(const QString& text, const QList<QPair<QString, QString>>& pairs,
+bool find_hits(const QString& text, const QVector<QPair<QString, QString>>& pairs,
                QVector<s_placeholder_hit>& hits)
 {
     // One scan over the text: at each place, the keys that match there.
@@ -318,7 +348,7 @@ struct s_found_places
     bool found = false;
 };
 
-void find_places(s_found_places& entry, const QString& text, const QList<QPair<QString, QString>>& pairs)
+void find_places(s_found_places& entry, const QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     entry.hits.clear();
     entry.found = find_hits(text, pairs, entry.hits);
@@ -326,7 +356,7 @@ void find_places(s_found_places& entry, const QString& text, const QList<QPair<Q
 
 // The templates filled last, read once each. A template's text is shared, not copied, by every fill,
 // so one held here is the same unchanged text while its data pointer matches.
-const zv_build_template& held_template(const QString& text, const QList<QPair<QString, QString>>& pairs)
+const zv_build_template& held_template(const QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     struct s_held
     {
@@ -365,7 +395,7 @@ const zv_build_template& held_template(const QString& text, const QList<QPair<QS
 }
 
 // A shared template, filled again and again: read once, then filled from its parts.
-void fill_held(QString& text, const QList<QPair<QString, QString>>& pairs, quint64 template_values)
+void fill_held(QString& text, const QVector<QPair<QString, QString>>& pairs, quint64 template_values)
 {
     const zv_build_template& read = held_template(text, pairs);
     QVarLengthArray<QStringView, 32> values;
@@ -381,7 +411,7 @@ void fill_held(QString& text, const QList<QPair<QString, QString>>& pairs, quint
 
 bool zv_build_text::key_places(const QString& text, const QStringList& keys, QVector<QPair<int, int>>& places)
 {
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     for (const QString& key : keys) {
         pairs.append({key, QString()});
     }
@@ -444,7 +474,7 @@ QString zv_build_text::fill_in_turn(QStringView text, const QStringList& keys, c
     return filled;
 }
 
-void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs,
+void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs,
                                      quint64 template_values)
 {
     if (!pairs.isEmpty() && !text.isDetached()) {
@@ -460,9 +490,38 @@ void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, Q
     text = fill_in_turn(text, keys, values.constData(), int(values.size()), template_values);
 }
 
+void zv_build_text::replace_all(QString& text, const QStringMatcher& key, const QString& value)
+{
+    const int key_size = int(key.pattern().size());
+    if (key_size == 0) {
+        text.replace(key.pattern(), value);
+        return;
+    }
+    const QChar* const source = text.constData();
+    const int size = int(text.size());
+    QVarLengthArray<int, 8> places;
+    for (int at = key.indexIn(source, size, 0); at >= 0; at = key.indexIn(source, size, at + key_size)) {
+        places.append(at);
+    }
+    if (places.isEmpty()) {
+        return;
+    }
+    QString result;
+    result.resize(size + int(places.size()) * (int(value.size()) - key_size));
+    QChar* to = result.data();
+    int from = 0;
+    for (const int at : places) {
+        to = std::copy(source + from, source + at, to);
+        to = std::copy(value.begin(), value.end(), to);
+        from = at + key_size;
+    }
+    std::copy(source + from, source + size, to);
+    text = std::move(result);
+}
+
 // Finds each pair's occurrences in the original text once and builds the result once; where the
 // occurrences of two keys overlap, the keys are replaced in turn in what is left of the text.
-void zv_build_text::replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs)
+void zv_build_text::replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs)
 {
     if (pairs.isEmpty()) {
         return;
@@ -508,7 +567,7 @@ QStringList zv_build_text::list_entries(const QString& list_template)
 
 void zv_build_text::apply_replacements(QString& text, const QStringList& entries)
 {
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     for (const QString& entry : entries) {
         const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() >= 2) {
@@ -557,17 +616,38 @@ void zv_build_text::rename(QString& text, const QStringList& names, const QStrin
 
 QString zv_build_text::strip_comments(const QString& text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& line : lines) {
-        line = line.trimmed();
-        const int comment = line.indexOf(QLatin1String("//"));
-        if (comment >= 0) {
-            line.truncate(comment);
+    // The lines trimmed and cut at "//", joined again, and each run of line breaks closed up into one:
+    // in one walk, a break put in only where the last character is none.
+    QString result;
+    result.reserve(int(text.size()));
+    const QChar* const chars = text.constData();
+    const int size = int(text.size());
+    bool first = true;
+    for (int at = 0; at < size; ++at) {
+        const int start = at;
+        while (at < size && chars[at] != QLatin1Char('\n')) {
+            ++at;
         }
-    }
-    QString result = lines.join(QLatin1Char('\n'));
-    while (result.contains(QLatin1String("\n\n"))) {
-        result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+        if (at == start) {
+            continue;
+        }
+        if (!first && (result.isEmpty() || result.back() != QLatin1Char('\n'))) {
+            result += QLatin1Char('\n');
+        }
+        first = false;
+        int from = start;
+        int end = at;
+        while (from < end && chars[from].isSpace()) {
+            ++from;
+        }
+        while (end > from && chars[end - 1].isSpace()) {
+            --end;
+        }
+        const qsizetype comment = QStringView(chars + from, end - from).indexOf(QLatin1String("//"));
+        if (comment >= 0) {
+            end = from + int(comment);
+        }
+        result.append(chars + from, end - from);
     }
     return result;
 }

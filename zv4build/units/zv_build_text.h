@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <QStringView>
 #include <QVector>
 
@@ -70,10 +71,13 @@ QString zvml_runs(QString zvml);
 QString zvml_plain_text(const QString& zvml);
 // Every occurrence of each pair's first text by its second, in order, in the text as it was given: a
 // value once put in is never searched for a later key, nor does a later key form across it.
-void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs);
+void replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs);
+// What text.replace(key's pattern, value) gives (each place of it, left to right), found with the one
+// matcher and made in one piece.
+void replace_all(QString& text, const QStringMatcher& key, const QString& value);
 // The same where some values are pieces of the template set (bit k of template_values for value k):
 // such a value's placeholders are filled by the keys after its own, as the given text's are.
-void replace_in_order(QString& text, const QList<QPair<QString, QString>>& pairs, quint64 template_values);
+void replace_in_order(QString& text, const QVector<QPair<QString, QString>>& pairs, quint64 template_values);
 // replace_in_order of the first count keys by their values, key after key over what is still template
 // text.
 QString fill_in_turn(QStringView text, const QStringList& keys, const QStringView* values, int count,

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Where a marked element shows its result: nothing, a percentage text, or a score bar to the right,
 // left, below or above.
 enum e_show_ps
@@ -70,6 +72,14 @@ struct s_feedback
     QString control_link;
 };
 
+// An object of a screen: its tag name, the id it stands under in the pages and scripts, its data.
+struct s_screen_object
+{
+    QString tag;
+    QString id;
+    zv_build_record data;
+};
+
 // The state of the screen being built, made afresh for each screen.
 struct s_screen_build
 {
@@ -78,13 +88,15 @@ struct s_screen_build
     QStringList published_selections;
     QStringList results_text_list;
     QStringList results_text_shell;
+    // The label of an answer element named by the screen's name, made at the first such element.
+    mutable QString screen_label;
     // The texts that an answer's results line names as its question: not listed again on their own.
     QSet<QString> question_texts;
     bool results_header_placed = false;
     QString screen_page;
     // The replacements of the page template, made with "__screen_inner_html__" last when the screen
     // closes.
-    QList<QPair<QString, QString>> screen_page_pairs;
+    QVector<QPair<QString, QString>> screen_page_pairs;
     QString screen_inner_html;
     QString element_html;
     QStringList screen_element_types;
@@ -98,8 +110,8 @@ struct s_screen_build
     QList<s_feedback> feedback_list;
     QList<QStringList> shape_list;
     QHash<QString, QString> text_by_id;
-    // The objects in object_list order: tag name and data, at most 500, up to the first empty one.
-    QList<QPair<QString, zv_build_record>> objects;
+    // The objects in object_list order, at most 500, up to the first empty one.
+    std::vector<s_screen_object> objects;
 
     bool is_prep() const { return screen_type == 1; }
     bool is_feedback_target(const QString& id) const;
@@ -111,6 +123,8 @@ struct s_element_look
 {
     bool read = false;
     QString style_text;
+    // The template set the templates were read from, while it stays as it was.
+    QHash<QString, QString> templates;
     zv_build_template ticks;
     zv_build_template score;
     zv_build_template percent;
@@ -142,8 +156,10 @@ struct s_build_run
     // The screen reference's template and its replacements, filled per screen: the value of "__text__"
     // is the content's id and a blank, to which each screen adds its name.
     QString screen_reference_template;
-    QList<QPair<QString, QString>> screen_reference_pairs;
+    QVector<QPair<QString, QString>> screen_reference_pairs;
     QString screen_background_html;
+    // The size of the last screen's inner page, the room the next one starts with.
+    int last_inner_size = 0;
     int show_ticks = 1;
     int show_overall_score = 1;
     int show_feedback_rules = 1;

@@ -295,12 +295,19 @@ QString zv_main_app::formatted_now() const
 
 const s_element_look& zv_main_app::element_look() const
 {
+    s_element_look& look = m_look;
+    // A template set changed in place no longer shares the copy held here: every element asks, and
+    // three look-ups by name each time cost more than the fill.
+    if (look.read && look.style_text.isSharedWith(m_style_settings.m_text) &&
+        look.templates.isSharedWith(template_table)) {
+        return look;
+    }
     const QString ticks = template_text(QStringLiteral("ticksandcrosses"));
     const QString score = template_text(QStringLiteral("percent_score"));
     const QString percent = template_text(QStringLiteral("percent_text"));
-    s_element_look& look = m_look;
     if (look.read && look.style_text.isSharedWith(m_style_settings.m_text) && look.ticks.read_from(ticks) &&
         look.score.read_from(score) && look.percent.read_from(percent)) {
+        look.templates = template_table;
         return look;
     }
     const auto keys = [](std::initializer_list<const char*> names) {
@@ -344,6 +351,7 @@ const s_element_look& zv_main_app::element_look() const
     look.line_colour = style("score.line_colour");
     look.shade_colour = style("score.shade_colour");
     look.style_text = m_style_settings.m_text;
+    look.templates = template_table;
     look.read = true;
     return look;
 }

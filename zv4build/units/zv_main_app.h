@@ -114,7 +114,7 @@ private:
     void close_screen(s_screen_build& screen, const QString& entry);
     QString close_results_text(s_screen_build& screen, bool question) const;
     // The screen's name for "__screen_id__", last in the fill of a results entry of a question screen.
-    static void add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen);
+    static void add_screen_id(QVector<QPair<QString, QString>>& pairs, const s_screen_build& screen);
     void add_overall_score(s_screen_build& screen) const;
     void add_frame_pages();
     void add_control_pages();
@@ -122,9 +122,9 @@ private:
     // last into the control page.
     void fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
                             QString& control_preview_html, bool with_preview,
-                            const QList<QPair<QString, QString>>& export_values) const;
+                            const QVector<QPair<QString, QString>>& export_values) const;
     // The replacements of an exported control page's texts, dates and pass rules, in their order.
-    QList<QPair<QString, QString>> export_texts_of_page() const;
+    QVector<QPair<QString, QString>> export_texts_of_page() const;
     QString pass_rule_script() const;
     // An exported folder opened from the disk: its frames and pages as one origin.
     void add_export_pages();
@@ -155,7 +155,7 @@ private:
     QString name_attributes(const s_screen_build& screen, const zv_build_record& data) const;
     // The images of a button or true/false element (custom or of its button style) and its size.
     // Appends the replacements of the button's image file name and suffix, in their order.
-    QSize place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,
+    QSize place_button_images(QVector<QPair<QString, QString>>& pairs, const QString& id,
                               const zv_build_record& data, bool true_false);
     // The results-text entry and list entries of a button or hotspot.
     void add_select_element(s_screen_build& screen, const QString& id, const QString& page_id, int type,

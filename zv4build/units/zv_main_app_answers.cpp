@@ -6,6 +6,7 @@
 #include "zv_marks_array.h"
 
 #include <QSize>
+#include <QStringMatcher>
 
 #include <cmath>
 
@@ -77,6 +78,9 @@ s_answers read_menu_answers(const zv_build_record& data, long long floor)
     return answers;
 }
 
+// The place of an answer element's label in its filled template.
+const QStringMatcher label_key(QStringLiteral("__label__"));
+
 QStringList quoted_all(const QStringList& texts)
 {
     QStringList items;
@@ -146,9 +150,13 @@ QString zv_main_app::name_attributes(const s_screen_build& screen, const zv_buil
             return QStringLiteral("aria-labelledby=\"") + attribute_text(title) + QLatin1Char('"');
         }
     }
-    return QStringLiteral("aria-label=\"") +
-           attribute_text(zv_string::typed_text(screen.screen_data.get_string(QStringLiteral("screen_id")))) +
-           QLatin1Char('"');
+    if (screen.screen_label.isEmpty()) {
+        screen.screen_label = QStringLiteral("aria-label=\"") +
+                              attribute_text(zv_string::typed_text(
+                                  screen.screen_data.get_string(QStringLiteral("screen_id")))) +
+                              QLatin1Char('"');
+    }
+    return screen.screen_label;
 }
 
 void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, const zv_build_record& data,
@@ -158,7 +166,7 @@ void zv_main_app::add_results_entry(s_screen_build& screen, const QString& id, c
     const int place = screen.results_text_list.indexOf(id);
     const QString link = element_id(data.get_string(QStringLiteral("text_link")));
     QString entry = m_run.results_template_record.get_string(entry_name);
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     if (options) {
         pairs.append({QStringLiteral("__options__"), *options});
     }
@@ -218,7 +226,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     QString html = template_text(QStringLiteral("menu"));
     // The box and the look, then the options, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{
+    QVector<QPair<QString, QString>> pairs{
         {QStringLiteral("__id__"), id},
         {QStringLiteral("__height__"), number(height)},
         {QStringLiteral("__width__"), number(width)},
@@ -252,7 +260,7 @@ void zv_main_app::write_menu(s_screen_build& screen, const QString& id, const zv
                   QStringLiteral("<option>") + shown_choices.join(QStringLiteral("</option>\n<option>")) +
                       QStringLiteral("</option>")});
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data,
@@ -294,7 +302,7 @@ void zv_main_app::write_field(s_screen_build& screen, const QString& id, const z
          {QStringLiteral("__top__"), number(top)},
          {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}},
         quint64(1) << 1);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     const int element_number = screen.screen_elements.size();
@@ -339,7 +347,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
     }
     QString html = template_text(QStringLiteral("drag"));
     // The id, the image, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     int left = bounded_int(data, QStringLiteral("position.left"), 100);
     int top = bounded_int(data, QStringLiteral("position.top"), 100);
     int width = bounded_int(data, QStringLiteral("position.width"), 100);
@@ -361,7 +369,7 @@ void zv_main_app::write_drag(s_screen_build& screen, const QString& id, const zv
               {QStringLiteral("__left__"), number(left)},
               {QStringLiteral("__top__"), number(top)}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), drag_label(screen, data));
+    zv_build_text::replace_all(html, label_key, drag_label(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
 
@@ -411,7 +419,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
     }
     QString html = template_text(QStringLiteral("true_false"));
     // The id, the images, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     const QSize size = place_button_images(pairs, id, data, true);
     const int width = size.width();
     const int height = size.height();
@@ -424,7 +432,7 @@ void zv_main_app::write_true_false(s_screen_build& screen, const QString& id, co
               {QStringLiteral("__button_half_width__"), number(width / 2)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_results_entry(screen, id, data, QStringLiteral("tf_button"), screen.screen_element_types.size(),
@@ -450,7 +458,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
     }
     QString html = template_text(QStringLiteral("button"));
     // The id, the images, then the box, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id}};
     const QSize size = place_button_images(pairs, id, data, false);
     const int width = size.width();
     const int height = size.height();
@@ -462,7 +470,7 @@ void zv_main_app::write_button(s_screen_build& screen, const QString& id, const 
               {QStringLiteral("__top__"), number(top)},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, id, zv_marking::button, data);
@@ -485,7 +493,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     const int width = bounded_int(data, QStringLiteral("position.width"), 100);
     const int height = bounded_int(data, QStringLiteral("position.height"), 100);
     // The box, the colour, the opacities, the id and the layer, in one fill of the template.
-    QList<QPair<QString, QString>> pairs{
+    QVector<QPair<QString, QString>> pairs{
         {QStringLiteral("__height__"), number(height)},
         {QStringLiteral("__width__"), number(width)},
         {QStringLiteral("__left__"), number(left)},
@@ -507,7 +515,7 @@ void zv_main_app::write_hotspot(s_screen_build& screen, const QString& id, const
     pairs += {{QStringLiteral("__id__"), page_id},
               {QStringLiteral("__z_index__"), number(bounded_int(data, QStringLiteral("layer"), 1))}};
     zv_build_text::replace_in_order(html, pairs);
-    html.replace(QLatin1String("__label__"), name_attributes(screen, data));
+    zv_build_text::replace_all(html, label_key, name_attributes(screen, data));
     screen.element_html = html;
     screen.screen_inner_html += html;
     add_select_element(screen, id, page_id, zv_marking::hotspot, data);
@@ -534,14 +542,15 @@ void zv_main_app::write_start_button(s_screen_build& screen, const QString& id, 
          {QStringLiteral("__top__"), number(bounded_int(data, QStringLiteral("position.top"), 100))}});
     // Named as what it does: the screen's question already names the answer before it.
     const QString start = spec_text(QStringLiteral("publish.start"));
-    html.replace(QLatin1String("__label__"), start.isEmpty() ? name_attributes(screen, data)
-                                                             : QStringLiteral("aria-label=\"") +
-                                                                   attribute_text(start) + QLatin1Char('"'));
+    zv_build_text::replace_all(html, label_key,
+                               start.isEmpty() ? name_attributes(screen, data)
+                                               : QStringLiteral("aria-label=\"") + attribute_text(start) +
+                                                     QLatin1Char('"'));
     screen.element_html = html;
     screen.screen_inner_html += html;
 }
 
-QSize zv_main_app::place_button_images(QList<QPair<QString, QString>>& pairs, const QString& id,
+QSize zv_main_app::place_button_images(QVector<QPair<QString, QString>>& pairs, const QString& id,
                                        const zv_build_record& data, bool true_false)
 {
     const QString style = number(data.get_int(QStringLiteral("style")));

@@ -108,7 +108,7 @@ void zv_main_app::add_frame_pages()
 {
     QString frame = template_text(QStringLiteral("frame_page"));
     // The replacements in their order, made in one fill of the page.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__build_version__"), QStringLiteral("4.3.500")}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__build_version__"), QStringLiteral("4.3.500")}};
     if (!e_pub::is_upload(m_publish_type)) {
         const bool exporting = m_publish_type == e_pub::export_files;
         const QString empty;
@@ -157,7 +157,7 @@ void zv_main_app::add_frame_pages()
 
 void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, QString& control_html,
                                      QString& control_preview_html, bool with_preview,
-                                     const QList<QPair<QString, QString>>& export_values) const
+                                     const QVector<QPair<QString, QString>>& export_values) const
 {
     const auto block = [&templates](const char* name) { return templates.value(QLatin1String(name)); };
     const auto option = [this](const char* key, long long fallback = 0) {
@@ -205,7 +205,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
 
     // Each block of the bar filled on its own in one pass, its height and suffix last: no style value
     // is searched for a placeholder of a later block.
-    const auto bar_block = [&](const char* name, QList<QPair<QString, QString>> pairs) {
+    const auto bar_block = [&](const char* name, QVector<QPair<QString, QString>> pairs) {
         // The bar keeps its height when the style names none, as the frame page does.
         pairs += {{QStringLiteral("__height__"), number(m_run.control_button_height)},
                   {QStringLiteral("__suffix__"), button_text("suffix")}};
@@ -225,7 +225,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
 
     const auto place = [&](s_button_row& target, const char* name, const char* style_placeholder,
                            const char* style_key, const char* width_key) {
-        QList<QPair<QString, QString>> pairs;
+        QVector<QPair<QString, QString>> pairs;
         if (style_placeholder) {
             pairs.append({QLatin1String(style_placeholder), button_text(style_key)});
         }
@@ -289,7 +289,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     control_html.replace(QLatin1String("__control_button_html__"), row.html);
     control_preview_html.replace(QLatin1String("__control_button_html__"), preview.html);
     // The title, the advice and the script data go into the filled page in one pass at the end.
-    QList<QPair<QString, QString>> page_values;
+    QVector<QPair<QString, QString>> page_values;
     if (!e_pub::is_upload(kind)) {
         page_values.append({QStringLiteral("__title__"), title().toHtmlEscaped()});
     }
@@ -365,7 +365,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
                            number(option("show_confidence_menu"))};
     };
     page_values.append({QStringLiteral("__g_options__"), array_literal(options_for(true))});
-    const QList<QPair<QString, QString>> preview_values{
+    const QVector<QPair<QString, QString>> preview_values{
         {QStringLiteral("__g_options__"), array_literal(options_for(false))}};
 
     QStringList marks = m_run.g_screen_marks_list;
@@ -374,7 +374,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         entry.replace(QLatin1Char(')'), QLatin1Char(']'));
         entry.remove(QLatin1String("zvdragdefault"));
     }
-    const QList<QPair<QString, QString>> arrays{
+    const QVector<QPair<QString, QString>> arrays{
         {QStringLiteral("__g_pre_screen_types_list__"), array_literal(m_run.g_pre_screen_types_list)},
         {QStringLiteral("__g_pre_screen_elements_list__"), array_literal(m_run.g_pre_screen_elements_list)},
         {QStringLiteral("__g_pre_screen_user_answers__"), array_literal(m_run.g_pre_screen_user_answers)},
@@ -393,7 +393,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         {QStringLiteral("__g_screen_scores__"), array_literal(m_run.g_screen_scores)},
         {QStringLiteral("__g_screen_times__"), array_literal(m_run.g_screen_times)}};
 
-    QList<QPair<QString, QString>> texts;
+    QVector<QPair<QString, QString>> texts;
     for (const auto& text : control_texts) {
         QString value = spec_text(QLatin1String(text[1]));
         if (qstrcmp(text[0], "__time_left__") == 0) {
@@ -401,12 +401,12 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         }
         texts.append({QLatin1String(text[0]), script_string(value)});
     }
-    QList<QPair<QString, QString>> page_texts;
+    QVector<QPair<QString, QString>> page_texts;
     for (const char* key : {"cancel", "close", "send", "sent", "message_sent"}) {
         page_texts.append({QStringLiteral("__%1__").arg(QLatin1String(key)),
                            script_string(spec_text(QStringLiteral("publish.") + QLatin1String(key)))});
     }
-    const QList<QPair<QString, QString>> widths{
+    const QVector<QPair<QString, QString>> widths{
         {QStringLiteral("__score_width__"),
          number(bounded_int(m_style_settings, QStringLiteral("score.width"), 80) - 2)},
         {QStringLiteral("__overall_score_width__"),
@@ -414,7 +414,7 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
     // The title, the options, the arrays, the texts (the page's own ones too), the widths and the
     // export's texts go in one after another, in one pass over each page: no typed title or answer is
     // searched for a later placeholder.
-    const auto fill = [](QString& page, const QList<QPair<QString, QString>>& pairs, quint64 text_pieces) {
+    const auto fill = [](QString& page, const QVector<QPair<QString, QString>>& pairs, quint64 text_pieces) {
         if (text_pieces != 0) {
             zv_build_text::replace_in_order(page, pairs, text_pieces);
             return;
@@ -481,16 +481,16 @@ void zv_main_app::add_control_pages()
     }
     const bool exporting = m_publish_type == e_pub::export_files;
     fill_control_pages(prepared, control_html, control_preview_html, !exporting,
-                       exporting ? export_texts_of_page() : QList<QPair<QString, QString>>());
+                       exporting ? export_texts_of_page() : QVector<QPair<QString, QString>>());
     add_file(QStringLiteral("control.html"), control_html.toUtf8());
     if (m_publish_type != e_pub::export_files) {
         add_file(QStringLiteral("control_preview.html"), control_preview_html.toUtf8());
     }
 }
 
-QList<QPair<QString, QString>> zv_main_app::export_texts_of_page() const
+QVector<QPair<QString, QString>> zv_main_app::export_texts_of_page() const
 {
-    QList<QPair<QString, QString>> pairs;
+    QVector<QPair<QString, QString>> pairs;
     for (const auto& text : export_texts) {
         pairs.append({QLatin1String(text[0]), script_string(spec_text(QLatin1String(text[1])))});
     }

@@ -114,7 +114,7 @@ void zv_main_app::write_text(s_screen_build& screen, const QString& id, const zv
             place > 0 ? QStringLiteral("plain_text")
                       : (screen.is_prep() ? QStringLiteral("prep_screen_header")
                                           : QStringLiteral("screen_header")));
-        QList<QPair<QString, QString>> pairs{{QStringLiteral("__text__"), screen.text_by_id.value(id)}};
+        QVector<QPair<QString, QString>> pairs{{QStringLiteral("__text__"), screen.text_by_id.value(id)}};
         add_screen_id(pairs, screen);
         zv_build_text::replace_in_order(entry, pairs);
         screen.results_text_shell[place] = entry;
@@ -204,8 +204,8 @@ void zv_main_app::write_shape(s_screen_build& screen, const QString& id, const z
     const QString visibility = hidden || target ? QStringLiteral("hidden") : QStringLiteral("visible");
     // The replacements in their order, made in one fill of the template; the audio template's own
     // placeholders are filled by the ones after it.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
-                                         {QStringLiteral("__visibility__"), visibility}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
+                                           {QStringLiteral("__visibility__"), visibility}};
     const quint64 audio_template = audio ? quint64(1) << pairs.size() : 0;
     if (audio) {
         const bool autostart = data.get_int(QStringLiteral("autostart")) == 2;
@@ -247,8 +247,8 @@ void zv_main_app::write_picture(s_screen_build& screen, const QString& id, const
         screen.is_feedback_target(id) || linked_to ? QStringLiteral("hidden") : QStringLiteral("visible");
     // The replacements in their order, made in one fill of the template; the link template's own
     // placeholders are filled by the ones after it.
-    QList<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
-                                         {QStringLiteral("__visibility__"), visibility}};
+    QVector<QPair<QString, QString>> pairs{{QStringLiteral("__id__"), id},
+                                           {QStringLiteral("__visibility__"), visibility}};
     const quint64 link_template = quint64(1) << pairs.size();
     const QString link = data.get_string(QStringLiteral("display_link_0"));
     if (link.size() >= 6) {

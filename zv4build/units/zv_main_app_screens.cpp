@@ -84,7 +84,7 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
         {QStringLiteral("__bg_colour__"), m_style_settings.get_string(QStringLiteral("background.colour"))}};
     QString reference = m_run.screen_reference_template;
     if (!m_run.screen_reference_pairs.isEmpty()) {
-        QList<QPair<QString, QString>> pairs = m_run.screen_reference_pairs;
+        QVector<QPair<QString, QString>> pairs = m_run.screen_reference_pairs;
         for (auto& pair : pairs) {
             if (pair.first == QLatin1String("__text__")) {
                 pair.second += screen_id;
@@ -92,32 +92,37 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
         }
         zv_build_text::replace_in_order(reference, pairs);
     }
-    screen.screen_inner_html = m_run.screen_background_html + reference;
+    // Screens of a content are mostly alike: room for as much as the last one made, so that the page
+    // is not copied again and again as its elements go in.
+    screen.screen_inner_html.reserve(
+        qMax(m_run.last_inner_size, int(m_run.screen_background_html.size() + reference.size())));
+    screen.screen_inner_html += m_run.screen_background_html;
+    screen.screen_inner_html += reference;
 
     read_objects(screen);
     for (const auto& object : screen.objects) {
-        const int type = int(object.second.get_int(QStringLiteral("otype")));
-        const QString id = element_id(object.first);
+        const int type = int(object.data.get_int(QStringLiteral("otype")));
+        const QString& id = object.id;
         if (type == e_zvob::picture) {
-            const QString link = object.second.get_string(QStringLiteral("display_link_0"));
+            const QString link = object.data.get_string(QStringLiteral("display_link_0"));
             if (!link.isEmpty()) {
                 screen.picture_link_targets.append(element_id(link));
             }
         } else if (type == e_zvob::feedback) {
             s_feedback feedback;
-            feedback.fb_target = int(object.second.get_int(QStringLiteral("fb_target")));
-            feedback.fb_condition = int(object.second.get_int(QStringLiteral("fb_condition"), 1));
-            feedback.top = int(object.second.get_int(QStringLiteral("position.top")));
-            feedback.fb_mark_1 = int(object.second.get_int(QStringLiteral("fb_mark_1")));
-            feedback.fb_mark_2 = int(object.second.get_int(QStringLiteral("fb_mark_2")));
+            feedback.fb_target = int(object.data.get_int(QStringLiteral("fb_target")));
+            feedback.fb_condition = int(object.data.get_int(QStringLiteral("fb_condition"), 1));
+            feedback.top = int(object.data.get_int(QStringLiteral("position.top")));
+            feedback.fb_mark_1 = int(object.data.get_int(QStringLiteral("fb_mark_1")));
+            feedback.fb_mark_2 = int(object.data.get_int(QStringLiteral("fb_mark_2")));
             for (int k = 0; k < 5; ++k) {
-                const QString link = object.second.get_string(QStringLiteral("display_link_") + number(k));
+                const QString link = object.data.get_string(QStringLiteral("display_link_") + number(k));
                 if (!link.isEmpty()) {
                     feedback.display_links.append(element_id(link));
                 }
             }
-            feedback.text_link = element_id(object.second.get_string(QStringLiteral("text_link")));
-            feedback.control_link = element_id(object.second.get_string(QStringLiteral("control_link")));
+            feedback.text_link = element_id(object.data.get_string(QStringLiteral("text_link")));
+            feedback.control_link = element_id(object.data.get_string(QStringLiteral("control_link")));
             int place = 0;
             while (place < screen.feedback_list.size() &&
                    screen.feedback_list.at(place).top <= feedback.top) {
@@ -125,8 +130,8 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
             }
             screen.feedback_list.insert(place, feedback);
         } else if (type == e_zvob::shape) {
-            const zv_build_record& data = object.second;
-            screen.shape_list.append({object.first,
+            const zv_build_record& data = object.data;
+            screen.shape_list.append({object.tag,
                                       number(bounded_int(data, QStringLiteral("position.left"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.top"), 100)),
                                       number(bounded_int(data, QStringLiteral("position.width"), 100)),
@@ -134,14 +139,14 @@ void zv_main_app::build_screen(const QString& entry, const QString& file)
                                       zv_build_text::html_text(data.get_string(QStringLiteral("name")))});
         } else if (type == e_zvob::text) {
             screen.text_by_id.insert(
-                id, zv_build_text::zvml_plain_text(object.second.get_string(QStringLiteral("zvml"))));
+                id, zv_build_text::zvml_plain_text(object.data.get_string(QStringLiteral("zvml"))));
         }
     }
 
     screen.results_header_placed = false;
     for (const auto& object : screen.objects) {
         screen.element_html.clear();
-        write_object(screen, element_id(object.first), object.second);
+        write_object(screen, object.id, object.data);
     }
     close_screen(screen, entry);
 }
@@ -158,12 +163,13 @@ void zv_main_app::read_objects(s_screen_build& screen)
         }
         // The id names files and stands in pages and scripts as it is: anything but letters, digits
         // and "_" after shortening could reach outside the published folder or into the markup.
-        if (!zv_build_text::is_plain_id(element_id(tag))) {
+        QString id = element_id(tag);
+        if (!zv_build_text::is_plain_id(id)) {
             m_database_settings.log_event(
                 sev_warning, QStringLiteral("Object id not usable, object left out: ") + tag, event_editor);
             continue;
         }
-        screen.objects.append(qMakePair(tag, data));
+        screen.objects.push_back({std::move(tag), std::move(id), data});
     }
 }
 
@@ -236,7 +242,7 @@ void zv_main_app::add_overall_score(s_screen_build& screen) const
                      u"overall_score");
 }
 
-void zv_main_app::add_screen_id(QList<QPair<QString, QString>>& pairs, const s_screen_build& screen)
+void zv_main_app::add_screen_id(QVector<QPair<QString, QString>>& pairs, const s_screen_build& screen)
 {
     if (!screen.is_prep()) {
         pairs.append(
@@ -255,7 +261,7 @@ QString zv_main_app::close_results_text(s_screen_build& screen, bool question) c
         if (screen.question_texts.contains(screen.results_text_list.at(i)))
             entries[i].clear();
     entries.removeAll(QString());
-    QList<QPair<QString, QString>> screen_name;
+    QVector<QPair<QString, QString>> screen_name;
     add_screen_id(screen_name, screen);
     QString footer =
         results.get_string(question ? QStringLiteral("screen_footer") : QStringLiteral("prep_screen_footer"));
@@ -265,7 +271,7 @@ QString zv_main_app::close_results_text(s_screen_build& screen, bool question) c
         QString header = results.get_string(question ? QStringLiteral("screen_header")
                                                      : QStringLiteral("prep_screen_header"));
         zv_build_text::replace_in_order(
-            header, QList<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} + screen_name);
+            header, QVector<QPair<QString, QString>>{{QStringLiteral("__text__"), screen_id}} + screen_name);
         entries.prepend(header);
     }
     return entries.join(QLatin1Char('\n'));
@@ -344,6 +350,7 @@ void zv_main_app::close_screen(s_screen_build& screen, const QString& entry)
         m_run.results_text.append(close_results_text(screen, true));
         ++m_run.question_page_count;
     }
+    m_run.last_inner_size = int(screen.screen_inner_html.size());
     QString page = screen.screen_page;
     screen.screen_page_pairs.append({QStringLiteral("__screen_inner_html__"), screen.screen_inner_html});
     zv_build_text::replace_in_order(page, screen.screen_page_pairs);

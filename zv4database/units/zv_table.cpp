@@ -758,6 +758,9 @@ bool zv_table::parse_unparsed_index()
     for (const QString& zvid : qAsConst(m_unindexed)) {
         m_index.remove(zvid);
     }
+    for (auto it = m_added.constBegin(); it != m_added.constEnd(); ++it) {
+        m_index.insert(it.key(), it.value());
+    }
     forget_unparsed_index();
     if (!whole) {
         m_index.clear();
@@ -771,13 +774,24 @@ void zv_table::unindex(const QString& zvid)
     if (m_unparsed_index.isNull() && !m_places) {
         m_index.remove(zvid);
     } else {
+        m_added.remove(zvid);
         m_unindexed.insert(zvid);
+    }
+}
+
+void zv_table::index_new(const QString& zvid, qint64 row)
+{
+    if (m_unparsed_index.isNull() && !m_places) {
+        m_index.insert(zvid, row);
+    } else {
+        m_added.insert(zvid, row);
     }
 }
 
 void zv_table::forget_unparsed_index()
 {
     m_unindexed.clear();
+    m_added.clear();
     m_places.reset();
     m_unparsed_index = QByteArray();
     std::vector<quint64>().swap(m_index_places);
@@ -785,6 +799,12 @@ void zv_table::forget_unparsed_index()
 
 qint64 zv_table::indexed_row(const QString& zvid, quint64* line)
 {
+    if (!m_added.isEmpty()) {
+        const auto added = m_added.constFind(zvid);
+        if (added != m_added.constEnd()) {
+            return added.value();
+        }
+    }
     if (!m_unindexed.isEmpty() && m_unindexed.contains(zvid)) {
         return -1;
     }

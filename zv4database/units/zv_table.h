@@ -130,6 +130,8 @@ public:
     static void set_close_slice(int milliseconds);
     // True while a checkpoint is under way (its syncs on a helper thread). For tests.
     bool checkpoint_under_way() const { return m_checkpoint != nullptr; }
+    // False while look-ups go to the places file or the index file's bytes. For tests.
+    bool index_built() const { return m_unparsed_index.isNull() && !m_places; }
 
     // The number of rows, free rows included: readers visit rows 0 to m_row_count - 1.
     qint64 m_row_count = 0;
@@ -195,6 +197,8 @@ private:
     // Takes zvid out of the index, or, while it is not built, notes it as gone for look-ups and for the
     // index built or written later.
     void unindex(const QString& zvid);
+    // Puts zvid's new row in the index, or, while it is not built, beside the index file's bytes.
+    void index_new(const QString& zvid, qint64 row);
     bool index_is_empty() const;
     // The row of zvid, or -1: read from the index file's bytes while the index is not built yet. With
     // line, where the places file says the row's line lies (0 when it does not), and the row is left
@@ -271,7 +275,7 @@ private:
     int m_write_error = 0;
     QByteArray index_bytes() const;
     static QByteArray index_bytes_of(const QHash<QString, qint64>& index, const QByteArray& unparsed,
-                                     const QSet<QString>& unindexed);
+                                     const QSet<QString>& unindexed, const QHash<QString, qint64>& added);
     static QByteArray unparsed_index_without(const QByteArray& unparsed, const QSet<QString>& unindexed);
     // A checkpoint now would only sync the journal: it is small, and its header names the index files.
     bool keeps_changes(bool final) const;
@@ -296,6 +300,9 @@ private:
     bool m_index_scanned = false;
     // Zvids deleted while the index is not built: the places and the index file's bytes still name them.
     QSet<QString> m_unindexed;
+    // Records stored in new rows while the index is not built. They stand before m_unindexed: a zvid
+    // deleted and stored again is in both.
+    QHash<QString, qint64> m_added;
     // While set, look-ups go to the places file and the index file has not been read: its identity,
     // entry count, and the rows and free rows it was found with.
     std::unique_ptr<zv_table_places::zv_places_reader> m_places;

@@ -144,14 +144,32 @@ private:
 
 QByteArray zv_table::index_bytes() const
 {
-    return index_bytes_of(m_index, m_unparsed_index, m_unindexed);
+    return index_bytes_of(m_index, m_unparsed_index, m_unindexed, m_added);
 }
 
 QByteArray zv_table::index_bytes_of(const QHash<QString, qint64>& index, const QByteArray& unparsed,
-                                    const QSet<QString>& unindexed)
+                                    const QSet<QString>& unindexed, const QHash<QString, qint64>& added)
 {
     if (!unparsed.isNull()) {
-        return unindexed.isEmpty() ? unparsed : unparsed_index_without(unparsed, unindexed);
+        QByteArray bytes = unindexed.isEmpty() ? unparsed : unparsed_index_without(unparsed, unindexed);
+        if (added.isEmpty()) {
+            return bytes;
+        }
+        // The new rows' entries follow the file's: none of their zvids is left among those.
+        int size = bytes.size();
+        for (auto it = added.constBegin(); it != added.constEnd(); ++it) {
+            size += int(index_entry_size(it.key()));
+        }
+        const quint32 count = qFromBigEndian<quint32>(bytes.constData()) + quint32(added.size());
+        const int at = bytes.size();
+        bytes.resize(size);
+        auto* out = reinterpret_cast<uchar*>(bytes.data());
+        qToBigEndian(count, out);
+        out += at;
+        for (auto it = added.constBegin(); it != added.constEnd(); ++it) {
+            out = put_index_entry(out, it.key(), it.value());
+        }
+        return bytes;
     }
     QByteArray bytes;
     qint64 size = 4;
@@ -773,10 +791,10 @@ bool zv_table::start_checkpoint(bool final, bool here)
             // that share its data, while the blocks are made.
             try {
                 run->index_made =
-                    std::async(std::launch::async,
-                               [index = m_index, unparsed = m_unparsed_index, unindexed = m_unindexed]() {
-                                   return index_bytes_of(index, unparsed, unindexed);
-                               });
+                    std::async(std::launch::async, [index = m_index, unparsed = m_unparsed_index,
+                                                    unindexed = m_unindexed, added = m_added]() {
+                        return index_bytes_of(index, unparsed, unindexed, added);
+                    });
             } catch (const std::system_error&) {
                 run->index = index_bytes();
                 mark_index(*run);

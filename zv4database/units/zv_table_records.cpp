@@ -160,11 +160,13 @@ QString zv_table::amend_record(QString record)
     bool repaired = false;
     for (;;) {
         // A record replaced finds its row as a read does, from the places or the index file's bytes
-        // while the index is not built. A record that takes a new row builds it, and has it checked
-        // (and rebuilt if need be), before the row is chosen.
+        // while the index is not built. A record that takes a new row has the index file read and
+        // checked first (and the index rebuilt if need be), and is looked up in its bytes; the index
+        // itself is not built for it.
         qint64 indexed = indexed_row(zvid);
-        if (indexed < 0) {
-            indexed = index().value(zvid, -1);
+        if (indexed < 0 && m_places) {
+            take_whole_index();
+            indexed = indexed_row(zvid);
         }
         if (indexed >= 0) {
             row = indexed;
@@ -235,7 +237,7 @@ QString zv_table::amend_record(QString record)
     }
     m_journal_lines.insert(row, s_journal_line{entry_offset + line_at, qint32(stored.size())});
     if (place != place_replace) {
-        index().insert(zvid, row);
+        index_new(zvid, row);
         m_index_written = false;
     }
     if (place == place_reuse) {

@@ -7,6 +7,7 @@
 #include <QStringBuilder>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zv_page_common;
@@ -24,6 +25,13 @@ const QString rejected_colour = QStringLiteral("#ff8888");
 // A whole number of 0 or more: quotas cannot be negative.
 bool is_count(const QString& value)
 {
+    // Digits alone, too few to overflow, are one: most rows hold such a number, and reading it as
+    // the locale reads numbers costs a tenth of a row's check.
+    constexpr int safe_digits = 18;
+    if (!value.isEmpty() && value.size() <= safe_digits &&
+        std::all_of(value.begin(), value.end(),
+                    [](QChar letter) { return letter >= QLatin1Char('0') && letter <= QLatin1Char('9'); }))
+        return true;
     bool number = false;
     const long long count = value.toLongLong(&number, 10);
     return number && count >= 0;
@@ -73,6 +81,7 @@ void zv_page_accounts::create_accounts_slot()
     {
         zv_name_set known_names;
         zv_name_set run_names;
+        QString lower;
         bool problems = false;
         zv_text_chunks body;
     };
@@ -98,10 +107,12 @@ void zv_page_accounts::create_accounts_slot()
         QTableWidgetItem* name_item = cell_item(table, row, name_column);
         QTableWidgetItem* users_item = cell_item(table, row, users_column, QStringLiteral("0"));
         QTableWidgetItem* results_item = cell_item(table, row, results_column, QStringLiteral("0"));
-        QTableWidgetItem* id_item = cell_item(table, row, id_number_column);
+        // An id number left out stays an empty cell, unmade: an import of many names gives none.
+        QTableWidgetItem* id_item = id_number.isEmpty() ? table->item(row, id_number_column)
+                                                        : cell_item(table, row, id_number_column);
         // The numbers as shown: a cell made here shows 0, as a clicked row's cells do, and holds it.
-        const QString users = users_item->text().simplified();
-        const QString results = results_item->text().simplified();
+        const QString users = simplified_text(users_item->text());
+        const QString results = simplified_text(results_item->text());
         bool row_ok = true;
         const bool long_enough = name.size() >= min_name_length;
         if (!long_enough) {
@@ -114,8 +125,10 @@ void zv_page_accounts::create_accounts_slot()
         if (!name.isEmpty())
             name[0] = name.at(0).toUpper();
         name_item->setText(name);
-        id_item->setText(id_number);
-        mark_cell(id_item, QString(), QString());
+        if (id_item) {
+            id_item->setText(id_number);
+            mark_cell(id_item, QString(), QString());
+        }
         if (const QString refusal = station_refusal(m_spec, id_number); !refusal.isEmpty()) {
             mark_cell(id_item, rejected_colour, refusal);
             row_ok = false;
@@ -135,7 +148,7 @@ void zv_page_accounts::create_accounts_slot()
             mark_cell(results_item, QString(), QString());
         }
         if (long_enough) {
-            const QString lower = name.toLower();
+            const QStringView lower = lower_case(name, check->lower);
             if (const QString refusal = station_refusal(m_spec, name); !refusal.isEmpty()) {
                 mark_cell(name_item, rejected_colour, refusal);
                 row_ok = false;

@@ -1,5 +1,6 @@
 #include "zv_page_common.h"
 
+#include "zv_marked_cell.h"
 #include "zv_modal.h"
 #include "zv_widget.h"
 
@@ -511,8 +512,8 @@ void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int f
 {
     bool first_cut = false;
     bool second_cut = false;
-    table->setItem(at, first_column, new QTableWidgetItem(import_field(row.fields.value(0), &first_cut)));
-    table->setItem(at, second_column, new QTableWidgetItem(import_field(row.fields.value(1), &second_cut)));
+    table->setItem(at, first_column, new zv_marked_cell(import_field(row.fields.value(0), &first_cut)));
+    table->setItem(at, second_column, new zv_marked_cell(import_field(row.fields.value(1), &second_cut)));
     if (first_cut || second_cut)
         changed.append({row.line, QStringLiteral("import_reason_field_cut")});
 }
@@ -552,17 +553,6 @@ std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_stri
         return nullptr;
     }
     return steps;
-}
-
-bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
-                        const QStringList& header, s_import* import, QString* problem)
-{
-    const std::unique_ptr<import_steps> steps =
-        choose_import_steps(parent, spec, last_directory, header, problem);
-    if (!steps)
-        return false;
-    *import = steps->take();
-    return true;
 }
 
 QString no_lines_message(const zv_string& spec, const QString& no_lines_key, const s_import& import)
@@ -860,16 +850,44 @@ QString cell_text(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
+QString simplified_text(const QString& text)
+{
+    const QChar* letters = text.constData();
+    const int size = text.size();
+    bool simple = size == 0 || (!letters[0].isSpace() && !letters[size - 1].isSpace());
+    for (int i = 1; simple && i < size; ++i)
+        simple = !letters[i].isSpace() || (letters[i] == QLatin1Char(' ') && !letters[i - 1].isSpace());
+    return simple ? text : text.simplified();
+}
+
+QStringView lower_case(const QString& text, QString& room)
+{
+    const int size = text.size();
+    const QChar* letters = text.constData();
+    if (!std::all_of(letters, letters + size, [](QChar letter) { return letter.unicode() < 0x80; })) {
+        room = text.toLower();
+        return room;
+    }
+    // Plain ASCII: a letter's lower case is its own, and the room is written in place.
+    room.resize(size);
+    QChar* lowered = room.data();
+    for (int i = 0; i < size; ++i) {
+        const ushort letter = letters[i].unicode();
+        lowered[i] = QChar(letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter);
+    }
+    return room;
+}
+
 QString simplified_cell_text(const QTableWidget* table, int row, int column)
 {
-    return cell_text(table, row, column).simplified();
+    return simplified_text(cell_text(table, row, column));
 }
 
 QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text)
 {
     QTableWidgetItem* item = table->item(row, column);
     if (!item) {
-        item = new QTableWidgetItem(text);
+        item = new zv_marked_cell(text);
         table->setItem(row, column, item);
     }
     return item;
@@ -877,7 +895,12 @@ QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QStr
 
 void mark_cell(QTableWidgetItem* item, const QString& colour, const QString& tip)
 {
-    item->setBackground(colour.isEmpty() ? QBrush(Qt::transparent) : QBrush(QColor(colour)));
+    const QColor shade = colour.isEmpty() ? QColor(Qt::transparent) : QColor(colour);
+    if (item->type() == zv_marked_cell::kind) {
+        static_cast<zv_marked_cell*>(item)->mark(shade, tip);
+        return;
+    }
+    item->setBackground(QBrush(shade));
     item->setToolTip(tip);
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <Qt>
 
 #include <functional>
@@ -155,10 +156,16 @@ QString cell_text(const QTableWidget* table, int row, int column);
 // A found table's text cell that sorts naturally: "Year 7" before "Year 10", case aside.
 QTableWidgetItem* natural_item(const QString& text);
 
+// The text as QString::simplified() gives it, the text itself (not a copy) when nothing changes: a
+// create run reads every cell of many rows so.
+QString simplified_text(const QString& text);
+// The text lower-cased as QString::toLower() does it, written into room, which the caller keeps for
+// the next text (a create run lower-cases every name it checks).
+QStringView lower_case(const QString& text, QString& room);
 // A cell's text simplified, empty without item.
 QString simplified_cell_text(const QTableWidget* table, int row, int column);
 
-// The cell's item, made with the text when the cell has none.
+// The cell's item, made with the text when the cell has none (a cell that holds the create run's marks).
 QTableWidgetItem* cell_item(QTableWidget* table, int row, int column, const QString& text = QString());
 
 // Marks a create-table cell with a background colour (transparent when empty) and the reason.
@@ -303,13 +310,8 @@ void fill_import_row(QTableWidget* table, int at, const s_import_row& row, int f
 // folder when that exists, else the home folder; always ending in "/", never the program's folder.
 QString dialog_folder(const QString& wanted);
 
-// Asks for an import file in last_directory (which then becomes the file's folder) and reads it with
-// the export's header left out. False when the user cancelled or the file cannot be read; problem is
-// then the message to show (empty on a cancel).
-bool choose_import_file(QWidget* parent, const zv_string& spec, QString& last_directory,
-                        const QStringList& header, s_import* import, QString* problem);
-
-// The same, the file opened to be read in steps: null when the user cancelled or the file cannot be
+// Asks for an import file in last_directory (which then becomes the file's folder) and opens it to be
+// read in steps, the export's header left out: null when the user cancelled or the file cannot be
 // read or is not UTF-8, problem then holding the message to show (empty on a cancel).
 std::unique_ptr<import_steps> choose_import_steps(QWidget* parent, const zv_string& spec,
                                                   QString& last_directory, const QStringList& header,

@@ -1,6 +1,7 @@
 #include "zv_records_page.h"
 
 #include "zv_header_sort.h"
+#include "zv_marked_cell.h"
 #include "zv_page_common.h"
 #include "zv_row_run.h"
 #include "zv_sparkle.h"
@@ -947,6 +948,8 @@ void zv_records_page::add_create_table(QGridLayout* grid, int columns, const QSt
                                        const QString& widths, int span)
 {
     m_create_table = new zv_table_widget(0, columns, this, labels, type, widths);
+    // A typed cell is made from the prototype: it takes the create run's marks as a made cell does.
+    m_create_table->setItemPrototype(new zv_marked_cell);
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     grid->addWidget(m_create_table, 0, 0, 1, span);

@@ -55,6 +55,7 @@ void zv_page_user_groups::create_user_groups_slot()
     struct s_check
     {
         zv_name_set known_names;
+        QString lower;
         bool problems = false;
         bool not_unique = false;
         zv_text_chunks body;
@@ -103,7 +104,7 @@ void zv_page_user_groups::create_user_groups_slot()
             check->problems = true;
             return;
         }
-        if (check->known_names.contains(name.toLower())) {
+        if (check->known_names.contains(lower_case(name, check->lower))) {
             name_item->setBackground(QBrush(Qt::yellow));
             name_item->setToolTip(m_spec.get_string(QStringLiteral("create_name_not_unique_warning")));
             check->not_unique = true;

@@ -315,6 +315,9 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
 {
     auto* grid = new QGridLayout(create_tab);
     add_create_table(grid, 9, QStringList(), tt_create_users, table_widths(m_spec), 5);
+    m_create_run = new zv_row_run(this);
+    // A user's row is seven cells: a fifth of the rows a slice keeps each slice as short as a group's.
+    m_create_run->m_slice_rows = 1000;
     m_create_table->setItemDelegateForColumn(5, password_delegate(m_create_table));
     add_import_button(create_tab, grid);
     add_check_box(m_create_email_users, grid, m_spec.get_string(QStringLiteral("create_email_users")), 1, 1,

@@ -27,6 +27,11 @@
 class QAbstractItemDelegate;
 #include <functional>
 
+namespace zv_page_common {
+struct s_import;
+enum class e_import_into;
+} // namespace zv_page_common
+
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -473,6 +478,8 @@ public:
 
     // The Create table's rows up to the last one with a name, user name or password in it.
     int filled_create_rows() const;
+    // Puts an import file's users into the Create table, in slices of the create run.
+    void fill_imported_users(zv_page_common::s_import taken, zv_page_common::e_import_into into);
     // True while an "editor_new_users" command waits for its answer.
     bool m_create_pending = false;
 

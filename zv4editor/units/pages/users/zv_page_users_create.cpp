@@ -167,7 +167,8 @@ void zv_page_users::create_answer_overdue()
 
 void zv_page_users::create_users_slot()
 {
-    if (m_read_only || m_user_type_titles.size() < 6 || !m_create_table)
+    // An import still filling the table is not yet the table to create.
+    if (m_read_only || m_user_type_titles.size() < 6 || !m_create_table || m_create_run->running())
         return;
     if (m_create_table->rowCount() > 0) {
         m_create_table->setCurrentCell(0, 2);
