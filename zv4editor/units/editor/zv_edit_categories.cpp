@@ -124,9 +124,7 @@ void zv_edit::display_categories(zv_string record, bool scroll_to_top)
     if (m_categories_table->columnCount() < category_columns)
         m_categories_table->clearContents();
     m_categories_table->reset_view_state();
-    if (m_categories_table->verticalHeader()->saveState() != m_categories_header_state)
-        m_categories_table->verticalHeader()->restoreState(m_categories_header_state);
-    m_categories_table->verticalHeader()->setSectionsMovable(writable);
+    m_categories_table->restore_rows(m_categories_header_state, writable);
     if (scroll_to_top)
         m_categories_table->scrollToTop();
     if (m_categories_table->columnCount() >= category_columns) {

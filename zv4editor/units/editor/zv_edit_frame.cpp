@@ -176,9 +176,8 @@ void zv_edit::setting_splitter_move(int, int)
 void zv_edit::remove_all_cell_widgets()
 {
     // Every column, the last one too; the editors go later, as they may be in one of their own signals.
-    for (QTableWidget* table : {static_cast<QTableWidget*>(m_rules_table.data()),
-                                static_cast<QTableWidget*>(m_categories_table.data())}) {
-        if (!table)
+    for (zv_table_widget* table : {m_rules_table.data(), m_categories_table.data()}) {
+        if (!table || !table->may_hold_cell_widgets())
             continue;
         for (int column = 0; column < table->columnCount(); ++column) {
             for (int row = 0; row < table->rowCount(); ++row) {

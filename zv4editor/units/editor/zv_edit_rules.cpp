@@ -192,9 +192,7 @@ void zv_edit::display_pass_rules(QString record_text, bool scroll_to_top)
     if (m_rules_table->columnCount() < rule_columns)
         m_rules_table->clearContents();
     m_rules_table->reset_view_state();
-    if (m_rules_table->verticalHeader()->saveState() != m_rules_header_state)
-        m_rules_table->verticalHeader()->restoreState(m_rules_header_state);
-    m_rules_table->verticalHeader()->setSectionsMovable(writable);
+    m_rules_table->restore_rows(m_rules_header_state, writable);
     const zv_string record(record_text);
     const zv_string rules(record.get_string(QStringLiteral("pass_rules")));
     const QStringList ids = rules.get_clean_list(QStringLiteral("rule_list"), QStringLiteral(","));

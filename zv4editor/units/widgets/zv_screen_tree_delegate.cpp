@@ -46,7 +46,7 @@ void zv_screen_tree_delegate::paint(QPainter* painter, const QStyleOptionViewIte
 
 // The style's item drawing, step for step, for one line of simple text beside its tick and icon that
 // fits its room: the base measures the text for the rectangles, again to elide it, and once more to
-// draw it; here one layout gives the width, the height and the drawing.
+// draw it; here one layout, shaped once, gives the width, the height and the drawing.
 bool zv_screen_tree_delegate::paint_row(QPainter* painter, const QStyleOptionViewItem& option) const
 {
     const QWidget* widget = option.widget;
@@ -87,6 +87,8 @@ bool zv_screen_tree_delegate::paint_row(QPainter* painter, const QStyleOptionVie
     text_option.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     QTextLayout layout(option.text, option.font);
     layout.setTextOption(text_option);
+    // The glyphs shaped for the line are kept for its drawing, not shaped again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {

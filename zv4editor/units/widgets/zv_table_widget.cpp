@@ -265,13 +265,25 @@ bool zv_table_widget::is_blank(int row, const QString& kind) const
     return !kind.isEmpty() && row >= 0 && row < m_blank.size() && m_blank.at(row) == kind;
 }
 
+bool zv_table_widget::may_hold_cell_widgets() const
+{
+    return !viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+void zv_table_widget::restore_rows(const QByteArray& state, bool movable)
+{
+    QHeaderView* header = verticalHeader();
+    // Movability is part of the state: compared as it was saved.
+    header->setSectionsMovable(false);
+    if (header->saveState() != state)
+        header->restoreState(state);
+    header->setSectionsMovable(movable);
+}
+
 void zv_table_widget::reset_view_state()
 {
-    // Editors and cell widgets are the viewport's children: any child at all (one going later too)
-    // takes the reset.
     const bool clean = state() == NoState && !currentIndex().isValid() &&
-                       !(selectionModel() && selectionModel()->hasSelection()) &&
-                       viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+                       !(selectionModel() && selectionModel()->hasSelection()) && !may_hold_cell_widgets();
     // What a model reset does to the view: editors and cell widgets go uncommitted, the selection
     // and the current cell are dropped.
     if (!clean)

@@ -65,6 +65,13 @@ public:
     // For a refill in place of clearContents(): the view left as a model reset leaves it (no editor,
     // cell widget, selection or current cell), without a reset or a repaint when it is so already.
     void reset_view_state();
+    // False when no cell widget or editor is open (each is a child of the viewport, one going later
+    // too): then none needs looking for cell by cell.
+    bool may_hold_cell_widgets() const;
+    // The rows back in the order, sizes and visibility of `state`, a vertical header state saved while
+    // its rows could not be moved, and movable or not: a header that holds them so already is not
+    // restored, as a restore lays it out and paints it again.
+    void restore_rows(const QByteArray& state, bool movable);
 
 protected:
     // Lays the widths out again; the base's resize handling is not run.
