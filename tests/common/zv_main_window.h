@@ -78,7 +78,8 @@ public:
     zv4editor& window() const { return *m_window; }
 
     // Holds the widget in a dock of the window and shows the window, the active one; false when it
-    // does not become active.
+    // does not become active within 30 s (Qt's 5 s are too short for a loaded machine, where the
+    // turns that bring the activation also serve the held widget's own work).
     bool hold(QWidget* widget)
     {
         auto* dock = new QDockWidget(m_window.get());
@@ -88,7 +89,7 @@ public:
         widget->show();
         m_window->show();
         m_window->activateWindow();
-        return QTest::qWaitForWindowActive(m_window.get());
+        return QTest::qWaitForWindowActive(m_window.get(), 30000);
     }
 
     // A key pressed with the focus on the target, as a user presses it in the window.
