@@ -3,6 +3,7 @@
 // do (a tutor's forged change of a manager among them) and the buttons come back, and a change queued
 // while the connection is down goes after the next log-on.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_main_window.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
 #include "../common/zv_test_home.h"
@@ -870,10 +871,14 @@ void test_users_station::logs_on_with_the_password_set_on_the_page()
             page.view_button_slot(zv_fixture_zvid("u", 400 + row));
             QLineEdit* edit = page.m_individual_password.m_line_edit;
             if (door == "pasted") {
-                // As a password manager gives it: through the clipboard, with the keys that paste.
+                // As a password manager gives it: through the clipboard, with the keys that paste, in
+                // the real main window, whose Edit menu takes them.
+                zv_test_main_window main;
+                QVERIFY(main.hold(m_writers.value("super page")->view.get()));
                 QGuiApplication::clipboard()->setText(typed);
                 type_keys(edit, QString());
-                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                zv_test_main_window::press(edit, QKeySequence::Paste);
+                QCOMPARE(edit->text(), typed);
             } else {
                 type_keys(edit, typed);
             }
