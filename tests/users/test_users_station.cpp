@@ -926,6 +926,10 @@ void test_users_station::refuses_a_password_longer_than_the_station_keeps()
     const int changes = m_station.request_count("editor_users_change");
     const int creations = m_station.request_count("editor_new_users");
     if (door == "creation table" || door == "import") {
+        // The table as a row before may have left it.
+        page.m_create_table->setRowCount(0);
+        page.m_create_table->setRowCount(1);
+        page.m_create_reasons->clear();
         choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
         page.m_create_email_users.m_check_box->setChecked(false);
         if (door == "import") {
@@ -952,9 +956,6 @@ void test_users_station::refuses_a_password_longer_than_the_station_keeps()
         QTest::qWait(200);
         QCOMPARE(m_station.request_count("editor_new_users"), creations);
         QVERIFY(zv_string(m_station.command({"user_named", username})).get_string("password").isEmpty());
-        page.m_create_table->setRowCount(0);
-        page.m_create_table->setRowCount(1);
-        page.m_create_reasons->clear();
         return;
     }
     QVERIFY(put_user(500 + row, username, 2, QString(), "Long"));
