@@ -228,6 +228,11 @@ int station_process::session_count()
     return int(number_of({"sessions"}));
 }
 
+qint64 station_process::held(const QString& what)
+{
+    return number_of({"held", what});
+}
+
 QString station_process::last_request(const QString& cmd)
 {
     return command({"last_request", cmd});

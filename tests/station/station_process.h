@@ -51,6 +51,8 @@ public:
     int send_unrequested(const QString& reply_text);
     int send_raw(const QByteArray& bytes);
     int session_count();
+    // What the station holds by its own accounting, in bytes (README, control `held`); -1 when unknown.
+    qint64 held(const QString& what);
     // The deciphered text of the last request with that command word.
     QString last_request(const QString& cmd);
     // The text of the last upload whose 100 parts all arrived.

@@ -9,7 +9,6 @@
 #include "zv_string.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -173,9 +172,13 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"warning_explanation", "The stand-in station was told to warn."},
                   {"warning_notify", "users"},
                   {"receive_total_bytes", QString::number(receive_total_cap)},
+                  {"receive_own_bytes", QString::number(receive_own_cap)},
+                  {"receive_guest_bytes", QString::number(receive_guest_cap)},
+                  {"receive_guest_total_bytes", QString::number(receive_guest_total_cap)},
                   {"idle_ms", "600000"},
                   {"log_on_memory_ms", QString::number(log_on_memory_ms)},
                   {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
+                  {"log_on_memory_user_bytes", QString::number(log_on_memory_user_bytes)},
                   {"upload_session_bytes", QString::number(upload_session_cap)},
                   {"upload_total_bytes", QString::number(upload_total_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
@@ -203,6 +206,7 @@ void station_server::accept()
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_claims.remove(socket);
             m_last_heard.remove(socket);
             m_late_writes.remove(socket);
             socket->deleteLater();
@@ -220,13 +224,10 @@ void station_server::read_peer()
     // Only the new bytes can end a request: a large one is not searched again at every piece.
     int search_from = qMax(0, int(buffer.size()) - int(request_end.size()) + 1);
     buffer.append(socket->readAll());
-    // Unfinished requests are bounded per connection and over all connections together.
-    qint64 held = 0;
-    for (const QByteArray& bytes : qAsConst(m_buffers))
-        held += bytes.size();
-    if (buffer.size() > receive_cap || held > setting("receive_total_bytes").toLongLong()) {
+    if (!receive_within_bounds(socket)) {
         emit event("refused oversized_request");
         m_buffers.remove(socket);
+        m_claims.remove(socket);
         socket->abort();
         return;
     }
@@ -245,11 +246,55 @@ void station_server::read_peer()
             return;
         const QByteArray request = buffer.left(end + request_end.size());
         buffer.remove(0, request.size());
+        m_claims.remove(socket);
         search_from = 0;
         handle_request(socket, request);
         if (!m_buffers.contains(socket))
             return;
     }
+}
+
+bool station_server::receive_within_bounds(QTcpSocket* socket)
+{
+    const QByteArray& buffer = m_buffers[socket];
+    // A request's head names its session; it is read once it is whole, within the room of a guest.
+    if (!m_claims.contains(socket)) {
+        const int head_size = buffer.indexOf(head_end);
+        if (head_size >= 0 && head_size < receive_guest_cap) {
+            const int id_open = buffer.indexOf(session_open);
+            const int id_close = buffer.indexOf(session_close);
+            m_claims.insert(socket,
+                            id_open >= 0 && id_close > id_open && id_close < head_size
+                                ? QString::fromUtf8(buffer.mid(id_open + session_open.size(),
+                                                               id_close - id_open - session_open.size()))
+                                : QString());
+        }
+    }
+    // Every unfinished request counted where it belongs: a session's connections together in its room,
+    // beyond it in the shared total; a guest in its own small share and the guests' total.
+    const qint64 own_room = setting("receive_own_bytes").toLongLong();
+    QHash<QString, qint64> session_held;
+    qint64 guests_held = 0;
+    for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
+        const QString claim = m_claims.value(it.key());
+        if (!claim.isEmpty() && m_sessions.contains(claim))
+            session_held[claim] += it.value().size();
+        else
+            guests_held += it.value().size();
+    }
+    qint64 shared = guests_held;
+    for (const qint64 held : qAsConst(session_held))
+        shared += qMax<qint64>(0, held - own_room);
+    const QString claim = m_claims.value(socket);
+    const bool guest = claim.isEmpty() || !m_sessions.contains(claim);
+    if (guest && (buffer.size() > setting("receive_guest_bytes").toLongLong() ||
+                  guests_held > setting("receive_guest_total_bytes").toLongLong()))
+        return false;
+    if (buffer.size() > receive_cap)
+        return false;
+    // Within its room nothing refuses a session's request; past it, the one whose bytes pass the total.
+    return (!guest && session_held.value(claim) <= own_room) ||
+           shared <= setting("receive_total_bytes").toLongLong();
 }
 
 void station_server::handle_request(QTcpSocket* socket, const QByteArray& request)
@@ -310,9 +355,12 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(cmd)));
 
     // The replies go out under the keys the request came with, also when the request ends the session.
+    // Only a request read whole and sound under the session's keys (or a sound plain one of a plain
+    // session) proves the connection the session's: an unreadable one moves none of its pushes.
     station_session keys;
     if (session) {
-        session->socket = socket;
+        if (message.sound() && !cmd.isEmpty())
+            session->socket = socket;
         keys = *session;
     }
     const QString mode = take_mode(cmd);
@@ -323,8 +371,12 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     const bool forced_refusal = mode == "error" || mode == "warning";
     QList<reply_frame> replies;
     const bool remembered = !plain && !session && (cmd == "database_log_on" || cmd == "server_log_on");
-    const QString replay_refusal =
-        remembered && !forced_refusal ? replayed_log_on(deciphered, prefix, own_text) : QString();
+    const QString log_on_user =
+        remembered ? zv_string(m_database.user_by_username(message.get_string("username"))).get_string("zvid")
+                   : QString();
+    const QString replay_refusal = remembered && !forced_refusal
+                                       ? replayed_log_on(deciphered, prefix, own_text, log_on_user)
+                                       : QString();
     if (!replay_refusal.isEmpty()) {
         emit event("refused " + replay_refusal);
         replies = {{reply("log_on_failed"), true}};
@@ -332,7 +384,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         replies = answer(socket, session, cmd, message, plain);
         if (remembered && !replies.isEmpty() &&
             zv_string(replies.first().text).get_string("cmd") == "log_on_successful")
-            remember_log_on(deciphered, prefix, own_text);
+            remember_log_on(deciphered, prefix, own_text, log_on_user);
     }
     if (mode == "error") {
         replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};
@@ -398,8 +450,8 @@ bool near_prefix(const QString& a, const QString& b)
 
 void station_server::forget_old_log_ons()
 {
-    const qint64 oldest = QDateTime::currentMSecsSinceEpoch() - setting("log_on_memory_ms").toLongLong();
-    while (!m_seen_log_on_order.isEmpty() && m_seen_log_on_order.first().time < oldest) {
+    const qint64 kept_ms = setting("log_on_memory_ms").toLongLong();
+    while (!m_seen_log_on_order.isEmpty() && m_seen_log_on_order.first().age.hasExpired(kept_ms)) {
         const seen_log_on old = m_seen_log_on_order.takeFirst();
         m_seen_log_ons.remove(old.digest);
         auto prefixes = m_seen_requests.find(old.request);
@@ -408,12 +460,15 @@ void station_server::forget_old_log_ons()
             if (prefixes->isEmpty())
                 m_seen_requests.erase(prefixes);
         }
-        m_seen_log_on_bytes -= old.prefix.size() * 2 + seen_log_on_overhead;
+        m_seen_log_on_bytes -= seen_log_on_cost(old.prefix);
+        auto share = m_seen_log_on_user_bytes.find(old.user_zvid);
+        if (share != m_seen_log_on_user_bytes.end() && (*share -= seen_log_on_cost(old.prefix)) <= 0)
+            m_seen_log_on_user_bytes.erase(share);
     }
 }
 
 QString station_server::replayed_log_on(const QByteArray& deciphered, const QString& prefix,
-                                        const QString& own_text)
+                                        const QString& own_text, const QString& user_zvid)
 {
     // An enciphered log-on carries no time of its own, so every one that opened a session is remembered
     // by what it deciphers to; the client's random prefix makes each one it sends unlike the last. A
@@ -425,24 +480,33 @@ QString station_server::replayed_log_on(const QByteArray& deciphered, const QStr
     for (const QString& seen : m_seen_requests.value(digest_of(own_text)))
         if (near_prefix(seen, prefix))
             return QStringLiteral("replayed_log_on");
-    // Full, the station forgets nothing: it opens no more enciphered sessions until old ones age out.
-    if (m_seen_log_on_bytes >= setting("log_on_memory_bytes").toLongLong())
+    // The prefix is the sender's own: one longer than any client's would fill the memory.
+    if (prefix.size() > log_on_prefix_cap)
+        return QStringLiteral("log_on_prefix_too_long");
+    // Full, the station forgets nothing: it opens no more enciphered sessions of that user (of anyone,
+    // when the whole is full) until old ones age out. One user's log-ons never take another's share.
+    const qint64 cost = seen_log_on_cost(prefix);
+    if (m_seen_log_on_user_bytes.value(user_zvid) + cost > setting("log_on_memory_user_bytes").toLongLong())
+        return QStringLiteral("log_on_memory_full");
+    if (m_seen_log_on_bytes + cost > setting("log_on_memory_bytes").toLongLong())
         return QStringLiteral("log_on_memory_full");
     return {};
 }
 
 void station_server::remember_log_on(const QByteArray& deciphered, const QString& prefix,
-                                     const QString& own_text)
+                                     const QString& own_text, const QString& user_zvid)
 {
     seen_log_on seen;
     seen.digest = QCryptographicHash::hash(deciphered, QCryptographicHash::Sha256);
     seen.request = digest_of(own_text);
     seen.prefix = prefix;
-    seen.time = QDateTime::currentMSecsSinceEpoch();
+    seen.user_zvid = user_zvid;
+    seen.age.start();
     m_seen_log_ons.insert(seen.digest);
     m_seen_requests[seen.request].append(prefix);
     m_seen_log_on_order.append(seen);
-    m_seen_log_on_bytes += prefix.size() * 2 + seen_log_on_overhead;
+    m_seen_log_on_bytes += seen_log_on_cost(prefix);
+    m_seen_log_on_user_bytes[user_zvid] += seen_log_on_cost(prefix);
 }
 
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
@@ -882,6 +946,21 @@ int station_server::push_text(const QString& text)
     return delivered;
 }
 
+qint64 station_server::held(const QString& what) const
+{
+    if (what == "receive") {
+        qint64 bytes = 0;
+        for (const QByteArray& buffer : m_buffers)
+            bytes += buffer.size();
+        return bytes;
+    }
+    if (what == "log_ons")
+        return m_seen_log_on_bytes;
+    if (what.startsWith("log_ons:"))
+        return m_seen_log_on_user_bytes.value(what.mid(8));
+    return -1;
+}
+
 QString station_server::control(const QStringList& words, bool& ok)
 {
     ok = true;
@@ -965,6 +1044,10 @@ QString station_server::control(const QStringList& words, bool& ok)
     }
     if (command == "sessions")
         return QString::number(m_sessions.size());
+    if (command == "held" && count == 2) {
+        const qint64 bytes = held(words.at(1));
+        return bytes < 0 ? fail("nothing of that name is held") : QString::number(bytes);
+    }
     if (command == "requests")
         return m_requests.join(",");
     if (command == "last_request" && count == 2)

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The unfinished bytes that a connection of no session may hold, unless set.
+constexpr qint64 server_guest_share = 64 * 1024;
+
 // One request per call on one keep-alive socket, as the client does it.
 class raw_client
 {
@@ -50,12 +53,17 @@ public:
     void send_body(const QByteArray& body)
     {
         m_last_body = body;
+        send_unfinished(body + "</zv_msg><zvend><zvend>");
+    }
+
+    // The client's head under its session, then the bytes given, which may leave the request unfinished.
+    void send_unfinished(const QByteArray& bytes)
+    {
         m_socket.write(
             "POST /zv_station.zv HTTP/1.1\r\nHost: " + m_socket.peerName().toUtf8() +
             "\r\nUser-Agent: Zovira-Editor-4.0 <agent_type>zv_editor</agent_type><platform>1</platform>\r\n"
             "Accept: text/xml, text/plain, \r\nSession: <session_id>" +
-            m_session + "</session_id>\r\nConnection: keep-alive\r\n\r\n<zv_msg>" + body +
-            "</zv_msg><zvend><zvend>");
+            m_session + "</session_id>\r\nConnection: keep-alive\r\n\r\n<zv_msg>" + bytes);
         m_socket.flush();
     }
 
@@ -482,6 +490,122 @@ private slots:
             }
         }
         QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
+    }
+
+    // No user's log-ons take another's share of the replay memory: prefixes longer than a client's are
+    // refused (or cut off with the connection, past a guest's room), and one user's share full leaves
+    // the others' fresh log-ons taken.
+    void keeps_each_users_share_of_the_log_on_memory()
+    {
+        const QString tutor = "u-00000000-0000-4000-8000-000000000002";
+        for (int round = 0; round < 34; ++round) {
+            raw_client hostile(m_cipher);
+            hostile.prefix = QString(40000, QLatin1Char('a' + round % 26));
+            QVERIFY(hostile.open(m_station));
+            QVERIFY(!hostile.log_on("tutor", "tutor-pass"));
+        }
+        QCOMPARE(m_station.held("log_ons"), 0);
+        raw_client huge(m_cipher);
+        huge.prefix = QString(1000000, 'p');
+        QVERIFY(huge.open(m_station));
+        QVERIFY(!huge.log_on("tutor", "tutor-pass"));
+        QCOMPARE(huge.m_socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_station.held("log_ons"), 0);
+
+        // A share of three log-ons of the longest prefix a client sends.
+        const qint64 share = 3 * (205 * 2 + 160);
+        QVERIFY(m_station.set("log_on_memory_user_bytes", QString::number(share)));
+        // Room for seven: a tutor that took them all would leave no room for the second fresh log-on.
+        QVERIFY(m_station.set("log_on_memory_bytes", QString::number(7 * (205 * 2 + 160))));
+        int taken = 0;
+        for (int round = 0; round < 6; ++round) {
+            raw_client tutor_client(m_cipher);
+            tutor_client.prefix = "k3y" + QString(202, QLatin1Char('a' + round));
+            QVERIFY(tutor_client.open(m_station));
+            taken += tutor_client.log_on("tutor", "tutor-pass") ? 1 : 0;
+        }
+        QVERIFY(m_station.held("log_ons:" + tutor) <= share);
+        for (const char* user : {"super", "manager", "dbmanager"}) {
+            raw_client fresh(m_cipher);
+            QVERIFY(fresh.open(m_station));
+            QVERIFY2(fresh.log_on(user, QString(user) + "-pass"), user);
+            QCOMPARE(fresh.reply("<cmd>stay_alive</cmd>").get_string("cmd"),
+                     QString("stay_alive_acknowleged"));
+        }
+        QCOMPARE(taken, 3);
+        QVERIFY(m_station.held("log_ons") <= 6 * (205 * 2 + 160));
+    }
+
+    // Idle connections of no session hold only a guest's small share: a logged-on client's next
+    // request and a fresh log-on are answered while they wait; the guests are the ones cut off.
+    void keeps_room_for_others_past_idle_guests()
+    {
+        QVERIFY(m_station.set("receive_total_bytes", "3000000"));
+        raw_client logged_on(m_cipher);
+        QVERIFY(logged_on.open(m_station));
+        QVERIFY(logged_on.log_on("super", "super-pass"));
+        std::vector<std::unique_ptr<QTcpSocket>> guests;
+        for (int i = 0; i < 4; ++i) {
+            guests.push_back(std::make_unique<QTcpSocket>());
+            guests.back()->connectToHost(m_station.address(), m_station.port());
+            QVERIFY(guests.back()->waitForConnected(5000));
+            guests.back()->write("POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>" +
+                                 QByteArray(700000, 'x'));
+            guests.back()->flush();
+        }
+        for (const auto& guest : guests)
+            QTRY_COMPARE_WITH_TIMEOUT(guest->state(), QAbstractSocket::UnconnectedState, 20000);
+        QVERIFY(m_station.held("receive") <= 4 * server_guest_share);
+        // A request of 400 kB of the logged-on client passes what is left of the total, had the
+        // guests kept their bytes; it is within the session's own room.
+        const zv_string alive =
+            logged_on.reply("<cmd>stay_alive</cmd><note>" + QString(400000, 'n') + "</note>");
+        QCOMPARE(alive.get_string("cmd"), QString("stay_alive_acknowleged"));
+        raw_client manager(m_cipher);
+        QVERIFY(manager.open(m_station));
+        QVERIFY(manager.log_on("manager", "manager-pass"));
+    }
+
+    // A request that the station cannot read under a session's id, from another connection, leaves the
+    // session's pushes where they were: an enciphered session's id with a garbage body, a plain
+    // session's with an unsound request.
+    void keeps_a_sessions_pushes_on_its_own_connection_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("garbage under an enciphered session")
+            << false << QByteArray("AAAAbm90IGEgcmVxdWVzdA==");
+        QTest::newRow("random bytes under an enciphered session") << false << QByteArray("\x01\x02zz<<>>");
+        QTest::newRow("unsound under a plain session")
+            << true << QByteArray("<cmd>stay_alive</cmd><cmd>log_off</cmd>");
+        QTest::newRow("no command under a plain session") << true << QByteArray("<cmd></cmd>");
+    }
+
+    void keeps_a_sessions_pushes_on_its_own_connection()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QByteArray, body);
+        raw_client owner(m_cipher);
+        QVERIFY(owner.open(m_station));
+        if (plain) {
+            owner.send("<cmd>database_log_on</cmd><username>super</username><password>super-pass</password>",
+                       true);
+            const zv_string answer = owner.replies(1, 60000, true).value(0);
+            QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
+            owner.m_session = answer.get_bytes("session_id");
+        } else {
+            QVERIFY(owner.log_on("super", "super-pass"));
+        }
+        raw_client forger(m_cipher);
+        QVERIFY(forger.open(m_station));
+        forger.m_session = owner.m_session;
+        forger.send_body(body);
+        forger.replies(1, 5000, plain);
+        QVERIFY(m_station.change_record("users", "u-00000000-0000-4000-8000-000000000003",
+                                        {"first_name", "Pushed"}) > 0);
+        QCOMPARE(owner.replies(1, 20000, plain).value(0).get_string("cmd"), QString("sync_update"));
+        forger.m_buffer.clear();
+        QVERIFY(!forger.replies(1, 500, plain).value(0).m_text.contains("sync_update"));
     }
 
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
@@ -1076,29 +1200,30 @@ private slots:
         QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
     }
 
-    // Unfinished requests are bounded over all connections together, and a connection that stays
-    // silent is closed; both bounds are set small here.
+    // Unfinished requests beyond each session's own room are bounded over all connections together,
+    // and a connection that stays silent is closed; the bounds are set small here.
     void bounds_what_unfinished_and_idle_connections_hold()
     {
         QVERIFY(m_station.set("receive_total_bytes", "1000000"));
-        const QByteArray head = "POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>";
-        QTcpSocket first;
-        QTcpSocket second;
-        for (QTcpSocket* socket : {&first, &second}) {
-            socket->connectToHost(m_station.address(), m_station.port());
-            QVERIFY(socket->waitForConnected(5000));
-            socket->write(head + QByteArray(600000, 'x'));
-            socket->flush();
-            socket->waitForBytesWritten(5000);
+        QVERIFY(m_station.set("receive_own_bytes", "100000"));
+        raw_client first(m_cipher);
+        raw_client second(m_cipher);
+        for (auto [client, user] : {std::pair{&first, "super"}, std::pair{&second, "manager"}}) {
+            QVERIFY(client->open(m_station));
+            QVERIFY(client->log_on(user, QString(user) + "-pass"));
+        }
+        for (raw_client* client : {&first, &second}) {
+            client->send_unfinished(QByteArray(700000, 'x'));
+            client->m_socket.waitForBytesWritten(5000);
         }
         // The one whose bytes pass the bound is closed; the other stays.
-        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QAbstractSocket::UnconnectedState ||
-                                     second.state() == QAbstractSocket::UnconnectedState,
+        QTRY_VERIFY_WITH_TIMEOUT(first.m_socket.state() == QAbstractSocket::UnconnectedState ||
+                                     second.m_socket.state() == QAbstractSocket::UnconnectedState,
                                  20000);
-        QVERIFY((first.state() == QAbstractSocket::ConnectedState) !=
-                (second.state() == QAbstractSocket::ConnectedState));
-        first.abort();
-        second.abort();
+        QVERIFY((first.m_socket.state() == QAbstractSocket::ConnectedState) !=
+                (second.m_socket.state() == QAbstractSocket::ConnectedState));
+        first.m_socket.abort();
+        second.m_socket.abort();
 
         QVERIFY(m_station.set("idle_ms", "200"));
         QTcpSocket idle;
