@@ -180,7 +180,9 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
                   {"log_on_memory_user_bytes", QString::number(log_on_memory_user_bytes)},
                   {"upload_session_bytes", QString::number(upload_session_cap)},
-                  {"upload_total_bytes", QString::number(upload_total_cap)}};
+                  {"upload_total_bytes", QString::number(upload_total_cap)},
+                  {"uploads_kept_bytes", QString::number(uploads_kept_cap)},
+                  {"send_held_bytes", QString::number(send_held_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
     m_idle_timer = new QTimer(this);
     connect(m_idle_timer, &QTimer::timeout, this, &station_server::close_idle);
@@ -346,13 +348,21 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         own_text.remove(0, start);
     }
     const station_fields message = request_fields(own_text);
-    // An unsound request is refused by answer(); its word is still logged.
+    // An unsound request is refused by answer(); its word is still logged. Only the words the station
+    // answers keep their last request, so that no sender grows the log with words of its own.
     const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
+    static const QStringList own_words = {
+        "database_log_on", "server_log_on",       "log_off",
+        "stay_alive",      "send_whole_database", "sync_database",
+        "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+    const bool answered = own_words.contains(cmd) || request_handlers().contains(cmd);
+    const QString logged_cmd = answered ? cmd : cmd.left(request_word_cap);
     if (m_requests.size() >= request_log_cap)
         m_requests.removeFirst();
-    m_requests << cmd;
-    m_last_request.insert(cmd, text);
-    emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(cmd)));
+    m_requests << logged_cmd;
+    if (answered)
+        m_last_request.insert(cmd, text.left(last_request_cap));
+    emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(logged_cmd)));
 
     // The replies go out under the keys the request came with, also when the request ends the session.
     // Only a request read whole and sound under the session's keys (or a sound plain one of a plain
@@ -637,7 +647,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
             continue;
         }
         if (it->socket && it->socket != socket && it->socket->state() == QAbstractSocket::ConnectedState)
-            it->socket->write(frame({reply("logged_on_elsewhere")}, &it.value(), it->plain));
+            write_in_turn(it->socket, frame({reply("logged_on_elsewhere")}, &it.value(), it->plain));
         it = m_sessions.erase(it);
     }
     const int station_limit = setting_int("max_sessions");
@@ -735,7 +745,14 @@ QString station_server::upload_part(station_session& session, const station_fiel
             emit event("refused upload");
             return error_reply(refusal);
         }
-        m_uploads.insert(name, zv_local_message::top_level_field(upload, QStringLiteral("all_pack_files")));
+        // Uploads are kept within one bound over all names; a name uploaded again replaces its pack.
+        const QString pack = zv_local_message::top_level_field(upload, QStringLiteral("all_pack_files"));
+        if (held("uploads") / 2 - m_uploads.value(name).size() + pack.size() >
+            setting("uploads_kept_bytes").toLongLong()) {
+            emit event("refused uploads_full");
+            return error_reply("The station holds as many uploads as it takes; nothing is kept.");
+        }
+        m_uploads.insert(name, pack);
         emit event("upload " + QString::number(m_last_upload.size()));
     }
     return reply("part_received", element("part_number", QString::number(number)));
@@ -848,8 +865,22 @@ void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece
     write_late_piece(socket, interval);
 }
 
+bool station_server::within_send_bound(QTcpSocket* socket, qint64 more)
+{
+    const auto late = m_late_writes.constFind(socket);
+    const qint64 held = socket->bytesToWrite() + (late == m_late_writes.constEnd() ? 0 : late->bytes.size());
+    if (held + more <= setting("send_held_bytes").toLongLong())
+        return true;
+    emit event("refused unread_replies");
+    m_late_writes.remove(socket);
+    socket->abort();
+    return false;
+}
+
 void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
 {
+    if (!within_send_bound(socket, bytes.size()))
+        return;
     if (m_late_writes.contains(socket))
         write_later(socket, bytes, bytes.size(), 0);
     else
@@ -938,8 +969,9 @@ int station_server::push_text(const QString& text)
     }
     if (delivered == 0) {
         // Nobody logged on: every open connection hears it under the default keys.
-        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
-            it.key()->write(frame({text, true}, nullptr, false));
+        const QByteArray bytes = frame({text, true}, nullptr, false);
+        for (QTcpSocket* socket : m_buffers.keys()) {
+            write_in_turn(socket, bytes);
             ++delivered;
         }
     }
@@ -956,6 +988,22 @@ qint64 station_server::held(const QString& what) const
     }
     if (what == "log_ons")
         return m_seen_log_on_bytes;
+    if (what == "change_log")
+        return m_database.log_characters() * 2;
+    if (what == "last_requests" || what == "uploads") {
+        qint64 characters = 0;
+        for (const QString& text : what == "uploads" ? m_uploads : m_last_request)
+            characters += text.size();
+        for (const QString& word : m_requests)
+            characters += what == "uploads" ? 0 : word.size();
+        return characters * 2;
+    }
+    if (what == "replies") {
+        qint64 bytes = 0;
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it)
+            bytes += it.key()->bytesToWrite() + m_late_writes.value(it.key()).bytes.size();
+        return bytes;
+    }
     if (what.startsWith("log_ons:"))
         return m_seen_log_on_user_bytes.value(what.mid(8));
     return -1;

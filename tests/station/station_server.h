@@ -78,6 +78,16 @@ public:
     // session's upload.
     static constexpr qint64 upload_session_cap = 128LL * 1024 * 1024;
     static constexpr qint64 upload_total_cap = 256LL * 1024 * 1024;
+    // Whole uploads kept under their names (in characters): the setting `uploads_kept_bytes`, this
+    // unless set; one past it is refused and nothing is kept.
+    static constexpr qint64 uploads_kept_cap = 256LL * 1024 * 1024;
+    // Replies and pushes that a connection has not taken yet: the setting `send_held_bytes`, this
+    // unless set; a connection past it is ended.
+    static constexpr qint64 send_held_cap = 64LL * 1024 * 1024;
+    // The last request of each word the station answers is kept for the control `last_request`, its
+    // first last_request_cap characters; the words of others are logged cut to request_word_cap.
+    static constexpr int last_request_cap = 1024 * 1024;
+    static constexpr int request_word_cap = 64;
     // Log-ons that opened a session are remembered (against replays) for the setting `log_on_memory_ms`,
     // a week unless set, within `log_on_memory_bytes`, 64 MB unless set, of which one user holds
     // `log_on_memory_user_bytes`, 1 MB unless set; past a bound no enciphered log-on of that user (past
@@ -149,8 +159,10 @@ private:
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
     void write_late_piece(QTcpSocket* socket, int interval);
-    // Writes at once, or behind a reply that is still being written.
+    // Writes at once, or behind a reply that is still being written; a connection whose untaken
+    // replies would pass `send_held_bytes` is ended instead.
     void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
+    bool within_send_bound(QTcpSocket* socket, qint64 more);
     int logged_on_count(const QString& account_id) const;
     // Why an enciphered log-on is refused before it is read (empty when it is not): one that opened a
     // session before, by what its body deciphers to, or the same request behind a prefix changed in a

@@ -608,6 +608,325 @@ private slots:
         QVERIFY(!forger.replies(1, 500, plain).value(0).m_text.contains("sync_update"));
     }
 
+    // A lawful request that is large reads each list once: another client's keep-alive, sent once the
+    // station has the request, is answered after its work, within a bound that a request read over
+    // and over passes many times (the measured waits go to the log).
+    void answers_others_while_a_large_request_is_read_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("500 dotted tags over an 8 M object list") << "dotted"
+                                                                 << "command_received";
+        QTest::newRow("10,000 new users") << "users"
+                                          << "db_users_created";
+        QTest::newRow("10,000 new accounts") << "accounts"
+                                             << "db_accounts_created";
+        QTest::newRow("10,000 blocks") << "blocks"
+                                       << "command_received";
+    }
+
+    void answers_others_while_a_large_request_is_read()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        const QString account = "ac-00000000-0000-4000-8000-000000000001";
+        QString request;
+        QString cmd;
+        if (kind == "dotted") {
+            QVERIFY(!m_station.command({"editor_fixtures"}).isEmpty());
+            const QString screen = "se-00000000-0000-4000-8000-000000000001";
+            QString objects;
+            QString changed;
+            QString tags;
+            for (int n = 0; n < 500; ++n) {
+                const QString name = "zv_object_" + QString::number(n);
+                objects +=
+                    "<" + name + "><otype>1</otype><zvml>" + QString(16000, 'o') + "</zvml></" + name + ">";
+                changed += "<" + name + "><zvml>" + QString(16000, 'n') + "</zvml></" + name + ">";
+                tags += "<tag>object_list." + name + ".zvml</tag>";
+            }
+            QVERIFY(m_station.put_record("content_edit",
+                                         "<zvid>" + screen +
+                                             "</zvid><content_id>ce-00000000-0000-4000-8000-"
+                                             "000000000001</content_id><status>1</status><object_list>" +
+                                             objects + "</object_list>") > 0);
+            cmd = "editor_c_edit_change";
+            request = "<cmd>" + cmd + "</cmd><c_edit0><zvid>" + screen + "</zvid><change_list>" + tags +
+                      "</change_list><change_data><object_list>" + changed +
+                      "</object_list></change_data></c_edit0>";
+        } else if (kind == "users") {
+            cmd = "editor_new_users";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n)
+                request += "<user><username>many" + QString::number(n) + "</username><password>many-pass" +
+                           "</password><first_name>Many</first_name><last_name>User</last_name><account_id>" +
+                           account + "</account_id><user_type>1</user_type><status>1</status>" +
+                           "<extra_time>0</extra_time></user>";
+        } else if (kind == "accounts") {
+            cmd = "editor_new_accounts";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n)
+                request += "<account><name>Account " + QString::number(n) + "</name><id_number>N-" +
+                           QString::number(n) + "</id_number><expiry>20310101</expiry><maximum_users>5" +
+                           "</maximum_users><maximum_logged_on_users>10</maximum_logged_on_users>" +
+                           "<result_credits>5</result_credits></account>";
+        } else {
+            cmd = "editor_accounts_change";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n) {
+                const QString block = "account" + QString::number(n);
+                request += "<" + block +
+                           "><zvid>ac-00000000-0000-4000-8000-000000000020</zvid><change_list>" +
+                           "<tag>id_number</tag></change_list><change_data><id_number>B-" +
+                           QString::number(n) + "</id_number></change_data></" + block + ">";
+            }
+        }
+        raw_client sender(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(sender.open(m_station) && other.open(m_station));
+        QVERIFY(sender.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("manager", "manager-pass"));
+        m_station.clear_received();
+        sender.send(request);
+        QVERIFY(m_station.wait_for_request(cmd));
+        QElapsedTimer waited;
+        waited.start();
+        other.send("<cmd>stay_alive</cmd>");
+        bool answered = false;
+        while (!answered && waited.elapsed() < 120000) {
+            const QList<zv_string> heard = other.replies(1, 1000);
+            for (const zv_string& reply : heard)
+                answered = answered || reply.get_string("cmd") == "stay_alive_acknowleged";
+        }
+        qInfo("%s: the other client waited %lld ms", qPrintable(kind), waited.elapsed());
+        QVERIFY(answered);
+        QCOMPARE(sender.replies(1).value(0).get_string("cmd"), answer);
+        QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+        // Each key landed where it names, every other byte of the record as it was.
+        if (kind == "dotted") {
+            const QString stored =
+                m_station.record("content_edit", "se-00000000-0000-4000-8000-000000000001");
+            QCOMPARE(stored.count("<otype>1</otype><zvml>" + QString(16000, 'n') + "</zvml>"), 500);
+            QVERIFY(stored.startsWith("<zvid>se-00000000-0000-4000-8000-000000000001</zvid><content_id>"));
+        } else if (kind == "users") {
+            QVERIFY(m_station.command({"user_named", "many0"}).contains("<account_id>" + account));
+        }
+    }
+
+    // Requests leave behind only what is bounded: the words of a sender's own are logged cut short and
+    // keep no text; a small change of a large screen logs the change, not the record; whole uploads
+    // are kept within one bound. The station's own accounting tells, and another client is answered.
+    void bounds_what_requests_leave_behind()
+    {
+        raw_client guest(m_cipher);
+        QVERIFY(guest.open(m_station));
+        const qint64 requests_before = m_station.held("last_requests");
+        for (int n = 0; n < 40; ++n) {
+            guest.send("<cmd>" + QString(20000, QLatin1Char('a' + n % 26)) + QString::number(n) + "</cmd>",
+                       true);
+            guest.replies(1, 60000, true);
+            // The station's event lines are read, so that its output never fills.
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(m_station.held("last_requests") - requests_before < 40 * 1024,
+                 qPrintable(QString::number(m_station.held("last_requests"))));
+
+        raw_client client(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(client.open(m_station) && other.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("dbmanager", "dbmanager-pass"));
+        QVERIFY(!m_station.command({"editor_fixtures"}).isEmpty());
+        const QString screen = "se-00000000-0000-4000-8000-000000000001";
+        QVERIFY(m_station.put_record("content_edit",
+                                     "<zvid>" + screen +
+                                         "</zvid><content_id>ce-00000000-0000-4000-8000-"
+                                         "000000000001</content_id><object_list><zv_object_1><zvml>" +
+                                         QString(1000000, 'x') + "</zvml></zv_object_1></object_list>") > 0);
+        other.m_buffer.clear();
+        other.replies(8, 2000);
+        const qint64 log_before = m_station.held("change_log");
+        for (int n = 0; n < 25; ++n) {
+            client.send(
+                "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + screen +
+                "</zvid><change_list><tag>screen_id</tag></change_list><change_data><screen_id>Screen " +
+                QString::number(n) + "</screen_id></change_data></c_edit0>");
+            // The sender hears its reply and the pushes of what went before, in any order.
+            bool received = false;
+            for (int round = 0; round < 20 && !received; ++round)
+                for (const zv_string& reply : client.replies(1, 5000))
+                    received = received || reply.get_string("cmd") == "command_received";
+            QVERIFY(received);
+        }
+        QVERIFY2(m_station.held("change_log") - log_before < 25 * 1024,
+                 qPrintable(QString::number(m_station.held("change_log") - log_before)));
+        // The other client heard every rename, the last one last.
+        QString heard;
+        for (int round = 0; round < 50 && !heard.contains("Screen 24"); ++round)
+            for (const zv_string& push : other.replies(1, 1000))
+                heard += chunks_of(push.get_string("zv_data")).join(QString());
+        QVERIFY(heard.contains("<screen_id>Screen 24</screen_id>"));
+
+        // Two whole uploads fit the bound set here, a third under another name does not; the first
+        // sent again under its own name replaces itself.
+        QVERIFY(m_station.set("uploads_kept_bytes", "25000"));
+        auto upload = [&client](const QString& name) {
+            QString last;
+            for (int part = 0; part < 100; ++part) {
+                QString pack = "<u" + QString::number(part) + ">" + QString(100, 'u') + "</u" +
+                               QString::number(part) + ">";
+                if (part == 0)
+                    pack = "<file_name>" + name + "</file_name><all_pack_files>" + pack;
+                if (part == 99)
+                    pack += "</all_pack_files>";
+                last = client
+                           .reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
+                                  QString::number(part) + "</part_number><zv44pack>" + pack + "</zv44pack>")
+                           .get_string("cmd");
+            }
+            return last;
+        };
+        const QString content = "c_00000000_0000_4000_8000_000000000001";
+        QCOMPARE(upload(content + "_v7__first"), QString("part_received"));
+        QCOMPARE(upload(content + "_v7__second"), QString("part_received"));
+        QCOMPARE(upload(content + "_v7__third"), QString("error"));
+        QCOMPARE(upload(content + "_v7__first"), QString("part_received"));
+        QVERIFY(m_station.command({"uploaded", content + "_v7__third"}).isEmpty());
+        QVERIFY(m_station.held("uploads") <= 2 * 25000);
+        QCOMPARE(other.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // A client that never reads its replies is ended once they pass the bound set here; the station
+    // holds no more for it, and another client goes on.
+    void ends_a_client_that_never_reads_its_replies()
+    {
+        QVERIFY(m_station.generate_users(3000) > 0);
+        QVERIFY(m_station.set("send_held_bytes", "2000000"));
+        raw_client reader(m_cipher);
+        raw_client stalled(m_cipher);
+        QVERIFY(reader.open(m_station) && stalled.open(m_station));
+        QVERIFY(reader.log_on("dbmanager", "dbmanager-pass"));
+        QVERIFY(stalled.log_on("super", "super-pass"));
+        QVERIFY(announced_packs(stalled, "<cmd>send_whole_database</cmd>") > 0);
+        stalled.m_socket.setReadBufferSize(1024);
+        m_station.clear_received();
+        constexpr int asked = 1500;
+        for (int n = 0; n < asked; ++n)
+            stalled.send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_station.request_count("send_pack") >= asked ||
+                (m_station.request_count("send_pack") > 0 && m_station.held("replies") == 0),
+            120000);
+        QVERIFY2(m_station.held("replies") <= 2000000,
+                 qPrintable(QString::number(m_station.held("replies"))));
+        QVERIFY(m_station.request_count("send_pack") < asked);
+        QCOMPARE(reader.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // Every stored value has its bound and its check: each of these is refused, nothing of it is
+    // stored, and another client hears no push of it.
+    void refuses_values_past_their_bounds_or_checks_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("control");
+        QTest::addColumn<QString>("absent");
+        const QString candidate = "u-00000000-0000-4000-8000-000000000001";
+        const QString amend = "<cmd>amend_result</cmd><user_id>" + candidate +
+                              "</user_id><ruid>r-bound</ruid><percent_int_manual>5000</percent_int_manual>"
+                              "<percent_str_manual>50.00</percent_str_manual>";
+        const QStringList result = {"result", candidate, "r-bound"};
+        auto users_change = [&](const QString& value) {
+            return "<cmd>editor_users_change</cmd><user0><zvid>" + candidate +
+                   "</zvid><change_list><tag>extra_time</tag></change_list><change_data><extra_time>" +
+                   value + "</extra_time></change_data></user0>";
+        };
+        auto settings_change = [](const QString& key, const QString& value) {
+            return "<cmd>db_settings_change</cmd><change_data><" + key + ">" + value + "</" + key +
+                   "></change_data><change_list><tag>" + key + "</tag></change_list>";
+        };
+        QTest::newRow("amendment explanation of 1,000,000 characters")
+            << amend + "<amender_explanation>" + QString(1000000, 'e') + "</amender_explanation>"
+            << "db_amend_result" << result << QString(100, 'e');
+        QTest::newRow("cancellation explanation of 1,000,000 characters")
+            << "<cmd>cancel_resurrect_result</cmd><uzvid>" + candidate +
+                   "</uzvid><ruid>r-bound</ruid><action>1</action><explanation>" + QString(1000000, 'c') +
+                   "</explanation>"
+            << "db_cancel_resurrect_result" << result << QString(100, 'c');
+        QTest::newRow("amendment calling a host and port of its own")
+            << amend + "<amender_explanation>Marked again by hand today</amender_explanation>"
+                       "<make_external_call>1</make_external_call><external_host>evil.example</external_host>"
+                       "<external_port>25</external_port><external_amend_call>/x</external_amend_call>"
+            << "db_amend_result" << QStringList{"external_calls"} << "evil.example";
+        QTest::newRow("extra time of -99,999,999") << users_change("-99999999") << "db_warning"
+                                                   << QStringList{"get", "users", candidate} << "-99999999";
+        QTest::newRow("extra time of 9.2e18")
+            << users_change("9200000000000000000") << "db_warning" << QStringList{"get", "users", candidate}
+            << "9200000000000000000";
+        QTest::newRow("the settings' zvid") << settings_change("zvid", "settings2") << "db_warning"
+                                            << QStringList{"get", "settings", "settings2"} << "settings2";
+        QTest::newRow("log_num as a setting") << settings_change("log_num", "5") << "db_warning"
+                                              << QStringList{"get", "settings", "settings"} << "<log_num>";
+        QTest::newRow("icon name ending in a line feed")
+            << "<cmd>editor_accounts_change</cmd><account0><zvid>ac-00000000-0000-4000-8000-000000000020</"
+               "zvid>"
+               "<change_list><tag>fav_icon_name</tag></change_list><change_data><fav_icon_name>icon.png\n"
+               "</fav_icon_name></change_data></account0>"
+            << "db_warning" << QStringList{"get", "accounts", "ac-00000000-0000-4000-8000-000000000020"}
+            << "icon.png";
+        QTest::newRow("day-log name ending in a line feed")
+            << "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>security_20240101\n</zvlogs>"
+            << "error" << QStringList{"requests"} << "\n";
+        QTest::newRow("upload name ending in a line feed")
+            << "upload"
+            << "error" << QStringList{"uploaded", "c_00000000_0000_4000_8000_000000000001_preview\n"}
+            << "part";
+    }
+
+    void refuses_values_past_their_bounds_or_checks()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, control);
+        QFETCH(QString, absent);
+        const QString candidate = "u-00000000-0000-4000-8000-000000000001";
+        const QString content = "c-00000000-0000-4000-8000-000000000001";
+        QVERIFY(
+            m_station.change_record("content_records", content,
+                                    {"candidate_access", "<external_amend>1</external_amend><external_host>"
+                                                         "grades.example</external_host>"}) > 0);
+        QCOMPARE(m_station.command(
+                     {"put_result", candidate,
+                      "<ruid>r-bound</ruid><cid>" + content + "</cid><percent_int>4000</percent_int>"}),
+                 QString("r-bound"));
+        raw_client sender(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(sender.open(m_station) && other.open(m_station));
+        QVERIFY(sender.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("dbmanager", "dbmanager-pass"));
+        other.replies(4, 500);
+        QString answer;
+        zv_string reply;
+        if (request == "upload") {
+            for (int part = 0; part < 100; ++part)
+                answer = sender
+                             .reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
+                                    QString::number(part) + "</part_number><zv44pack>" +
+                                    (part == 0 ? "<file_name>" + control.at(1) + "</file_name>" : QString()) +
+                                    "part" + QString::number(part) + "</zv44pack>")
+                             .get_string("cmd");
+        } else {
+            reply = sender.reply(request);
+            answer = reply.get_string("cmd");
+        }
+        QCOMPARE(answer, refusal);
+        // The results' replies say success or not.
+        QVERIFY2(!reply.m_text.contains("<success>1</success>"), qPrintable(reply.get_string("explanation")));
+        QVERIFY2(!m_station.command(control).contains(absent), qPrintable(control.join(' ')));
+        for (const zv_string& heard : other.replies(1, 1000))
+            QVERIFY2(heard.get_string("cmd") != "sync_update", qPrintable(heard.m_text.left(200)));
+    }
+
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
     void sends_a_record_that_holds_the_row_separator_as_one_row()
     {
