@@ -813,10 +813,10 @@ private slots:
         constexpr int asked = 1500;
         for (int n = 0; n < asked; ++n)
             stalled.send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_station.request_count("send_pack") >= asked ||
-                (m_station.request_count("send_pack") > 0 && m_station.held("replies") == 0),
-            120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_station.refusals().contains("unread_replies") ||
+                                     m_station.request_count("send_pack") >= asked,
+                                 120000);
+        QVERIFY(m_station.refusals().contains("unread_replies"));
         QVERIFY2(m_station.held("replies") <= 2000000,
                  qPrintable(QString::number(m_station.held("replies"))));
         QVERIFY(m_station.request_count("send_pack") < asked);
