@@ -3,6 +3,7 @@
 // misbehaviour through real sockets.
 #include "station_database.h"
 #include "station_download.h"
+#include "station_fields.h"
 #include "station_process.h"
 #include "station_protocol.h"
 #include "station_reach.h"
@@ -925,6 +926,58 @@ private slots:
         QVERIFY2(!m_station.command(control).contains(absent), qPrintable(control.join(' ')));
         for (const zv_string& heard : other.replies(1, 1000))
             QVERIFY2(heard.get_string("cmd") != "sync_update", qPrintable(heard.m_text.left(200)));
+    }
+
+    // Many keys set in one pass leave the record as setting them one by one does, byte for byte.
+    void sets_many_keys_as_one_by_one_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QStringList>("pairs");
+        const QString screen =
+            "<zvid>s</zvid>\n<object_list><zv_object_1><zvml>a</zvml>\n</zv_object_1>"
+            "<zv_object_2><position><left>1</left></position></zv_object_2></object_list>\n"
+            "<screen_id>S</screen_id>";
+        QTest::newRow("objects of one list") << screen
+                                             << QStringList{"object_list.zv_object_1.zvml",
+                                                            "b",
+                                                            "object_list.zv_object_2.position.left",
+                                                            "2",
+                                                            "object_list.zv_object_2.position.top",
+                                                            "3",
+                                                            "object_list.zv_object_3.zvml",
+                                                            "new",
+                                                            "screen_id",
+                                                            "T"};
+        QTest::newRow("a whole value between dotted ones")
+            << screen
+            << QStringList{"object_list.zv_object_1.zvml",
+                           "b",
+                           "object_list",
+                           "<zv_object_9><x>1</x></zv_object_9>",
+                           "object_list.zv_object_9.y",
+                           "2",
+                           "object_list.zv_object_1.zvml",
+                           "c"};
+        QTest::newRow("keys the record lacks")
+            << screen << QStringList{"groups_list.g1.name", "G", "groups_list.g2.name", "H", "flagged", "1",
+                                     "groups_list.g1.size", "4"};
+        QTest::newRow("an empty record")
+            << QString() << QStringList{"a.b", "1", "a.c", "2", "d.e.f", "3", "a.b", "4"};
+        QTest::newRow("a record that is not sound")
+            << "<a>1</a><a>2</a>" << QStringList{"a", "3", "b.c", "4", "b.d", "5", "e", "6"};
+    }
+
+    void sets_many_keys_as_one_by_one()
+    {
+        QFETCH(QString, record);
+        QFETCH(QStringList, pairs);
+        zv_string one_by_one(record);
+        QList<QPair<QString, QString>> list;
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            one_by_one.set(pairs.at(i), pairs.at(i + 1));
+            list.append({pairs.at(i), pairs.at(i + 1)});
+        }
+        QCOMPARE(station_fields::with_values(record, list), one_by_one.m_text);
     }
 
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
