@@ -107,6 +107,15 @@ station_fields request_fields(const QString& text)
     return read;
 }
 
+// The request words the server answers itself; the others are the request handlers'.
+const QStringList& built_in_words()
+{
+    static const QStringList words = {"database_log_on", "server_log_on",       "log_off",
+                                      "stay_alive",      "send_whole_database", "sync_database",
+                                      "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+    return words;
+}
+
 const QStringList refusals = {"log_on_failed_account_inactive",
                               "log_on_failed_user_inactive",
                               "log_on_failed",
@@ -351,11 +360,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     // An unsound request is refused by answer(); its word is still logged. Only the words the station
     // answers keep their last request, so that no sender grows the log with words of its own.
     const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
-    static const QStringList own_words = {
-        "database_log_on", "server_log_on",       "log_off",
-        "stay_alive",      "send_whole_database", "sync_database",
-        "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
-    const bool answered = own_words.contains(cmd) || request_handlers().contains(cmd);
+    const bool answered = built_in_words().contains(cmd) || request_handlers().contains(cmd);
     const QString logged_cmd = answered ? cmd : cmd.left(request_word_cap);
     if (m_requests.size() >= request_log_cap)
         m_requests.removeFirst();
@@ -1110,9 +1115,7 @@ QString station_server::control(const QStringList& words, bool& ok)
     if (command == "uploaded" && count == 2)
         return m_uploads.value(words.at(1));
     if (command == "request_words") {
-        QStringList words_answered = {"database_log_on", "server_log_on",       "log_off",
-                                      "stay_alive",      "send_whole_database", "sync_database",
-                                      "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+        QStringList words_answered = built_in_words();
         words_answered << request_handlers().keys();
         words_answered.sort();
         return words_answered.join(",");
