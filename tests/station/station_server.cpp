@@ -184,6 +184,7 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"receive_own_bytes", QString::number(receive_own_cap)},
                   {"receive_guest_bytes", QString::number(receive_guest_cap)},
                   {"receive_guest_total_bytes", QString::number(receive_guest_total_cap)},
+                  {"receive_guest_ms", QString::number(receive_guest_ms_cap)},
                   {"idle_ms", "600000"},
                   {"log_on_memory_ms", QString::number(log_on_memory_ms)},
                   {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
@@ -218,6 +219,7 @@ void station_server::accept()
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
             m_claims.remove(socket);
+            m_guest_since.remove(socket);
             m_last_heard.remove(socket);
             m_late_writes.remove(socket);
             socket->deleteLater();
@@ -258,6 +260,7 @@ void station_server::read_peer()
         const QByteArray request = buffer.left(end + request_end.size());
         buffer.remove(0, request.size());
         m_claims.remove(socket);
+        m_guest_since.remove(socket);
         search_from = 0;
         handle_request(socket, request);
         if (!m_buffers.contains(socket))
@@ -298,6 +301,8 @@ bool station_server::receive_within_bounds(QTcpSocket* socket)
         shared += qMax<qint64>(0, held - own_room);
     const QString claim = m_claims.value(socket);
     const bool guest = claim.isEmpty() || !m_sessions.contains(claim);
+    if (guest && !buffer.isEmpty() && !m_guest_since.contains(socket))
+        m_guest_since[socket].start();
     if (guest && (buffer.size() > setting("receive_guest_bytes").toLongLong() ||
                   guests_held > setting("receive_guest_total_bytes").toLongLong()))
         return false;
@@ -766,16 +771,26 @@ QString station_server::upload_part(station_session& session, const station_fiel
 void station_server::close_idle()
 {
     const int idle = setting_int("idle_ms");
-    m_idle_timer->setInterval(qBound(20, idle / 2, 1000));
-    if (idle <= 0)
-        return;
+    const int guest_ms = setting_int("receive_guest_ms");
+    m_idle_timer->setInterval(
+        qBound(20, qMin(idle > 0 ? idle : 2000, guest_ms > 0 ? guest_ms : 2000) / 2, 1000));
     QList<QTcpSocket*> idle_sockets;
     for (auto it = m_last_heard.constBegin(); it != m_last_heard.constEnd(); ++it)
-        if (it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
+        if (idle > 0 && it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
             idle_sockets << it.key();
     for (QTcpSocket* socket : qAsConst(idle_sockets)) {
         emit event("closed idle_connection");
         m_last_heard.remove(socket);
+        socket->abort();
+    }
+    // A log-on comes in one go: a guest that keeps its request coming holds the guests' room.
+    QList<QTcpSocket*> slow_guests;
+    for (auto it = m_guest_since.constBegin(); it != m_guest_since.constEnd(); ++it)
+        if (guest_ms > 0 && it.value().hasExpired(guest_ms))
+            slow_guests << it.key();
+    for (QTcpSocket* socket : qAsConst(slow_guests)) {
+        emit event("refused slow_guest");
+        m_guest_since.remove(socket);
         socket->abort();
     }
 }

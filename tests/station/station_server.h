@@ -67,12 +67,14 @@ public:
     // connection of no session holds `receive_guest_bytes`, such connections together
     // `receive_guest_total_bytes`. Guests' bytes and the sessions' bytes beyond their room share the
     // setting `receive_total_bytes`. The connection whose bytes pass a bound is the one ended. A
-    // connection that sends nothing for the setting `idle_ms` is closed.
+    // connection that sends nothing for the setting `idle_ms` is closed, and a guest whose unfinished
+    // request is older than `receive_guest_ms` (receive_guest_ms_cap unless set).
     static constexpr int receive_cap = 64 * 1024 * 1024;
     static constexpr qint64 receive_total_cap = 256LL * 1024 * 1024;
     static constexpr qint64 receive_own_cap = 4LL * 1024 * 1024;
     static constexpr qint64 receive_guest_cap = 64LL * 1024;
     static constexpr qint64 receive_guest_total_cap = 16LL * 1024 * 1024;
+    static constexpr int receive_guest_ms_cap = 30000;
     // Upload parts held (in characters): the settings `upload_session_bytes` per session and
     // `upload_total_bytes` over all sessions, these unless set. A part past either drops the
     // session's upload.
@@ -202,6 +204,8 @@ private:
     // The live session that each connection's unfinished request names in its head, once the head is
     // whole; its bytes count against that session's room.
     QHash<QTcpSocket*, QString> m_claims;
+    // Since when each guest's unfinished request has been coming.
+    QHash<QTcpSocket*, QElapsedTimer> m_guest_since;
     QHash<QTcpSocket*, QElapsedTimer> m_last_heard;
     QTimer* m_idle_timer = nullptr;
     struct late_write

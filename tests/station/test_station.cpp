@@ -565,6 +565,23 @@ private slots:
         raw_client manager(m_cipher);
         QVERIFY(manager.open(m_station));
         QVERIFY(manager.log_on("manager", "manager-pass"));
+
+        // A guest that keeps its request coming, a few bytes at a time, is ended all the same once the
+        // request is older than the bound set here.
+        QVERIFY(m_station.set("receive_guest_ms", "500"));
+        QTcpSocket slow;
+        slow.connectToHost(m_station.address(), m_station.port());
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>");
+        QElapsedTimer trickle;
+        trickle.start();
+        while (slow.state() == QAbstractSocket::ConnectedState && trickle.elapsed() < 20000) {
+            slow.write("xxxxxxxxxx");
+            slow.flush();
+            QTest::qWait(100);
+        }
+        QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(m_station.refusals().contains("slow_guest"));
     }
 
     // A request that the station cannot read under a session's id, from another connection, leaves the
