@@ -62,7 +62,7 @@ bool valid_logo(const QString& value)
         return true;
     static const QRegularExpression form(
         QStringLiteral("^<lhtml><img src=\"zv_account_logo\\.(png|jpg|gif)\" width=\"\\d+\" height=\"\\d+\" "
-                       "border=\"0\"></lhtml><flogo_data>[A-Za-z0-9+/=]*</flogo_data>$"));
+                       "border=\"0\"></lhtml><flogo_data>[A-Za-z0-9+/=]*</flogo_data>\\z"));
     return form.match(value).hasMatch();
 }
 
@@ -91,11 +91,9 @@ QString value_problem(const QString& key, const QString& value)
         return "The expiry is not a date.";
     if (key == "logo_data" && !valid_logo(value))
         return "The logo is not of the station's form.";
-    if (key == "fav_icon_name" &&
-        (value.contains('/') || value.contains('\\') || value.contains('<') || value.contains('>') ||
-         value.contains('"') || value == "." || value == ".."))
+    if (key == "fav_icon_name" && !value.isEmpty() && !station_plain_file_name(value))
         return "The icon's name is not one plain file name.";
-    if (key == "fav_icon_data" && !QRegularExpression("^[A-Za-z0-9+/=]*$").match(value).hasMatch())
+    if (key == "fav_icon_data" && !QRegularExpression("^[A-Za-z0-9+/=]*\\z").match(value).hasMatch())
         return "The icon's data is not Base64.";
     return {};
 }
@@ -129,6 +127,10 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
         return refused(writer.refusal);
     const QString own = writer.user.get_string("account_id");
     QHash<QString, QString> names = stored_names(server);
+    // Who holds each name, so that a rename looks up its name once.
+    QHash<QString, QSet<QString>> holders;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        holders[it.value()].insert(it.key());
 
     struct s_account_change
     {
@@ -161,10 +163,11 @@ QList<station_server::reply_frame> accounts_change(station_server& server, stati
             const QString kept = text_keys.contains(tag) ? value.simplified() : value;
             if (tag == "name") {
                 const QString lower = kept.toLower();
-                for (auto it = names.cbegin(); it != names.cend(); ++it) {
-                    if (it.key() != change.zvid && it.value() == lower)
-                        return refused("Another account has the name " + kept + ".");
-                }
+                const QSet<QString> holding = holders.value(lower);
+                if (!holding.isEmpty() && holding != QSet<QString>{change.zvid})
+                    return refused("Another account has the name " + kept + ".");
+                holders[names.value(change.zvid)].remove(change.zvid);
+                holders[lower].insert(change.zvid);
                 names.insert(change.zvid, lower);
             }
             change.pairs << tag << kept;
@@ -192,7 +195,9 @@ QList<station_server::reply_frame> new_accounts(station_server& server, station_
     const s_writer writer = writer_of(server, session);
     if (!writer.refusal.isEmpty())
         return refused(writer.refusal);
-    QHash<QString, QString> names = stored_names(server);
+    QSet<QString> names;
+    for (const QString& name : stored_names(server))
+        names.insert(name);
     QStringList records;
     for (const QString& block_text : text.items("account").mid(0, max_blocks)) {
         const station_fields block(block_text);
@@ -209,11 +214,9 @@ QList<station_server::reply_frame> new_accounts(station_server& server, station_
             record += element(key, text_keys.contains(key) ? value.simplified() : value);
         }
         const QString lower = block.get_string("name").simplified().toLower();
-        for (const QString& known : qAsConst(names)) {
-            if (known == lower)
-                return refused("An account named " + block.get_string("name") + " exists already.");
-        }
-        names.insert(zvid, lower);
+        if (names.contains(lower))
+            return refused("An account named " + block.get_string("name") + " exists already.");
+        names.insert(lower);
         // The station counts users and results itself; a new account starts active.
         record +=
             element("number_of_users", "0") + element("number_of_results", "0") + element("status", "1");

@@ -259,7 +259,7 @@ inline QString screen_record_problem(const QString& record)
 inline bool screen_zvid_form(const QString& zvid)
 {
     static const QRegularExpression form(
-        QStringLiteral("^[a-z]{1,16}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+        QStringLiteral("^[a-z]{1,16}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"));
     return form.match(zvid).hasMatch();
 }
 
@@ -270,7 +270,7 @@ inline QString upload_content(station_server& server, const QString& name, int* 
 {
     static const QRegularExpression form(
         QStringLiteral("^([a-z]{1,16}_[0-9a-f]{8}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{4}_[0-9a-f]{12})"
-                       "(?:_preview|_v(0|[1-9][0-9]{0,2})__[A-Za-z0-9_]{1,100})$"));
+                       "(?:_preview|_v(0|[1-9][0-9]{0,2})__[A-Za-z0-9_]{1,100})\\z"));
     const QRegularExpressionMatch match = form.match(name);
     if (!match.hasMatch())
         return {};

@@ -124,7 +124,7 @@ bool cuid_taken(station_server& server, const QString& zvid, const QString& cuid
 
 bool cuid_form(const QString& cuid)
 {
-    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{1,6}$"));
+    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{1,6}\\z"));
     return form.match(cuid).hasMatch();
 }
 

@@ -1,11 +1,13 @@
 #include "station_database.h"
 
 #include "station_download.h"
+#include "station_fields.h"
 #include "station_protocol.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 
+#include <QSet>
 #include <QStringMatcher>
 #include <QUuid>
 
@@ -197,13 +199,40 @@ QString station_database::user_by_username(const QString& username) const
     return {};
 }
 
+namespace {
+
+bool has_reach(const QString& table)
+{
+    return table == QLatin1String("users") || table == QLatin1String("accounts") ||
+           table == QLatin1String("usergroups");
+}
+
+} // namespace
+
 station_change station_database::log_change(station_table& table, station_change change)
 {
     change.log_num = ++table.max;
     if (table.log.isEmpty())
         table.min = change.log_num;
-    table.log.append(change);
+    // The change goes back whole for its push; the log keeps what a later sync reads of it.
+    station_change kept = change;
+    kept.before = has_reach(table.name) ? station_reach_form(change.before) : QString();
+    kept.after = has_reach(table.name) ? station_reach_form(change.after) : QString();
+    table.log.append(kept);
     return change;
+}
+
+qint64 station_database::log_characters() const
+{
+    qint64 characters = 0;
+    for (const station_table& table : m_tables)
+        for (const station_change& change : table.log) {
+            characters +=
+                change.zvid.size() + change.data.size() + change.before.size() + change.after.size();
+            for (const QString& tag : change.tags)
+                characters += tag.size();
+        }
+    return characters;
 }
 
 station_change station_database::put_record(const QString& table_name, const QString& record)
@@ -240,23 +269,47 @@ station_change station_database::change_fields(const QString& table_name, const 
     station_table* table = writable_table(table_name);
     if (!table || !table->row_of.contains(zvid) || pairs.size() < 2 || pairs.size() % 2 != 0)
         return {};
-    zv_string stored(table->rows.at(table->row_of.value(zvid)));
+    const QString& stored = table->rows.at(table->row_of.value(zvid));
     station_change change;
     change.zvid = zvid;
-    change.before = stored.m_text;
-    // Dotted keys address nested tags, in the record and in the pushed values alike.
-    zv_string data;
+    change.before = stored;
+    // Dotted keys address nested tags, in the record and in the pushed values alike; the record and each
+    // value on the way are read once, however many keys the change sets.
+    QList<QPair<QString, QString>> all;
+    QList<QPair<QString, QString>> dotted;
+    QSet<QString> whole_names;
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
-        stored.set(pairs.at(i), pairs.at(i + 1));
+        all.append({pairs.at(i), pairs.at(i + 1)});
         change.tags << pairs.at(i);
         if (pairs.at(i).contains(QLatin1Char('.')))
-            data.set(pairs.at(i), pairs.at(i + 1));
+            dotted.append(all.last());
         else
-            data.m_text += element(pairs.at(i), pairs.at(i + 1));
+            whole_names.insert(pairs.at(i));
     }
-    change.data = data.m_text;
-    table->rows[table->row_of.value(zvid)] = stored.m_text;
-    change.after = stored.m_text;
+    bool mixed = false;
+    for (const auto& pair : qAsConst(dotted))
+        mixed = mixed || whole_names.contains(pair.first.section(QLatin1Char('.'), 0, 0));
+    QString data;
+    if (mixed || dotted.size() < 4) {
+        // A name set whole and inside in one change: the values in the order given.
+        zv_string built;
+        for (const auto& pair : qAsConst(all)) {
+            if (pair.first.contains(QLatin1Char('.')))
+                built.set(pair.first, pair.second);
+            else
+                built.m_text += element(pair.first, pair.second);
+        }
+        data = built.m_text;
+    } else {
+        for (const auto& pair : qAsConst(all))
+            if (!pair.first.contains(QLatin1Char('.')))
+                data += element(pair.first, pair.second);
+        data += station_fields::with_values(QString(), dotted);
+    }
+    change.data = data;
+    const QString after = station_fields::with_values(stored, all);
+    table->rows[table->row_of.value(zvid)] = after;
+    change.after = after;
     return log_change(*table, change);
 }
 
@@ -459,8 +512,19 @@ QString station_database::change_item_for(const station_table& table, const stat
     if (!now_in) {
         shown.tags = QStringList{QStringLiteral("delete_record")};
     } else if (!was_in) {
+        // A change read back from the log brings the record as it stands now; one deleted since is
+        // told by its deletion, which follows.
+        const QString whole = change.after.size() > station_reach_form(change.after).size()
+                                  ? change.after
+                                  : table.rows.value(table.row_of.value(change.zvid, -1));
+        if (whole.isEmpty()) {
+            station_change hidden;
+            hidden.log_num = change.log_num;
+            hidden.zvid = out_of_reach_zvid;
+            return change_item(hidden);
+        }
         shown.tags = QStringList{QStringLiteral("create")};
-        shown.data = station_without_secrets(table.name, change.after);
+        shown.data = station_without_secrets(table.name, whole);
     } else {
         shown.tags = change.tags;
         shown.tags.removeAll("password");

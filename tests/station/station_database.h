@@ -25,7 +25,9 @@ struct station_change
     QStringList tags; // "create", "delete_record" or the changed keys
     QString data;     // the whole record for a creation, else the changed keys' new values
     // The whole record before and after the change (empty where there was none), so that a record
-    // moving into or out of a user's reach reaches that user as a creation or a deletion.
+    // moving into or out of a user's reach reaches that user as a creation or a deletion. The log keeps
+    // of them only what reach reads (station_reach_form), and only for the tables whose rows have a
+    // reach: a small change of a large record costs the log the change alone.
     QString before;
     QString after;
 };
@@ -94,6 +96,8 @@ public:
     QList<station_change> generate_users(int count, const QString& account_id);
     // Forgets the log, so that every client behind it gets the whole table again.
     void purge_log(const QString& table);
+    // The characters that the change logs of every table hold.
+    qint64 log_characters() const;
 
     // Packages: Base64 text of compressed "<zv_chunk>" elements, each package at most about
     // pack_bytes of text before compression (a chunk is never split). With a viewer, only the records

@@ -81,9 +81,7 @@ const station_fixtures settings_fixtures([](station_database& database) {
 // One path component inside "styles/" on every client.
 bool single_name(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String("..") && !name.startsWith(QLatin1Char('.')) &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1Char('<')) && !name.contains(QLatin1Char('>'));
+    return !name.startsWith(QLatin1Char('.')) && station_plain_file_name(name);
 }
 
 bool packing_is_sound(const zv_string& packing)
@@ -134,11 +132,14 @@ QString key_problem(const station_fields& settings, const QStringList& super_use
 {
     const long long type = user.get_int(QStringLiteral("user_type"));
     static const QRegularExpression dotted_name(
-        QStringLiteral("^[A-Za-z0-9_]{1,64}(\\.[A-Za-z0-9_]{1,64}){0,7}$"));
+        QStringLiteral("^[A-Za-z0-9_]{1,64}(\\.[A-Za-z0-9_]{1,64}){0,7}\\z"));
     if (!dotted_name.match(key).hasMatch())
         return QStringLiteral("A setting is named wrongly.");
     const QStringList path = key.split(QLatin1Char('.'));
     const QString root = path.first();
+    // The record's own identity and log position are the station's, never a setting.
+    if (root == QLatin1String("zvid") || root == QLatin1String("log_num"))
+        return "The " + root + " of the settings record is the station's own, not a setting.";
     if (path.contains(QLatin1String("super_user_keys")))
         return QStringLiteral("The list of super-user settings is not a setting anyone changes.");
     if (type < 5) {

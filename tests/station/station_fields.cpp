@@ -1,5 +1,7 @@
 #include "station_fields.h"
 
+#include "zv_string.h"
+
 #include <QSet>
 
 namespace {
@@ -85,22 +87,34 @@ station_fields::station_fields(const QString& text, const QStringList& item_keys
             break;
         }
         seen.insert(name);
+        m_first.insert(name, int(m_elements.size()));
         m_elements.append({name, text.mid(value_begin, value_end - value_begin)});
+        m_spans.append({value_begin, value_end});
         position = value_end + name.size() + 3;
     }
-    if (!m_problem.isEmpty())
+    if (!m_problem.isEmpty()) {
         m_elements.clear();
+        m_spans.clear();
+        m_first.clear();
+    }
+}
+
+const station_fields& station_fields::nested(int element) const
+{
+    auto found = m_nested.find(element);
+    if (found == m_nested.end())
+        found =
+            m_nested.insert(element, std::make_shared<const station_fields>(m_elements.at(element).second));
+    return **found;
 }
 
 QString station_fields::get_string(const QString& key) const
 {
     const int dot = int(key.indexOf(QLatin1Char('.')));
-    const QString first = dot < 0 ? key : key.left(dot);
-    for (const auto& element : m_elements) {
-        if (element.first == first)
-            return dot < 0 ? element.second : station_fields(element.second).get_string(key.mid(dot + 1));
-    }
-    return QString();
+    const auto found = m_first.constFind(dot < 0 ? key : key.left(dot));
+    if (found == m_first.constEnd())
+        return QString();
+    return dot < 0 ? m_elements.at(*found).second : nested(*found).get_string(key.mid(dot + 1));
 }
 
 long long station_fields::get_int(const QString& key, long long fallback) const
@@ -112,11 +126,7 @@ long long station_fields::get_int(const QString& key, long long fallback) const
 
 bool station_fields::contains(const QString& key) const
 {
-    for (const auto& element : m_elements) {
-        if (element.first == key)
-            return true;
-    }
-    return false;
+    return m_first.contains(key);
 }
 
 QStringList station_fields::items(const QString& key) const
@@ -133,6 +143,9 @@ void station_fields::refuse(const QString& problem)
 {
     m_problem = problem;
     m_elements.clear();
+    m_spans.clear();
+    m_first.clear();
+    m_nested.clear();
 }
 
 QString station_fields::with_value(const QString& key, const QString& value) const
@@ -153,4 +166,66 @@ QString station_fields::with_value(const QString& key, const QString& value) con
         text += QLatin1Char('<') + first + QLatin1Char('>') + written + QStringLiteral("</") + first +
                 QStringLiteral(">\n");
     return text;
+}
+
+QString station_fields::with_values(const QString& text, const QList<QPair<QString, QString>>& pairs)
+{
+    // A few keys are set one by one; many are grouped by their first name, so that each value on the
+    // way is read and written once.
+    const station_fields fields(text);
+    if (pairs.size() < 4 || !fields.sound()) {
+        zv_string record(text);
+        for (const auto& pair : pairs)
+            record.set(pair.first, pair.second);
+        return record.m_text;
+    }
+    QStringList order;
+    QHash<QString, QList<QPair<QString, QString>>> by_name; // each name's keys, the name itself as ""
+    for (const auto& pair : pairs) {
+        const int dot = int(pair.first.indexOf(QLatin1Char('.')));
+        const QString name = dot < 0 ? pair.first : pair.first.left(dot);
+        if (name.isEmpty())
+            continue;
+        auto group = by_name.find(name);
+        if (group == by_name.end()) {
+            order << name;
+            group = by_name.insert(name, {});
+        }
+        group->append({dot < 0 ? QString() : pair.first.mid(dot + 1), pair.second});
+    }
+    // The new value of each name: in turn, a whole value replaces it and the dotted keys in a row
+    // after it are set inside it together.
+    auto written = [&](const QString& name, const QString& before) {
+        QString value = before;
+        QList<QPair<QString, QString>> inside;
+        for (const auto& pair : by_name.value(name)) {
+            if (pair.first.isEmpty()) {
+                if (!inside.isEmpty())
+                    value = with_values(value, inside);
+                inside.clear();
+                value = pair.second;
+            } else {
+                inside.append(pair);
+            }
+        }
+        return inside.isEmpty() ? value : with_values(value, inside);
+    };
+    QString result;
+    result.reserve(text.size());
+    int copied = 0;
+    for (int i = 0; i < fields.m_elements.size(); ++i) {
+        const QString& name = fields.m_elements.at(i).first;
+        if (!by_name.contains(name))
+            continue;
+        result += QStringView(text).mid(copied, fields.m_spans.at(i).first - copied);
+        result += written(name, fields.m_elements.at(i).second);
+        copied = fields.m_spans.at(i).second;
+    }
+    result += QStringView(text).mid(copied);
+    for (const QString& name : qAsConst(order)) {
+        if (!fields.contains(name))
+            result += QLatin1Char('<') + name + QLatin1Char('>') + written(name, QString()) +
+                      QStringLiteral("</") + name + QStringLiteral(">\n");
+    }
+    return result;
 }

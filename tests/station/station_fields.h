@@ -4,10 +4,13 @@
 #ifndef STATION_FIELDS_H
 #define STATION_FIELDS_H
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class station_fields
 {
@@ -23,8 +26,8 @@ public:
     bool sound() const { return m_problem.isEmpty(); }
     const QString& problem() const { return m_problem; }
 
-    // The value of a top-level key; a dotted key reads each name inside the value before it. Empty when
-    // there is none.
+    // The value of a top-level key; a dotted key reads each name inside the value before it, each value
+    // read once however many keys go through it. Empty when there is none.
     QString get_string(const QString& key) const;
     long long get_int(const QString& key, long long fallback = 0) const;
     bool contains(const QString& key) const;
@@ -38,13 +41,23 @@ public:
     // The text of the record with the key (dotted: inside the values before it) holding the value, every
     // other element as it was; a key it lacks is added at the end.
     QString with_value(const QString& key, const QString& value) const;
+    // The text with each key (dotted: inside the values before it) set to its value in turn, as
+    // zv_string::set would leave it, every byte between the elements kept; the text and each value on
+    // the way read once, however many keys the pairs hold. A text that is not sound is set key by key.
+    static QString with_values(const QString& text, const QList<QPair<QString, QString>>& pairs);
 
     // The whole text as it came.
     QString m_text;
 
 private:
+    const station_fields& nested(int element) const;
+
     QList<QPair<QString, QString>> m_elements;
+    QList<QPair<int, int>> m_spans; // where each element's value begins and ends in m_text
+    QHash<QString, int> m_first;    // the first element of each name
     QString m_problem;
+    // Values read as records of their own, by element, for dotted keys.
+    mutable QHash<int, std::shared_ptr<const station_fields>> m_nested;
 };
 
 #endif // STATION_FIELDS_H

@@ -49,7 +49,7 @@ QList<station_server::reply_frame> log_request(station_server& server, station_s
     if (names.size() > k_max_days)
         return {{error_reply(QStringLiteral("A log request names at most 400 days."))}};
     // A day name names a day log, never a path.
-    static const QRegularExpression day_name(QStringLiteral("^[a-z_]+_[0-9]{8}$"));
+    static const QRegularExpression day_name(QStringLiteral("^[a-z_]+_[0-9]{8}\\z"));
     QStringList records;
     for (const QString& name : names) {
         if (!day_name.match(name).hasMatch())

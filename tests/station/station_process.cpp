@@ -37,6 +37,7 @@ bool station_process::start(const QString& address, const QStringList& arguments
     m_port = 0;
     m_answers.clear();
     m_received.clear();
+    m_refusals.clear();
     m_output.clear();
     m_process.start(program(), QStringList{"--address", address, "--port", "0"} + arguments);
     if (!m_process.waitForStarted(start_timeout_ms)) {
@@ -94,6 +95,8 @@ void station_process::read_output()
             if (words.value(1) == "request") {
                 m_received << detail;
                 emit request_received(detail);
+            } else if (words.value(1) == "refused") {
+                m_refusals << detail;
             } else if (words.value(1) == "upload") {
                 emit upload_received(detail.toInt());
             }
@@ -228,6 +231,11 @@ int station_process::session_count()
     return int(number_of({"sessions"}));
 }
 
+qint64 station_process::held(const QString& what)
+{
+    return number_of({"held", what});
+}
+
 QString station_process::last_request(const QString& cmd)
 {
     return command({"last_request", cmd});
@@ -248,6 +256,7 @@ bool station_process::end_sessions()
 void station_process::clear_received()
 {
     m_received.clear();
+    m_refusals.clear();
     command({"clear_requests"});
 }
 

@@ -51,15 +51,20 @@ public:
     int send_unrequested(const QString& reply_text);
     int send_raw(const QByteArray& bytes);
     int session_count();
+    // What the station holds by its own accounting, in bytes (README, control `held`); -1 when unknown.
+    qint64 held(const QString& what);
     // The deciphered text of the last request with that command word.
     QString last_request(const QString& cmd);
     // The text of the last upload whose 100 parts all arrived.
     QString last_upload();
     bool end_sessions();
 
-    // Command words of the requests received, in order, as the station reported them.
+    // Command words of the requests received, in order, as the station reported them (cleared with
+    // clear_received, as the refusals are).
     QStringList received_commands() const { return m_received; }
     int request_count(const QString& cmd) const { return m_received.count(cmd); }
+    // What the station reported refusing ("event refused <what>"), in order.
+    QStringList refusals() const { return m_refusals; }
     void clear_received();
     // Runs the event loop until the station has received cmd at least count times.
     bool wait_for_request(const QString& cmd, int count = 1, int timeout_ms = 60000);
@@ -81,6 +86,7 @@ private:
     QByteArray m_output;
     QStringList m_answers;
     QStringList m_received;
+    QStringList m_refusals;
 };
 
 #endif // STATION_PROCESS_H

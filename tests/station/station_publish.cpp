@@ -25,7 +25,7 @@ QString publish_refusal(station_server& server, const zv_string& user, const zv_
 // The number of a version tag ("version" and 0 to 999 without leading zeros); -1 for other tags.
 int version_of(const QString& tag)
 {
-    static const QRegularExpression form(QStringLiteral("^version(0|[1-9][0-9]{0,2})$"));
+    static const QRegularExpression form(QStringLiteral("^version(0|[1-9][0-9]{0,2})\\z"));
     const QRegularExpressionMatch match = form.match(tag);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }

@@ -60,6 +60,21 @@ bool station_in_reach(const station_viewer& viewer, const QString& table, const 
     return true;
 }
 
+QString station_reach_form(const QString& record)
+{
+    if (record.isEmpty())
+        return {};
+    const zv_string row(record);
+    QString form;
+    for (const char* key : {"zvid", "user_type", "account_id"}) {
+        const QString value = row.get_string(QLatin1String(key));
+        if (!value.isEmpty())
+            form += QLatin1Char('<') + QLatin1String(key) + QLatin1Char('>') + value + QStringLiteral("</") +
+                    QLatin1String(key) + QLatin1Char('>');
+    }
+    return form;
+}
+
 QString station_without_secrets(const QString& table, const QString& record)
 {
     if (table != QLatin1String("users"))

@@ -23,6 +23,10 @@ station_viewer station_viewer_of(const QString& user_record);
 // are for database managers and super users only. Content is not restricted here.
 bool station_in_reach(const station_viewer& viewer, const QString& table, const QString& record);
 
+// What station_in_reach reads of a record (its zvid, user type and account), for a change log that
+// keeps no whole records.
+QString station_reach_form(const QString& record);
+
 // The record as it may leave the station: a user's password stays behind.
 QString station_without_secrets(const QString& table, const QString& record);
 

@@ -244,7 +244,7 @@ QString level_colour(const zv_string& content, const zv_string& settings, int le
     const QString number = content.get_string(QStringLiteral("pass_category.level_") +
                                               QString::number(level) + QStringLiteral(".colour"));
     const QString value = settings.get_string(QStringLiteral("colour_") + number + QStringLiteral(".value"));
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{6}$"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{6}\\z"));
     if (!number.isEmpty() && hex.match(value).hasMatch())
         return QLatin1Char('#') + value.toLower();
     return QString::fromLatin1(level_colours[level - 1]);

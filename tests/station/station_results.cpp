@@ -5,6 +5,7 @@
 
 #include "station_protocol.h"
 #include "station_reach.h"
+#include "station_rights.h"
 #include "station_server.h"
 
 #include "zv_string.h"
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+
+#include <algorithm>
 
 using namespace station_protocol;
 
@@ -149,6 +152,12 @@ QList<station_server::reply_frame> amend(station_server& server, station_session
     if (problem.isEmpty() &&
         (explanation.simplified().size() < min_explanation_length || has_markup(explanation)))
         problem = "An amendment needs an explanation of 15 characters, without tag characters.";
+    // Stored texts hold no more than the users page's fields take.
+    if (problem.isEmpty())
+        problem = station_length_problem("amender_explanation", explanation, station_max_user_field);
+    if (problem.isEmpty())
+        problem = station_length_problem("percent_str_manual", text.get_string("percent_str_manual"),
+                                         station_max_user_field);
     const QString percent = text.get_string("percent_int_manual");
     const QString level = text.get_string("pass_level_manual");
     bool ok = true;
@@ -167,10 +176,28 @@ QList<station_server::reply_frame> amend(station_server& server, station_session
     if (!problem.isEmpty())
         return refuse(problem);
 
-    // The outside system is the content's business: the stand-in records the call and makes none.
-    if (text.get_int("make_external_call", 0) == 1)
-        state().external_calls << text.get_string("external_host") + ":" + text.get_string("external_port") +
-                                      " " + text.get_string("external_amend_call");
+    // The outside system is the content's business: the stand-in records the call and makes none. It
+    // goes to the host and port that the content names for the candidate's role, never to ones the
+    // request names, and only where the content asks for it.
+    if (text.get_int("make_external_call", 0) == 1) {
+        const QString call = text.get_string("external_amend_call");
+        const zv_string content(server.database().record("content_records", result->get_string("cid")));
+        static const QStringList roles = {QString(), "candidate_access.", "tutor_access.",
+                                          "learning_manager_access."};
+        const long long type = user_of(server, user).get_int("user_type", 0);
+        const QString role = type >= 1 && type <= 3 ? roles.at(int(type)) : QString();
+        const QString host = content.get_string(role + "external_host");
+        const long long port = content.get_int(role + "external_port", 80);
+        if (content.get_int(role + "external_amend", 0) != 1 || host.isEmpty())
+            return refuse("The content of this result makes no outside call.");
+        if ((text.contains("external_host") && text.get_string("external_host") != host) ||
+            (text.contains("external_port") && text.get_int("external_port", -1) != port))
+            return refuse("An outside call goes only to the host and port that the content names.");
+        if (call.size() > 1000 || std::any_of(call.cbegin(), call.cend(),
+                                              [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return refuse("The outside call is not one line of at most 1,000 characters.");
+        state().external_calls << host + ":" + QString::number(port) + " " + call;
+    }
     QString changed;
     if (!percent.isEmpty()) {
         result->set("percent_int_manual", percent);
@@ -222,6 +249,8 @@ QList<station_server::reply_frame> cancel_resurrect(station_server& server, stat
     if (problem.isEmpty() &&
         (has_markup(explanation) || (cancel && explanation.size() < min_explanation_length)))
         problem = "A cancellation needs an explanation of 15 characters, without tag characters.";
+    if (problem.isEmpty())
+        problem = station_length_problem("explanation", explanation, station_max_user_field);
     if (problem.isEmpty() && cancel == (result->get_int("cancelled", 0) != 0))
         problem = cancel ? "The result is cancelled already." : "The result is not cancelled.";
     if (!problem.isEmpty())

@@ -17,7 +17,7 @@ constexpr int k_max_items = 10000;
 
 const QRegularExpression& plain_name()
 {
-    static const QRegularExpression name(QStringLiteral("^[a-z][a-z0-9_]{0,63}$"));
+    static const QRegularExpression name(QStringLiteral("^[a-z][a-z0-9_]{0,63}\\z"));
     return name;
 }
 
@@ -135,6 +135,19 @@ QString station_granted_rights_problem(const zv_string& giver, const QString& ri
     return {};
 }
 
+bool station_plain_file_name(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('<') ||
+            c == QLatin1Char('>') || c == QLatin1Char('"') || c.category() == QChar::Other_Control ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
 QString station_length_problem(const QString& key, const QString& value, int bound)
 {
     if (value.size() <= bound)
@@ -205,7 +218,7 @@ QStringList station_top_level_keys(const QString& record, bool* well_nested)
 bool station_tag_form(const QString& tag)
 {
     static const QRegularExpression form(
-        QStringLiteral("^[a-z][a-z0-9_-]{0,99}(\\.[A-Za-z0-9_][A-Za-z0-9_-]{0,99}){0,8}$"));
+        QStringLiteral("^[a-z][a-z0-9_-]{0,99}(\\.[A-Za-z0-9_][A-Za-z0-9_-]{0,99}){0,8}\\z"));
     return form.match(tag).hasMatch();
 }
 

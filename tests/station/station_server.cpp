@@ -9,7 +9,6 @@
 #include "zv_string.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -108,6 +107,15 @@ station_fields request_fields(const QString& text)
     return read;
 }
 
+// The request words the server answers itself; the others are the request handlers'.
+const QStringList& built_in_words()
+{
+    static const QStringList words = {"database_log_on", "server_log_on",       "log_off",
+                                      "stay_alive",      "send_whole_database", "sync_database",
+                                      "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+    return words;
+}
+
 const QStringList refusals = {"log_on_failed_account_inactive",
                               "log_on_failed_user_inactive",
                               "log_on_failed",
@@ -173,11 +181,18 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"warning_explanation", "The stand-in station was told to warn."},
                   {"warning_notify", "users"},
                   {"receive_total_bytes", QString::number(receive_total_cap)},
+                  {"receive_own_bytes", QString::number(receive_own_cap)},
+                  {"receive_guest_bytes", QString::number(receive_guest_cap)},
+                  {"receive_guest_total_bytes", QString::number(receive_guest_total_cap)},
+                  {"receive_guest_ms", QString::number(receive_guest_ms_cap)},
                   {"idle_ms", "600000"},
                   {"log_on_memory_ms", QString::number(log_on_memory_ms)},
                   {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
+                  {"log_on_memory_user_bytes", QString::number(log_on_memory_user_bytes)},
                   {"upload_session_bytes", QString::number(upload_session_cap)},
-                  {"upload_total_bytes", QString::number(upload_total_cap)}};
+                  {"upload_total_bytes", QString::number(upload_total_cap)},
+                  {"uploads_kept_bytes", QString::number(uploads_kept_cap)},
+                  {"send_held_bytes", QString::number(send_held_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
     m_idle_timer = new QTimer(this);
     connect(m_idle_timer, &QTimer::timeout, this, &station_server::close_idle);
@@ -203,6 +218,8 @@ void station_server::accept()
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_claims.remove(socket);
+            m_guest_since.remove(socket);
             m_last_heard.remove(socket);
             m_late_writes.remove(socket);
             socket->deleteLater();
@@ -220,13 +237,10 @@ void station_server::read_peer()
     // Only the new bytes can end a request: a large one is not searched again at every piece.
     int search_from = qMax(0, int(buffer.size()) - int(request_end.size()) + 1);
     buffer.append(socket->readAll());
-    // Unfinished requests are bounded per connection and over all connections together.
-    qint64 held = 0;
-    for (const QByteArray& bytes : qAsConst(m_buffers))
-        held += bytes.size();
-    if (buffer.size() > receive_cap || held > setting("receive_total_bytes").toLongLong()) {
+    if (!receive_within_bounds(socket)) {
         emit event("refused oversized_request");
         m_buffers.remove(socket);
+        m_claims.remove(socket);
         socket->abort();
         return;
     }
@@ -245,11 +259,58 @@ void station_server::read_peer()
             return;
         const QByteArray request = buffer.left(end + request_end.size());
         buffer.remove(0, request.size());
+        m_claims.remove(socket);
+        m_guest_since.remove(socket);
         search_from = 0;
         handle_request(socket, request);
         if (!m_buffers.contains(socket))
             return;
     }
+}
+
+bool station_server::receive_within_bounds(QTcpSocket* socket)
+{
+    const QByteArray& buffer = m_buffers[socket];
+    // A request's head names its session; it is read once it is whole, within the room of a guest.
+    if (!m_claims.contains(socket)) {
+        const int head_size = buffer.indexOf(head_end);
+        if (head_size >= 0 && head_size < receive_guest_cap) {
+            const int id_open = buffer.indexOf(session_open);
+            const int id_close = buffer.indexOf(session_close);
+            m_claims.insert(socket,
+                            id_open >= 0 && id_close > id_open && id_close < head_size
+                                ? QString::fromUtf8(buffer.mid(id_open + session_open.size(),
+                                                               id_close - id_open - session_open.size()))
+                                : QString());
+        }
+    }
+    // Every unfinished request counted where it belongs: a session's connections together in its room,
+    // beyond it in the shared total; a guest in its own small share and the guests' total.
+    const qint64 own_room = setting("receive_own_bytes").toLongLong();
+    QHash<QString, qint64> session_held;
+    qint64 guests_held = 0;
+    for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
+        const QString claim = m_claims.value(it.key());
+        if (!claim.isEmpty() && m_sessions.contains(claim))
+            session_held[claim] += it.value().size();
+        else
+            guests_held += it.value().size();
+    }
+    qint64 shared = guests_held;
+    for (const qint64 held : qAsConst(session_held))
+        shared += qMax<qint64>(0, held - own_room);
+    const QString claim = m_claims.value(socket);
+    const bool guest = claim.isEmpty() || !m_sessions.contains(claim);
+    if (guest && !buffer.isEmpty() && !m_guest_since.contains(socket))
+        m_guest_since[socket].start();
+    if (guest && (buffer.size() > setting("receive_guest_bytes").toLongLong() ||
+                  guests_held > setting("receive_guest_total_bytes").toLongLong()))
+        return false;
+    if (buffer.size() > receive_cap)
+        return false;
+    // Within its room nothing refuses a session's request; past it, the one whose bytes pass the total.
+    return (!guest && session_held.value(claim) <= own_room) ||
+           shared <= setting("receive_total_bytes").toLongLong();
 }
 
 void station_server::handle_request(QTcpSocket* socket, const QByteArray& request)
@@ -301,18 +362,25 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         own_text.remove(0, start);
     }
     const station_fields message = request_fields(own_text);
-    // An unsound request is refused by answer(); its word is still logged.
+    // An unsound request is refused by answer(); its word is still logged. Only the words the station
+    // answers keep their last request, so that no sender grows the log with words of its own.
     const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
+    const bool answered = built_in_words().contains(cmd) || request_handlers().contains(cmd);
+    const QString logged_cmd = answered ? cmd : cmd.left(request_word_cap);
     if (m_requests.size() >= request_log_cap)
         m_requests.removeFirst();
-    m_requests << cmd;
-    m_last_request.insert(cmd, text);
-    emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(cmd)));
+    m_requests << logged_cmd;
+    if (answered)
+        m_last_request.insert(cmd, text.left(last_request_cap));
+    emit event("request " + QString::fromLatin1(QUrl::toPercentEncoding(logged_cmd)));
 
     // The replies go out under the keys the request came with, also when the request ends the session.
+    // Only a request read whole and sound under the session's keys (or a sound plain one of a plain
+    // session) proves the connection the session's: an unreadable one moves none of its pushes.
     station_session keys;
     if (session) {
-        session->socket = socket;
+        if (message.sound() && !cmd.isEmpty())
+            session->socket = socket;
         keys = *session;
     }
     const QString mode = take_mode(cmd);
@@ -323,8 +391,12 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     const bool forced_refusal = mode == "error" || mode == "warning";
     QList<reply_frame> replies;
     const bool remembered = !plain && !session && (cmd == "database_log_on" || cmd == "server_log_on");
-    const QString replay_refusal =
-        remembered && !forced_refusal ? replayed_log_on(deciphered, prefix, own_text) : QString();
+    const QString log_on_user =
+        remembered ? zv_string(m_database.user_by_username(message.get_string("username"))).get_string("zvid")
+                   : QString();
+    const QString replay_refusal = remembered && !forced_refusal
+                                       ? replayed_log_on(deciphered, prefix, own_text, log_on_user)
+                                       : QString();
     if (!replay_refusal.isEmpty()) {
         emit event("refused " + replay_refusal);
         replies = {{reply("log_on_failed"), true}};
@@ -332,7 +404,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         replies = answer(socket, session, cmd, message, plain);
         if (remembered && !replies.isEmpty() &&
             zv_string(replies.first().text).get_string("cmd") == "log_on_successful")
-            remember_log_on(deciphered, prefix, own_text);
+            remember_log_on(deciphered, prefix, own_text, log_on_user);
     }
     if (mode == "error") {
         replies = {{error_reply(setting("error_explanation")), keys.id.isEmpty()}};
@@ -398,8 +470,8 @@ bool near_prefix(const QString& a, const QString& b)
 
 void station_server::forget_old_log_ons()
 {
-    const qint64 oldest = QDateTime::currentMSecsSinceEpoch() - setting("log_on_memory_ms").toLongLong();
-    while (!m_seen_log_on_order.isEmpty() && m_seen_log_on_order.first().time < oldest) {
+    const qint64 kept_ms = setting("log_on_memory_ms").toLongLong();
+    while (!m_seen_log_on_order.isEmpty() && m_seen_log_on_order.first().age.hasExpired(kept_ms)) {
         const seen_log_on old = m_seen_log_on_order.takeFirst();
         m_seen_log_ons.remove(old.digest);
         auto prefixes = m_seen_requests.find(old.request);
@@ -408,12 +480,15 @@ void station_server::forget_old_log_ons()
             if (prefixes->isEmpty())
                 m_seen_requests.erase(prefixes);
         }
-        m_seen_log_on_bytes -= old.prefix.size() * 2 + seen_log_on_overhead;
+        m_seen_log_on_bytes -= seen_log_on_cost(old.prefix);
+        auto share = m_seen_log_on_user_bytes.find(old.user_zvid);
+        if (share != m_seen_log_on_user_bytes.end() && (*share -= seen_log_on_cost(old.prefix)) <= 0)
+            m_seen_log_on_user_bytes.erase(share);
     }
 }
 
 QString station_server::replayed_log_on(const QByteArray& deciphered, const QString& prefix,
-                                        const QString& own_text)
+                                        const QString& own_text, const QString& user_zvid)
 {
     // An enciphered log-on carries no time of its own, so every one that opened a session is remembered
     // by what it deciphers to; the client's random prefix makes each one it sends unlike the last. A
@@ -425,24 +500,33 @@ QString station_server::replayed_log_on(const QByteArray& deciphered, const QStr
     for (const QString& seen : m_seen_requests.value(digest_of(own_text)))
         if (near_prefix(seen, prefix))
             return QStringLiteral("replayed_log_on");
-    // Full, the station forgets nothing: it opens no more enciphered sessions until old ones age out.
-    if (m_seen_log_on_bytes >= setting("log_on_memory_bytes").toLongLong())
+    // The prefix is the sender's own: one longer than any client's would fill the memory.
+    if (prefix.size() > log_on_prefix_cap)
+        return QStringLiteral("log_on_prefix_too_long");
+    // Full, the station forgets nothing: it opens no more enciphered sessions of that user (of anyone,
+    // when the whole is full) until old ones age out. One user's log-ons never take another's share.
+    const qint64 cost = seen_log_on_cost(prefix);
+    if (m_seen_log_on_user_bytes.value(user_zvid) + cost > setting("log_on_memory_user_bytes").toLongLong())
+        return QStringLiteral("log_on_memory_full");
+    if (m_seen_log_on_bytes + cost > setting("log_on_memory_bytes").toLongLong())
         return QStringLiteral("log_on_memory_full");
     return {};
 }
 
 void station_server::remember_log_on(const QByteArray& deciphered, const QString& prefix,
-                                     const QString& own_text)
+                                     const QString& own_text, const QString& user_zvid)
 {
     seen_log_on seen;
     seen.digest = QCryptographicHash::hash(deciphered, QCryptographicHash::Sha256);
     seen.request = digest_of(own_text);
     seen.prefix = prefix;
-    seen.time = QDateTime::currentMSecsSinceEpoch();
+    seen.user_zvid = user_zvid;
+    seen.age.start();
     m_seen_log_ons.insert(seen.digest);
     m_seen_requests[seen.request].append(prefix);
     m_seen_log_on_order.append(seen);
-    m_seen_log_on_bytes += prefix.size() * 2 + seen_log_on_overhead;
+    m_seen_log_on_bytes += seen_log_on_cost(prefix);
+    m_seen_log_on_user_bytes[user_zvid] += seen_log_on_cost(prefix);
 }
 
 QByteArray station_server::frame(const reply_frame& reply, const station_session* session, bool plain)
@@ -573,7 +657,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
             continue;
         }
         if (it->socket && it->socket != socket && it->socket->state() == QAbstractSocket::ConnectedState)
-            it->socket->write(frame({reply("logged_on_elsewhere")}, &it.value(), it->plain));
+            write_in_turn(it->socket, frame({reply("logged_on_elsewhere")}, &it.value(), it->plain));
         it = m_sessions.erase(it);
     }
     const int station_limit = setting_int("max_sessions");
@@ -671,7 +755,14 @@ QString station_server::upload_part(station_session& session, const station_fiel
             emit event("refused upload");
             return error_reply(refusal);
         }
-        m_uploads.insert(name, zv_local_message::top_level_field(upload, QStringLiteral("all_pack_files")));
+        // Uploads are kept within one bound over all names; a name uploaded again replaces its pack.
+        const QString pack = zv_local_message::top_level_field(upload, QStringLiteral("all_pack_files"));
+        if (held("uploads") / 2 - m_uploads.value(name).size() + pack.size() >
+            setting("uploads_kept_bytes").toLongLong()) {
+            emit event("refused uploads_full");
+            return error_reply("The station holds as many uploads as it takes; nothing is kept.");
+        }
+        m_uploads.insert(name, pack);
         emit event("upload " + QString::number(m_last_upload.size()));
     }
     return reply("part_received", element("part_number", QString::number(number)));
@@ -680,16 +771,26 @@ QString station_server::upload_part(station_session& session, const station_fiel
 void station_server::close_idle()
 {
     const int idle = setting_int("idle_ms");
-    m_idle_timer->setInterval(qBound(20, idle / 2, 1000));
-    if (idle <= 0)
-        return;
+    const int guest_ms = setting_int("receive_guest_ms");
+    m_idle_timer->setInterval(
+        qBound(20, qMin(idle > 0 ? idle : 2000, guest_ms > 0 ? guest_ms : 2000) / 2, 1000));
     QList<QTcpSocket*> idle_sockets;
     for (auto it = m_last_heard.constBegin(); it != m_last_heard.constEnd(); ++it)
-        if (it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
+        if (idle > 0 && it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
             idle_sockets << it.key();
     for (QTcpSocket* socket : qAsConst(idle_sockets)) {
         emit event("closed idle_connection");
         m_last_heard.remove(socket);
+        socket->abort();
+    }
+    // A log-on comes in one go: a guest that keeps its request coming holds the guests' room.
+    QList<QTcpSocket*> slow_guests;
+    for (auto it = m_guest_since.constBegin(); it != m_guest_since.constEnd(); ++it)
+        if (guest_ms > 0 && it.value().hasExpired(guest_ms))
+            slow_guests << it.key();
+    for (QTcpSocket* socket : qAsConst(slow_guests)) {
+        emit event("refused slow_guest");
+        m_guest_since.remove(socket);
         socket->abort();
     }
 }
@@ -784,8 +885,22 @@ void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece
     write_late_piece(socket, interval);
 }
 
+bool station_server::within_send_bound(QTcpSocket* socket, qint64 more)
+{
+    const auto late = m_late_writes.constFind(socket);
+    const qint64 held = socket->bytesToWrite() + (late == m_late_writes.constEnd() ? 0 : late->bytes.size());
+    if (held + more <= setting("send_held_bytes").toLongLong())
+        return true;
+    emit event("refused unread_replies");
+    m_late_writes.remove(socket);
+    socket->abort();
+    return false;
+}
+
 void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
 {
+    if (!within_send_bound(socket, bytes.size()))
+        return;
     if (m_late_writes.contains(socket))
         write_later(socket, bytes, bytes.size(), 0);
     else
@@ -874,12 +989,44 @@ int station_server::push_text(const QString& text)
     }
     if (delivered == 0) {
         // Nobody logged on: every open connection hears it under the default keys.
-        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
-            it.key()->write(frame({text, true}, nullptr, false));
+        const QByteArray bytes = frame({text, true}, nullptr, false);
+        for (QTcpSocket* socket : m_buffers.keys()) {
+            write_in_turn(socket, bytes);
             ++delivered;
         }
     }
     return delivered;
+}
+
+qint64 station_server::held(const QString& what) const
+{
+    if (what == "receive") {
+        qint64 bytes = 0;
+        for (const QByteArray& buffer : m_buffers)
+            bytes += buffer.size();
+        return bytes;
+    }
+    if (what == "log_ons")
+        return m_seen_log_on_bytes;
+    if (what == "change_log")
+        return m_database.log_characters() * 2;
+    if (what == "last_requests" || what == "uploads") {
+        qint64 characters = 0;
+        for (const QString& text : what == "uploads" ? m_uploads : m_last_request)
+            characters += text.size();
+        for (const QString& word : m_requests)
+            characters += what == "uploads" ? 0 : word.size();
+        return characters * 2;
+    }
+    if (what == "replies") {
+        qint64 bytes = 0;
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it)
+            bytes += it.key()->bytesToWrite() + m_late_writes.value(it.key()).bytes.size();
+        return bytes;
+    }
+    if (what.startsWith("log_ons:"))
+        return m_seen_log_on_user_bytes.value(what.mid(8));
+    return -1;
 }
 
 QString station_server::control(const QStringList& words, bool& ok)
@@ -965,6 +1112,10 @@ QString station_server::control(const QStringList& words, bool& ok)
     }
     if (command == "sessions")
         return QString::number(m_sessions.size());
+    if (command == "held" && count == 2) {
+        const qint64 bytes = held(words.at(1));
+        return bytes < 0 ? fail("nothing of that name is held") : QString::number(bytes);
+    }
     if (command == "requests")
         return m_requests.join(",");
     if (command == "last_request" && count == 2)
@@ -979,9 +1130,7 @@ QString station_server::control(const QStringList& words, bool& ok)
     if (command == "uploaded" && count == 2)
         return m_uploads.value(words.at(1));
     if (command == "request_words") {
-        QStringList words_answered = {"database_log_on", "server_log_on",       "log_off",
-                                      "stay_alive",      "send_whole_database", "sync_database",
-                                      "send_pack",       "missing_sync_data",   "editor_c_edit_upload_part"};
+        QStringList words_answered = built_in_words();
         words_answered << request_handlers().keys();
         words_answered.sort();
         return words_answered.join(",");

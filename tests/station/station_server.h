@@ -62,21 +62,43 @@ public:
         std::function<QString(station_server& server, const QStringList& words, bool& ok)>;
     static QHash<QString, control_handler>& control_handlers();
 
-    // More than this without a complete request ends the connection; more than the setting
-    // `receive_total_bytes` (receive_total_cap unless set) over all connections ends the one that
-    // passes it. A connection that sends nothing for the setting `idle_ms` is closed.
+    // Unfinished requests. A connection whose request names a live session holds up to receive_cap,
+    // and the session's first `receive_own_bytes` over all its connections are its own room; a
+    // connection of no session holds `receive_guest_bytes`, such connections together
+    // `receive_guest_total_bytes`. Guests' bytes and the sessions' bytes beyond their room share the
+    // setting `receive_total_bytes`. The connection whose bytes pass a bound is the one ended. A
+    // connection that sends nothing for the setting `idle_ms` is closed, and a guest whose unfinished
+    // request is older than `receive_guest_ms` (receive_guest_ms_cap unless set).
     static constexpr int receive_cap = 64 * 1024 * 1024;
     static constexpr qint64 receive_total_cap = 256LL * 1024 * 1024;
+    static constexpr qint64 receive_own_cap = 4LL * 1024 * 1024;
+    static constexpr qint64 receive_guest_cap = 64LL * 1024;
+    static constexpr qint64 receive_guest_total_cap = 16LL * 1024 * 1024;
+    static constexpr int receive_guest_ms_cap = 30000;
     // Upload parts held (in characters): the settings `upload_session_bytes` per session and
     // `upload_total_bytes` over all sessions, these unless set. A part past either drops the
     // session's upload.
     static constexpr qint64 upload_session_cap = 128LL * 1024 * 1024;
     static constexpr qint64 upload_total_cap = 256LL * 1024 * 1024;
+    // Whole uploads kept under their names (in characters): the setting `uploads_kept_bytes`, this
+    // unless set; one past it is refused and nothing is kept.
+    static constexpr qint64 uploads_kept_cap = 256LL * 1024 * 1024;
+    // Replies and pushes that a connection has not taken yet: the setting `send_held_bytes`, this
+    // unless set; a connection past it is ended.
+    static constexpr qint64 send_held_cap = 64LL * 1024 * 1024;
+    // The last request of each word the station answers is kept for the control `last_request`, its
+    // first last_request_cap characters; the words of others are logged cut to request_word_cap.
+    static constexpr int last_request_cap = 1024 * 1024;
+    static constexpr int request_word_cap = 64;
     // Log-ons that opened a session are remembered (against replays) for the setting `log_on_memory_ms`,
-    // a week unless set, within `log_on_memory_bytes`, 64 MB unless set; past that no enciphered log-on
-    // is taken until old ones age out. Nothing is forgotten early.
+    // a week unless set, within `log_on_memory_bytes`, 64 MB unless set, of which one user holds
+    // `log_on_memory_user_bytes`, 1 MB unless set; past a bound no enciphered log-on of that user (past
+    // the whole, of anyone) is taken until old ones age out. Nothing is forgotten early. The client's
+    // random prefix is at most 205 characters; a longer one than log_on_prefix_cap is refused.
     static constexpr qint64 log_on_memory_ms = 7LL * 24 * 3600 * 1000;
     static constexpr qint64 log_on_memory_bytes = 64LL * 1024 * 1024;
+    static constexpr qint64 log_on_memory_user_bytes = 1024LL * 1024;
+    static constexpr int log_on_prefix_cap = 256;
 
     station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
 
@@ -86,6 +108,9 @@ public:
 
     // One control command (station_control); the result is the reply's payload, ok tells success.
     QString control(const QStringList& words, bool& ok);
+    // What the station holds of one kind, by its own accounting, in bytes (control `held`); -1 for an
+    // unknown kind.
+    qint64 held(const QString& what) const;
 
     // What a file of its own adds to a log-on reply's live (paused false) or paused exam list.
     using summary_handler =
@@ -136,28 +161,39 @@ private:
     void deliver(QTcpSocket* socket, const QByteArray& bytes, const QString& mode);
     void write_later(QTcpSocket* socket, QByteArray bytes, int piece, int interval);
     void write_late_piece(QTcpSocket* socket, int interval);
-    // Writes at once, or behind a reply that is still being written.
+    // Writes at once, or behind a reply that is still being written; a connection whose untaken
+    // replies would pass `send_held_bytes` is ended instead.
     void write_in_turn(QTcpSocket* socket, const QByteArray& bytes);
+    bool within_send_bound(QTcpSocket* socket, qint64 more);
     int logged_on_count(const QString& account_id) const;
     // Why an enciphered log-on is refused before it is read (empty when it is not): one that opened a
     // session before, by what its body deciphers to, or the same request behind a prefix changed in a
     // few places; or the memory of log-ons is full.
-    QString replayed_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text);
+    // A prefix past log_on_prefix_cap, and the user's share of the memory or the whole memory full,
+    // refuse it too.
+    QString replayed_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text,
+                            const QString& user_zvid);
     // Remembers an enciphered log-on that opened a session, for the setting `log_on_memory_ms`.
-    void remember_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text);
+    void remember_log_on(const QByteArray& deciphered, const QString& prefix, const QString& own_text,
+                         const QString& user_zvid);
     void forget_old_log_ons();
     struct seen_log_on
     {
         QByteArray digest;  // of what the body deciphers to
         QByteArray request; // of the request behind its prefix
         QString prefix;
-        qint64 time = 0;
+        QString user_zvid;
+        QElapsedTimer age;
     };
     static constexpr int seen_log_on_overhead = 160; // bytes an entry holds besides its prefix
+    static qint64 seen_log_on_cost(const QString& prefix) { return prefix.size() * 2 + seen_log_on_overhead; }
     QSet<QByteArray> m_seen_log_ons;
     QHash<QByteArray, QStringList> m_seen_requests;
     QList<seen_log_on> m_seen_log_on_order; // oldest first
     qint64 m_seen_log_on_bytes = 0;
+    QHash<QString, qint64> m_seen_log_on_user_bytes; // each user's share of m_seen_log_on_bytes
+    // Whether the connection's unfinished bytes stay within its bounds (see receive_cap).
+    bool receive_within_bounds(QTcpSocket* socket);
     // Why the session's user may no longer be served (empty while user and account are active).
     QString inactive_refusal(const station_session& session) const;
 
@@ -165,6 +201,11 @@ private:
     station_database m_database;
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    // The live session that each connection's unfinished request names in its head, once the head is
+    // whole; its bytes count against that session's room.
+    QHash<QTcpSocket*, QString> m_claims;
+    // Since when each guest's unfinished request has been coming.
+    QHash<QTcpSocket*, QElapsedTimer> m_guest_since;
     QHash<QTcpSocket*, QElapsedTimer> m_last_heard;
     QTimer* m_idle_timer = nullptr;
     struct late_write

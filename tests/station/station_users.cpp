@@ -126,9 +126,12 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
     }
     if (key == "status" || key == "extra_time") {
         bool number = false;
-        value.toLongLong(&number);
+        const long long whole = value.toLongLong(&number);
         if (!number)
             return "The " + key + " is not a whole number.";
+        if (key == "extra_time" && (whole < 0 || whole > station_max_extra_time))
+            return "The extra_time is not one of 0 to " + QString::number(station_max_extra_time) +
+                   " per cent.";
     }
     if (key == "account_id" && (sender.type < 4 || server.database().record("accounts", value).isEmpty()))
         return "The account is unknown or out of this user's reach.";

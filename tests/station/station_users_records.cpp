@@ -51,6 +51,9 @@ QString template_field_problem(const s_creator& creator, const zv_string& type_t
     if (key == "status" || key == "user_type" || key == "extra_time") {
         if (!value.isEmpty() && !whole_number.match(value).hasMatch())
             return "The " + key + " of a new user is not a whole number.";
+        if (key == "extra_time" && value.trimmed().toLongLong() > station_max_extra_time)
+            return "The extra_time of a new user is not one of 0 to " +
+                   QString::number(station_max_extra_time) + " per cent.";
         return {};
     }
     if (!station_user_list_tag(key).isEmpty()) {
@@ -91,6 +94,9 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         return refused("This user may not create users.", users_table);
 
     const QStringList blocks = text.items("user").mid(0, max_blocks);
+    // The settings and each type's template read once for the whole command.
+    const station_fields settings(server.database().settings());
+    QHash<int, zv_string> templates;
     // Whole-command refusals first: nothing is created when any block asks for what the sender may not.
     for (const QString& block_text : blocks) {
         const station_fields block(block_text);
@@ -118,8 +124,9 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
                 !long_value.isEmpty())
                 return refused(long_value, users_table);
         }
-        const zv_string type_template(
-            station_fields(server.database().settings()).get_string(station_template_key(type)));
+        if (!templates.contains(type))
+            templates.insert(type, zv_string(settings.get_string(station_template_key(type))));
+        const zv_string& type_template = templates[type];
         for (const QString& key : template_keys) {
             const QString problem =
                 template_field_problem(creator, type_template, key, block.get_string(key));
@@ -139,11 +146,15 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         }
     }
 
-    const station_fields settings(server.database().settings());
     const long long station_maximum = settings.get_int("maximum_users", 0);
     int station_users = user_count(server, QString());
     QHash<QString, int> account_users;
+    // The user names taken, as the station compares them, read once.
     QSet<QString> taken;
+    if (const station_table* users = server.database().table(users_table))
+        for (const QString& row : users->rows)
+            if (!row.isEmpty())
+                taken.insert(station_folded_user_name(zv_string(row).get_string("username")));
     QString left_out;
     QList<station_change> changes;
     for (const QString& block_text : blocks) {
@@ -157,7 +168,7 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         QString warning;
         if (username.size() < min_name_length || block.get_string("password").size() < min_name_length)
             warning = "too_short";
-        else if (taken.contains(username) || !server.database().user_by_username(username).isEmpty())
+        else if (taken.contains(username))
             warning = "username_not_unique";
         else if (account_maximum > 0 && account_users.value(account_id) >= account_maximum)
             warning = "too_many_users";

@@ -3,6 +3,7 @@
 // misbehaviour through real sockets.
 #include "station_database.h"
 #include "station_download.h"
+#include "station_fields.h"
 #include "station_process.h"
 #include "station_protocol.h"
 #include "station_reach.h"
@@ -17,6 +18,9 @@
 #include <memory>
 
 namespace {
+
+// The unfinished bytes that a connection of no session may hold, unless set.
+constexpr qint64 server_guest_share = 64 * 1024;
 
 // One request per call on one keep-alive socket, as the client does it.
 class raw_client
@@ -50,12 +54,17 @@ public:
     void send_body(const QByteArray& body)
     {
         m_last_body = body;
+        send_unfinished(body + "</zv_msg><zvend><zvend>");
+    }
+
+    // The client's head under its session, then the bytes given, which may leave the request unfinished.
+    void send_unfinished(const QByteArray& bytes)
+    {
         m_socket.write(
             "POST /zv_station.zv HTTP/1.1\r\nHost: " + m_socket.peerName().toUtf8() +
             "\r\nUser-Agent: Zovira-Editor-4.0 <agent_type>zv_editor</agent_type><platform>1</platform>\r\n"
             "Accept: text/xml, text/plain, \r\nSession: <session_id>" +
-            m_session + "</session_id>\r\nConnection: keep-alive\r\n\r\n<zv_msg>" + body +
-            "</zv_msg><zvend><zvend>");
+            m_session + "</session_id>\r\nConnection: keep-alive\r\n\r\n<zv_msg>" + bytes);
         m_socket.flush();
     }
 
@@ -482,6 +491,510 @@ private slots:
             }
         }
         QVERIFY2(opened.isEmpty(), qPrintable(opened.join(", ")));
+    }
+
+    // No user's log-ons take another's share of the replay memory: prefixes longer than a client's are
+    // refused (or cut off with the connection, past a guest's room), and one user's share full leaves
+    // the others' fresh log-ons taken.
+    void keeps_each_users_share_of_the_log_on_memory()
+    {
+        const QString tutor = "u-00000000-0000-4000-8000-000000000002";
+        for (int round = 0; round < 34; ++round) {
+            raw_client hostile(m_cipher);
+            hostile.prefix = QString(40000, QLatin1Char('a' + round % 26));
+            QVERIFY(hostile.open(m_station));
+            QVERIFY(!hostile.log_on("tutor", "tutor-pass"));
+        }
+        QCOMPARE(m_station.held("log_ons"), 0);
+        raw_client huge(m_cipher);
+        huge.prefix = QString(1000000, 'p');
+        QVERIFY(huge.open(m_station));
+        QVERIFY(!huge.log_on("tutor", "tutor-pass"));
+        QCOMPARE(huge.m_socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(m_station.held("log_ons"), 0);
+
+        // A share of three log-ons of the longest prefix a client sends.
+        const qint64 share = 3 * (205 * 2 + 160);
+        QVERIFY(m_station.set("log_on_memory_user_bytes", QString::number(share)));
+        // Room for seven: a tutor that took them all would leave no room for the second fresh log-on.
+        QVERIFY(m_station.set("log_on_memory_bytes", QString::number(7 * (205 * 2 + 160))));
+        int taken = 0;
+        for (int round = 0; round < 6; ++round) {
+            raw_client tutor_client(m_cipher);
+            tutor_client.prefix = "k3y" + QString(202, QLatin1Char('a' + round));
+            QVERIFY(tutor_client.open(m_station));
+            taken += tutor_client.log_on("tutor", "tutor-pass") ? 1 : 0;
+        }
+        QVERIFY(m_station.held("log_ons:" + tutor) <= share);
+        for (const char* user : {"super", "manager", "dbmanager"}) {
+            raw_client fresh(m_cipher);
+            QVERIFY(fresh.open(m_station));
+            QVERIFY2(fresh.log_on(user, QString(user) + "-pass"), user);
+            QCOMPARE(fresh.reply("<cmd>stay_alive</cmd>").get_string("cmd"),
+                     QString("stay_alive_acknowleged"));
+        }
+        QCOMPARE(taken, 3);
+        QVERIFY(m_station.held("log_ons") <= 6 * (205 * 2 + 160));
+    }
+
+    // Idle connections of no session hold only a guest's small share: a logged-on client's next
+    // request and a fresh log-on are answered while they wait; the guests are the ones cut off.
+    void keeps_room_for_others_past_idle_guests()
+    {
+        QVERIFY(m_station.set("receive_total_bytes", "3000000"));
+        raw_client logged_on(m_cipher);
+        QVERIFY(logged_on.open(m_station));
+        QVERIFY(logged_on.log_on("super", "super-pass"));
+        std::vector<std::unique_ptr<QTcpSocket>> guests;
+        for (int i = 0; i < 4; ++i) {
+            guests.push_back(std::make_unique<QTcpSocket>());
+            guests.back()->connectToHost(m_station.address(), m_station.port());
+            QVERIFY(guests.back()->waitForConnected(5000));
+            guests.back()->write("POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>" +
+                                 QByteArray(700000, 'x'));
+            guests.back()->flush();
+        }
+        for (const auto& guest : guests)
+            QTRY_COMPARE_WITH_TIMEOUT(guest->state(), QAbstractSocket::UnconnectedState, 20000);
+        QVERIFY(m_station.held("receive") <= 4 * server_guest_share);
+        // A request of 400 kB of the logged-on client passes what is left of the total, had the
+        // guests kept their bytes; it is within the session's own room.
+        const zv_string alive =
+            logged_on.reply("<cmd>stay_alive</cmd><note>" + QString(400000, 'n') + "</note>");
+        QCOMPARE(alive.get_string("cmd"), QString("stay_alive_acknowleged"));
+        raw_client manager(m_cipher);
+        QVERIFY(manager.open(m_station));
+        QVERIFY(manager.log_on("manager", "manager-pass"));
+
+        // A guest that keeps its request coming, a few bytes at a time, is ended all the same once the
+        // request is older than the bound set here.
+        QVERIFY(m_station.set("receive_guest_ms", "500"));
+        QTcpSocket slow;
+        slow.connectToHost(m_station.address(), m_station.port());
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>");
+        QElapsedTimer trickle;
+        trickle.start();
+        while (slow.state() == QAbstractSocket::ConnectedState && trickle.elapsed() < 20000) {
+            slow.write("xxxxxxxxxx");
+            slow.flush();
+            QTest::qWait(100);
+        }
+        QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(m_station.refusals().contains("slow_guest"));
+    }
+
+    // A request that the station cannot read under a session's id, from another connection, leaves the
+    // session's pushes where they were: an enciphered session's id with a garbage body, a plain
+    // session's with an unsound request.
+    void keeps_a_sessions_pushes_on_its_own_connection_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("garbage under an enciphered session")
+            << false << QByteArray("AAAAbm90IGEgcmVxdWVzdA==");
+        QTest::newRow("random bytes under an enciphered session") << false << QByteArray("\x01\x02zz<<>>");
+        QTest::newRow("unsound under a plain session")
+            << true << QByteArray("<cmd>stay_alive</cmd><cmd>log_off</cmd>");
+        QTest::newRow("no command under a plain session") << true << QByteArray("<cmd></cmd>");
+    }
+
+    void keeps_a_sessions_pushes_on_its_own_connection()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QByteArray, body);
+        raw_client owner(m_cipher);
+        QVERIFY(owner.open(m_station));
+        if (plain) {
+            owner.send("<cmd>database_log_on</cmd><username>super</username><password>super-pass</password>",
+                       true);
+            const zv_string answer = owner.replies(1, 60000, true).value(0);
+            QCOMPARE(answer.get_string("cmd"), QString("log_on_successful"));
+            owner.m_session = answer.get_bytes("session_id");
+        } else {
+            QVERIFY(owner.log_on("super", "super-pass"));
+        }
+        raw_client forger(m_cipher);
+        QVERIFY(forger.open(m_station));
+        forger.m_session = owner.m_session;
+        forger.send_body(body);
+        forger.replies(1, 5000, plain);
+        QVERIFY(m_station.change_record("users", "u-00000000-0000-4000-8000-000000000003",
+                                        {"first_name", "Pushed"}) > 0);
+        QCOMPARE(owner.replies(1, 20000, plain).value(0).get_string("cmd"), QString("sync_update"));
+        forger.m_buffer.clear();
+        QVERIFY(!forger.replies(1, 500, plain).value(0).m_text.contains("sync_update"));
+    }
+
+    // A lawful request that is large reads each list once: another client's keep-alive, sent once the
+    // station has the request, is answered after its work, within a bound that a request read over
+    // and over passes many times (the measured waits go to the log).
+    void answers_others_while_a_large_request_is_read_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("500 dotted tags over an 8 M object list") << "dotted"
+                                                                 << "command_received";
+        QTest::newRow("10,000 new users") << "users"
+                                          << "db_users_created";
+        QTest::newRow("10,000 new accounts") << "accounts"
+                                             << "db_accounts_created";
+        QTest::newRow("10,000 blocks") << "blocks"
+                                       << "command_received";
+    }
+
+    void answers_others_while_a_large_request_is_read()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        const QString account = "ac-00000000-0000-4000-8000-000000000001";
+        QString request;
+        QString cmd;
+        if (kind == "dotted") {
+            QVERIFY(!m_station.command({"editor_fixtures"}).isEmpty());
+            const QString screen = "se-00000000-0000-4000-8000-000000000001";
+            QString objects;
+            QString changed;
+            QString tags;
+            for (int n = 0; n < 500; ++n) {
+                const QString name = "zv_object_" + QString::number(n);
+                objects +=
+                    "<" + name + "><otype>1</otype><zvml>" + QString(16000, 'o') + "</zvml></" + name + ">";
+                changed += "<" + name + "><zvml>" + QString(16000, 'n') + "</zvml></" + name + ">";
+                tags += "<tag>object_list." + name + ".zvml</tag>";
+            }
+            QVERIFY(m_station.put_record("content_edit",
+                                         "<zvid>" + screen +
+                                             "</zvid><content_id>ce-00000000-0000-4000-8000-"
+                                             "000000000001</content_id><status>1</status><object_list>" +
+                                             objects + "</object_list>") > 0);
+            cmd = "editor_c_edit_change";
+            request = "<cmd>" + cmd + "</cmd><c_edit0><zvid>" + screen + "</zvid><change_list>" + tags +
+                      "</change_list><change_data><object_list>" + changed +
+                      "</object_list></change_data></c_edit0>";
+        } else if (kind == "users") {
+            cmd = "editor_new_users";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n)
+                request += "<user><username>many" + QString::number(n) + "</username><password>many-pass" +
+                           "</password><first_name>Many</first_name><last_name>User</last_name><account_id>" +
+                           account + "</account_id><user_type>1</user_type><status>1</status>" +
+                           "<extra_time>0</extra_time></user>";
+        } else if (kind == "accounts") {
+            cmd = "editor_new_accounts";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n)
+                request += "<account><name>Account " + QString::number(n) + "</name><id_number>N-" +
+                           QString::number(n) + "</id_number><expiry>20310101</expiry><maximum_users>5" +
+                           "</maximum_users><maximum_logged_on_users>10</maximum_logged_on_users>" +
+                           "<result_credits>5</result_credits></account>";
+        } else {
+            cmd = "editor_accounts_change";
+            request = "<cmd>" + cmd + "</cmd>";
+            for (int n = 0; n < 10000; ++n) {
+                const QString block = "account" + QString::number(n);
+                request += "<" + block +
+                           "><zvid>ac-00000000-0000-4000-8000-000000000020</zvid><change_list>" +
+                           "<tag>id_number</tag></change_list><change_data><id_number>B-" +
+                           QString::number(n) + "</id_number></change_data></" + block + ">";
+            }
+        }
+        raw_client sender(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(sender.open(m_station) && other.open(m_station));
+        QVERIFY(sender.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("manager", "manager-pass"));
+        m_station.clear_received();
+        sender.send(request);
+        QVERIFY(m_station.wait_for_request(cmd));
+        QElapsedTimer waited;
+        waited.start();
+        other.send("<cmd>stay_alive</cmd>");
+        bool answered = false;
+        while (!answered && waited.elapsed() < 120000) {
+            const QList<zv_string> heard = other.replies(1, 1000);
+            for (const zv_string& reply : heard)
+                answered = answered || reply.get_string("cmd") == "stay_alive_acknowleged";
+        }
+        qInfo("%s: the other client waited %lld ms", qPrintable(kind), waited.elapsed());
+        QVERIFY(answered);
+        QCOMPARE(sender.replies(1).value(0).get_string("cmd"), answer);
+        QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+        // Each key landed where it names, every other byte of the record as it was.
+        if (kind == "dotted") {
+            const QString stored =
+                m_station.record("content_edit", "se-00000000-0000-4000-8000-000000000001");
+            QCOMPARE(stored.count("<otype>1</otype><zvml>" + QString(16000, 'n') + "</zvml>"), 500);
+            QVERIFY(stored.startsWith("<zvid>se-00000000-0000-4000-8000-000000000001</zvid><content_id>"));
+        } else if (kind == "users") {
+            QVERIFY(m_station.command({"user_named", "many0"}).contains("<account_id>" + account));
+        }
+    }
+
+    // Requests leave behind only what is bounded: the words of a sender's own are logged cut short and
+    // keep no text; a small change of a large screen logs the change, not the record; whole uploads
+    // are kept within one bound. The station's own accounting tells, and another client is answered.
+    void bounds_what_requests_leave_behind()
+    {
+        raw_client guest(m_cipher);
+        QVERIFY(guest.open(m_station));
+        const qint64 requests_before = m_station.held("last_requests");
+        for (int n = 0; n < 40; ++n) {
+            guest.send("<cmd>" + QString(20000, QLatin1Char('a' + n % 26)) + QString::number(n) + "</cmd>",
+                       true);
+            guest.replies(1, 60000, true);
+            // The station's event lines are read, so that its output never fills.
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(m_station.held("last_requests") - requests_before < 40 * 1024,
+                 qPrintable(QString::number(m_station.held("last_requests"))));
+
+        raw_client client(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(client.open(m_station) && other.open(m_station));
+        QVERIFY(client.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("dbmanager", "dbmanager-pass"));
+        QVERIFY(!m_station.command({"editor_fixtures"}).isEmpty());
+        const QString screen = "se-00000000-0000-4000-8000-000000000001";
+        QVERIFY(m_station.put_record("content_edit",
+                                     "<zvid>" + screen +
+                                         "</zvid><content_id>ce-00000000-0000-4000-8000-"
+                                         "000000000001</content_id><object_list><zv_object_1><zvml>" +
+                                         QString(1000000, 'x') + "</zvml></zv_object_1></object_list>") > 0);
+        other.m_buffer.clear();
+        other.replies(8, 2000);
+        const qint64 log_before = m_station.held("change_log");
+        for (int n = 0; n < 25; ++n) {
+            client.send(
+                "<cmd>editor_c_edit_change</cmd><c_edit0><zvid>" + screen +
+                "</zvid><change_list><tag>screen_id</tag></change_list><change_data><screen_id>Screen " +
+                QString::number(n) + "</screen_id></change_data></c_edit0>");
+            // The sender hears its reply and the pushes of what went before, in any order.
+            bool received = false;
+            for (int round = 0; round < 20 && !received; ++round)
+                for (const zv_string& reply : client.replies(1, 5000))
+                    received = received || reply.get_string("cmd") == "command_received";
+            QVERIFY(received);
+        }
+        QVERIFY2(m_station.held("change_log") - log_before < 25 * 1024,
+                 qPrintable(QString::number(m_station.held("change_log") - log_before)));
+        // The other client heard every rename, the last one last.
+        QString heard;
+        for (int round = 0; round < 50 && !heard.contains("Screen 24"); ++round)
+            for (const zv_string& push : other.replies(1, 1000))
+                heard += chunks_of(push.get_string("zv_data")).join(QString());
+        QVERIFY(heard.contains("<screen_id>Screen 24</screen_id>"));
+
+        // Two whole uploads fit the bound set here, a third under another name does not; the first
+        // sent again under its own name replaces itself.
+        QVERIFY(m_station.set("uploads_kept_bytes", "25000"));
+        auto upload = [&client](const QString& name) {
+            QString last;
+            for (int part = 0; part < 100; ++part) {
+                QString pack = "<u" + QString::number(part) + ">" + QString(100, 'u') + "</u" +
+                               QString::number(part) + ">";
+                if (part == 0)
+                    pack = "<file_name>" + name + "</file_name><all_pack_files>" + pack;
+                if (part == 99)
+                    pack += "</all_pack_files>";
+                last = client
+                           .reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
+                                  QString::number(part) + "</part_number><zv44pack>" + pack + "</zv44pack>")
+                           .get_string("cmd");
+            }
+            return last;
+        };
+        const QString content = "c_00000000_0000_4000_8000_000000000001";
+        QCOMPARE(upload(content + "_v7__first"), QString("part_received"));
+        QCOMPARE(upload(content + "_v7__second"), QString("part_received"));
+        QCOMPARE(upload(content + "_v7__third"), QString("error"));
+        QCOMPARE(upload(content + "_v7__first"), QString("part_received"));
+        QVERIFY(m_station.command({"uploaded", content + "_v7__third"}).isEmpty());
+        QVERIFY(m_station.held("uploads") <= 2 * 25000);
+        QCOMPARE(other.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // A client that never reads its replies is ended once they pass the bound set here; the station
+    // holds no more for it, and another client goes on.
+    void ends_a_client_that_never_reads_its_replies()
+    {
+        QVERIFY(m_station.generate_users(3000) > 0);
+        QVERIFY(m_station.set("send_held_bytes", "2000000"));
+        raw_client reader(m_cipher);
+        raw_client stalled(m_cipher);
+        QVERIFY(reader.open(m_station) && stalled.open(m_station));
+        QVERIFY(reader.log_on("dbmanager", "dbmanager-pass"));
+        QVERIFY(stalled.log_on("super", "super-pass"));
+        QVERIFY(announced_packs(stalled, "<cmd>send_whole_database</cmd>") > 0);
+        stalled.m_socket.setReadBufferSize(1024);
+        m_station.clear_received();
+        constexpr int asked = 1500;
+        for (int n = 0; n < asked; ++n)
+            stalled.send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
+        QTRY_VERIFY_WITH_TIMEOUT(m_station.refusals().contains("unread_replies") ||
+                                     m_station.request_count("send_pack") >= asked,
+                                 120000);
+        QVERIFY(m_station.refusals().contains("unread_replies"));
+        QVERIFY2(m_station.held("replies") <= 2000000,
+                 qPrintable(QString::number(m_station.held("replies"))));
+        QVERIFY(m_station.request_count("send_pack") < asked);
+        QCOMPARE(reader.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
+    }
+
+    // Every stored value has its bound and its check: each of these is refused, nothing of it is
+    // stored, and another client hears no push of it.
+    void refuses_values_past_their_bounds_or_checks_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("control");
+        QTest::addColumn<QString>("absent");
+        const QString candidate = "u-00000000-0000-4000-8000-000000000001";
+        const QString amend = "<cmd>amend_result</cmd><user_id>" + candidate +
+                              "</user_id><ruid>r-bound</ruid><percent_int_manual>5000</percent_int_manual>"
+                              "<percent_str_manual>50.00</percent_str_manual>";
+        const QStringList result = {"result", candidate, "r-bound"};
+        auto users_change = [&](const QString& value) {
+            return "<cmd>editor_users_change</cmd><user0><zvid>" + candidate +
+                   "</zvid><change_list><tag>extra_time</tag></change_list><change_data><extra_time>" +
+                   value + "</extra_time></change_data></user0>";
+        };
+        auto settings_change = [](const QString& key, const QString& value) {
+            return "<cmd>db_settings_change</cmd><change_data><" + key + ">" + value + "</" + key +
+                   "></change_data><change_list><tag>" + key + "</tag></change_list>";
+        };
+        QTest::newRow("amendment explanation of 1,000,000 characters")
+            << amend + "<amender_explanation>" + QString(1000000, 'e') + "</amender_explanation>"
+            << "db_amend_result" << result << QString(100, 'e');
+        QTest::newRow("cancellation explanation of 1,000,000 characters")
+            << "<cmd>cancel_resurrect_result</cmd><uzvid>" + candidate +
+                   "</uzvid><ruid>r-bound</ruid><action>1</action><explanation>" + QString(1000000, 'c') +
+                   "</explanation>"
+            << "db_cancel_resurrect_result" << result << QString(100, 'c');
+        QTest::newRow("amendment calling a host and port of its own")
+            << amend + "<amender_explanation>Marked again by hand today</amender_explanation>"
+                       "<make_external_call>1</make_external_call><external_host>evil.example</external_host>"
+                       "<external_port>25</external_port><external_amend_call>/x</external_amend_call>"
+            << "db_amend_result" << QStringList{"external_calls"} << "evil.example";
+        QTest::newRow("extra time of -99,999,999") << users_change("-99999999") << "db_warning"
+                                                   << QStringList{"get", "users", candidate} << "-99999999";
+        QTest::newRow("extra time of 9.2e18")
+            << users_change("9200000000000000000") << "db_warning" << QStringList{"get", "users", candidate}
+            << "9200000000000000000";
+        QTest::newRow("the settings' zvid") << settings_change("zvid", "settings2") << "db_warning"
+                                            << QStringList{"get", "settings", "settings2"} << "settings2";
+        QTest::newRow("log_num as a setting") << settings_change("log_num", "5") << "db_warning"
+                                              << QStringList{"get", "settings", "settings"} << "<log_num>";
+        QTest::newRow("icon name ending in a line feed")
+            << "<cmd>editor_accounts_change</cmd><account0><zvid>ac-00000000-0000-4000-8000-000000000020</"
+               "zvid>"
+               "<change_list><tag>fav_icon_name</tag></change_list><change_data><fav_icon_name>icon.png\n"
+               "</fav_icon_name></change_data></account0>"
+            << "db_warning" << QStringList{"get", "accounts", "ac-00000000-0000-4000-8000-000000000020"}
+            << "icon.png";
+        QTest::newRow("day-log name ending in a line feed")
+            << "<cmd>editor_log_request</cmd><log_tag>t</log_tag><zvlogs>security_20240101\n</zvlogs>"
+            << "error" << QStringList{"requests"} << "\n";
+        QTest::newRow("upload name ending in a line feed")
+            << "upload"
+            << "error" << QStringList{"uploaded", "c_00000000_0000_4000_8000_000000000001_preview\n"}
+            << "part";
+    }
+
+    void refuses_values_past_their_bounds_or_checks()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, control);
+        QFETCH(QString, absent);
+        const QString candidate = "u-00000000-0000-4000-8000-000000000001";
+        const QString content = "c-00000000-0000-4000-8000-000000000001";
+        QVERIFY(
+            m_station.change_record("content_records", content,
+                                    {"candidate_access", "<external_amend>1</external_amend><external_host>"
+                                                         "grades.example</external_host>"}) > 0);
+        QCOMPARE(m_station.command(
+                     {"put_result", candidate,
+                      "<ruid>r-bound</ruid><cid>" + content + "</cid><percent_int>4000</percent_int>"}),
+                 QString("r-bound"));
+        raw_client sender(m_cipher);
+        raw_client other(m_cipher);
+        QVERIFY(sender.open(m_station) && other.open(m_station));
+        QVERIFY(sender.log_on("super", "super-pass"));
+        QVERIFY(other.log_on("dbmanager", "dbmanager-pass"));
+        other.replies(4, 500);
+        QString answer;
+        zv_string reply;
+        if (request == "upload") {
+            for (int part = 0; part < 100; ++part)
+                answer = sender
+                             .reply("<cmd>editor_c_edit_upload_part</cmd><part_number>" +
+                                    QString::number(part) + "</part_number><zv44pack>" +
+                                    (part == 0 ? "<file_name>" + control.at(1) + "</file_name>" : QString()) +
+                                    "part" + QString::number(part) + "</zv44pack>")
+                             .get_string("cmd");
+        } else {
+            reply = sender.reply(request);
+            answer = reply.get_string("cmd");
+        }
+        QCOMPARE(answer, refusal);
+        // The results' replies say success or not.
+        QVERIFY2(!reply.m_text.contains("<success>1</success>"), qPrintable(reply.get_string("explanation")));
+        QVERIFY2(!m_station.command(control).contains(absent), qPrintable(control.join(' ')));
+        for (const zv_string& heard : other.replies(1, 1000))
+            QVERIFY2(heard.get_string("cmd") != "sync_update", qPrintable(heard.m_text.left(200)));
+    }
+
+    // Many keys set in one pass leave the record as setting them one by one does, byte for byte.
+    void sets_many_keys_as_one_by_one_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QStringList>("pairs");
+        const QString screen =
+            "<zvid>s</zvid>\n<object_list><zv_object_1><zvml>a</zvml>\n</zv_object_1>"
+            "<zv_object_2><position><left>1</left></position></zv_object_2></object_list>\n"
+            "<screen_id>S</screen_id>";
+        QTest::newRow("objects of one list") << screen
+                                             << QStringList{"object_list.zv_object_1.zvml",
+                                                            "b",
+                                                            "object_list.zv_object_2.position.left",
+                                                            "2",
+                                                            "object_list.zv_object_2.position.top",
+                                                            "3",
+                                                            "object_list.zv_object_3.zvml",
+                                                            "new",
+                                                            "screen_id",
+                                                            "T"};
+        QTest::newRow("a whole value between dotted ones")
+            << screen
+            << QStringList{"object_list.zv_object_1.zvml",
+                           "b",
+                           "object_list",
+                           "<zv_object_9><x>1</x></zv_object_9>",
+                           "object_list.zv_object_9.y",
+                           "2",
+                           "object_list.zv_object_1.zvml",
+                           "c"};
+        QTest::newRow("keys the record lacks")
+            << screen << QStringList{"groups_list.g1.name", "G", "groups_list.g2.name", "H", "flagged", "1",
+                                     "groups_list.g1.size", "4"};
+        QTest::newRow("an empty record")
+            << QString() << QStringList{"a.b", "1", "a.c", "2", "d.e.f", "3", "a.b", "4"};
+        QTest::newRow("a record that is not sound")
+            << "<a>1</a><a>2</a>" << QStringList{"a", "3", "b.c", "4", "b.d", "5", "e", "6"};
+    }
+
+    void sets_many_keys_as_one_by_one()
+    {
+        QFETCH(QString, record);
+        QFETCH(QStringList, pairs);
+        zv_string one_by_one(record);
+        QList<QPair<QString, QString>> list;
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            one_by_one.set(pairs.at(i), pairs.at(i + 1));
+            list.append({pairs.at(i), pairs.at(i + 1)});
+        }
+        QCOMPARE(station_fields::with_values(record, list), one_by_one.m_text);
     }
 
     // A record whose typed text holds the row separator comes as one row, whatever the rows' form.
@@ -1076,29 +1589,30 @@ private slots:
         QCOMPARE(client.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
     }
 
-    // Unfinished requests are bounded over all connections together, and a connection that stays
-    // silent is closed; both bounds are set small here.
+    // Unfinished requests beyond each session's own room are bounded over all connections together,
+    // and a connection that stays silent is closed; the bounds are set small here.
     void bounds_what_unfinished_and_idle_connections_hold()
     {
         QVERIFY(m_station.set("receive_total_bytes", "1000000"));
-        const QByteArray head = "POST /zv_station.zv HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n<zv_msg>";
-        QTcpSocket first;
-        QTcpSocket second;
-        for (QTcpSocket* socket : {&first, &second}) {
-            socket->connectToHost(m_station.address(), m_station.port());
-            QVERIFY(socket->waitForConnected(5000));
-            socket->write(head + QByteArray(600000, 'x'));
-            socket->flush();
-            socket->waitForBytesWritten(5000);
+        QVERIFY(m_station.set("receive_own_bytes", "100000"));
+        raw_client first(m_cipher);
+        raw_client second(m_cipher);
+        for (auto [client, user] : {std::pair{&first, "super"}, std::pair{&second, "manager"}}) {
+            QVERIFY(client->open(m_station));
+            QVERIFY(client->log_on(user, QString(user) + "-pass"));
+        }
+        for (raw_client* client : {&first, &second}) {
+            client->send_unfinished(QByteArray(700000, 'x'));
+            client->m_socket.waitForBytesWritten(5000);
         }
         // The one whose bytes pass the bound is closed; the other stays.
-        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QAbstractSocket::UnconnectedState ||
-                                     second.state() == QAbstractSocket::UnconnectedState,
+        QTRY_VERIFY_WITH_TIMEOUT(first.m_socket.state() == QAbstractSocket::UnconnectedState ||
+                                     second.m_socket.state() == QAbstractSocket::UnconnectedState,
                                  20000);
-        QVERIFY((first.state() == QAbstractSocket::ConnectedState) !=
-                (second.state() == QAbstractSocket::ConnectedState));
-        first.abort();
-        second.abort();
+        QVERIFY((first.m_socket.state() == QAbstractSocket::ConnectedState) !=
+                (second.m_socket.state() == QAbstractSocket::ConnectedState));
+        first.m_socket.abort();
+        second.m_socket.abort();
 
         QVERIFY(m_station.set("idle_ms", "200"));
         QTcpSocket idle;
