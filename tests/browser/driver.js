@@ -186,6 +186,10 @@ class firefox_page {
         await this.page.reload();
     }
 
+    async close(options) {
+        await this.page.close(options);
+    }
+
     frame(selector) {
         return new firefox_frame(this.page, selector.name);
     }
