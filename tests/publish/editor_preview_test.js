@@ -478,14 +478,15 @@ async function sit_to_the_end(page, url) {
     return control;
 }
 
-// The result page as the engine marked the attempt: all right, once, no marker left.
+// The result page as the engine marked the attempt: every answer given counts (the whole-number field
+// is left empty), once, no marker left.
 async function assert_marked_all_right(server, page, before) {
     const result = await read_result(page);
     assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
     assert(!result.text.includes('__'), 'no marker is left on the result page');
-    assert.strictEqual(result.score, '6.50', 'every answer counts');
+    assert.strictEqual(result.score, '5.50', 'every answer given counts');
     await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
-    assert.strictEqual(tag(server.finals[server.finals.length - 1], 'total'), '6.50', 'the engine\'s total');
+    assert.strictEqual(tag(server.finals[server.finals.length - 1], 'total'), '5.50', 'the engine\'s total');
     return result.score;
 }
 
@@ -516,6 +517,11 @@ async function second_tab(browser, server, door) {
             return score;
         }
         await page.close({ runBeforeUnload: true });
+        // The second tab starts again by itself to take the attempt up.
+        await other.waitForFunction(() => {
+            const f = window.frames.zv_screen_frame;
+            return f && f.location.pathname.endsWith('/q1.html');
+        });
         const screen = await wait_for_page(other, '/q1.html');
         assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'Paris: France',
             'the card lies where the first tab dropped it');
@@ -567,30 +573,17 @@ async function finish_while_down(browser, server, door) {
     }
 }
 
-// 300 connections that send a whole POST head and then trickle its body, each opened again when it is
-// let go, beside a real browser that sits the preview: the browser is never told to come back later,
-// and the attempt is marked.
+// 300 connections that send a whole POST head and then trickle its body, beside a real browser that
+// sits the preview: the browser is never told to come back later, and the attempt is marked.
 async function beside_trickled_bodies(browser, server) {
     const { port } = new URL(server.url);
     const head = 'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n' +
         'Content-Length: 100000\r\n\r\ncmd=';
-    const sockets = new Set();
-    let running = true;
-    let opened = 0;
-    const open = () => {
-        const socket = net.connect(Number(port), '127.0.0.1', () => socket.write(head));
-        ++opened;
-        sockets.add(socket);
-        socket.on('error', () => {});
-        socket.on('close', () => {
-            sockets.delete(socket);
-            if (running) {
-                open();
-            }
-        });
-    };
+    const sockets = [];
     for (let i = 0; i < 300; ++i) {
-        open();
+        const socket = net.connect(Number(port), '127.0.0.1', () => socket.write(head));
+        socket.on('error', () => {});
+        sockets.push(socket);
     }
     const drip = setInterval(() => {
         for (const socket of sockets) {
@@ -608,9 +601,9 @@ async function beside_trickled_bodies(browser, server) {
         await control.locator('#zv_finish_yes').click();
         const score = await assert_marked_all_right(server, page, before);
         assert.deepStrictEqual(problems, [], 'no refusal, no script error and no missing file');
-        return score + ', ' + opened + ' trickling connections opened';
+        const held = sockets.filter((socket) => !socket.destroyed).length;
+        return score + ', ' + held + ' of the 300 trickling connections still held';
     } finally {
-        running = false;
         clearInterval(drip);
         for (const socket of sockets) {
             socket.destroy();

@@ -1565,7 +1565,7 @@ void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
     QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), before, 60000);
 
     // Connections that have sent a whole head and whose bodies do not come take no place that a real
-    // request needs: past the bound of them each new one takes the place of the oldest, which is let go
+    // request needs: past the bound of them each new one takes the place of one of them, which is let go
     // without a word, and the newest is answered as ever.
     got.assign(got.size(), QByteArray());
     for (size_t i = 0; i < within; ++i)
@@ -1581,8 +1581,8 @@ void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
     for (size_t i = within; i < got.size(); ++i)
         open(i, QByteArray());
     const auto gone = [&](size_t i) { return burst[i]->state() == QAbstractSocket::UnconnectedState; };
-    QTRY_COMPARE_WITH_TIMEOUT(count([&](size_t i) { return i < size_t(past) && gone(i); }), past, 60000);
-    QCOMPARE(count(gone), past);
+    QTRY_COMPARE_WITH_TIMEOUT(count(gone), past, 60000);
+    QCOMPARE(count([&](size_t i) { return i < within && gone(i); }), past);
     QCOMPARE(count([&](size_t i) { return got[i].startsWith("HTTP/1.1 503 "); }), 0);
     QCOMPARE(held_by_server(), zv_publish::max_connections);
     burst.back()->write("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");

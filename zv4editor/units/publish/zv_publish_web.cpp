@@ -452,31 +452,44 @@ void zv_publish::sweep_connections()
 
 bool zv_publish::let_idle_connection_go()
 {
-    // At the bound a held connection without a whole request goes for the new one, so that slow
-    // peers (or a local program that trickles a head or a body on purpose) never lock the preview out
-    // until the time-out: first the oldest that has never had an answer, then the one idle longest
-    // since its last answer. A request is answered as soon as it is whole, so one that waits is still
-    // coming in; one whose answer is still going out stays.
+    // At the bound a held connection that has not brought a whole request goes for the new one, so that
+    // slow peers (or a local program that trickles a head or a body on purpose) never lock the preview
+    // out until the time-out: first the one whose request has waited longest since its first bytes (a
+    // request is answered as soon as it is whole, so one that waits is still coming in), then the
+    // oldest that has sent nothing and never had an answer, then the one idle longest since its last
+    // answer. One whose answer is still going out stays. A new peer's request is read after the peers
+    // already waiting: it is the last to go, however fast others come and go.
+    connection_handler* waiting = nullptr;
     connection_handler* unanswered = nullptr;
     connection_handler* idle = nullptr;
+    qint64 waiting_since = std::numeric_limits<qint64>::max();
     qint64 idle_since = std::numeric_limits<qint64>::max();
     for (connection_handler* connection :
          findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (connection == m_build.build_peer || connection->property(closing_property).toBool() ||
             !connection->m_socket || connection->m_socket->bytesToWrite() > 0)
             continue;
+        if (!connection->m_buffer.isEmpty()) {
+            const qint64 since = connection->property(since_property).toLongLong();
+            if (since < waiting_since) {
+                waiting = connection;
+                waiting_since = since;
+            }
+            continue;
+        }
         const QVariant answered = connection->property(answered_property);
         if (!answered.isValid()) {
             // Children stay in the order they came.
-            unanswered = connection;
-            break;
+            if (!unanswered)
+                unanswered = connection;
+            continue;
         }
         if (answered.toLongLong() < idle_since) {
             idle = connection;
             idle_since = answered.toLongLong();
         }
     }
-    connection_handler* going = unanswered ? unanswered : idle;
+    connection_handler* going = waiting ? waiting : (unanswered ? unanswered : idle);
     if (!going)
         return false;
     going->setProperty(closing_property, true);
