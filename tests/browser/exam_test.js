@@ -1017,6 +1017,28 @@ async function sit_two_exports(browser, first_url, second_url) {
     return problems;
 }
 
+// An export sat from its folder on a web site, then the same content exported into that folder again
+// while the candidate has it open: the next reload goes on with the attempt, its answers back.
+async function sit_exported_again(browser, url, export_again) {
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const rebuilt = await export_again();
+    try {
+        await page.goto(url);
+        const again = await frames(page);
+        await wait_for_page(page, '/q1.html');
+        await again.control.locator('#zv_back').click();
+        const first = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+    } finally {
+        rebuilt.child.kill();
+        await context.close();
+    }
+    return problems;
+}
+
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
 async function sit_export_unkept(browser, url) {
     const blocked = () => Object.defineProperty(window, 'sessionStorage', {
@@ -1230,6 +1252,12 @@ async function sit_all(name, servers, sites) {
             async () => {
                 const problems = await sit_two_exports(browser, sites.url + '/first/index.html',
                     sites.url + '/second/index.html');
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
+        failures += await check(name + ', export of unchanged content into the folder a candidate has open goes on',
+            async () => {
+                const problems = await sit_exported_again(browser, sites.url + '/first/index.html',
+                    () => start_server(7, [['__export_to__', servers.exported.folder]]));
                 assert.deepStrictEqual(problems, [], 'no script errors');
             });
         if (name === 'chromium') {
