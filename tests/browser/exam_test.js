@@ -203,10 +203,13 @@ function marks_off_answers(placed_right = true) {
 }
 
 // Lets the test move the page's monotonic clock on in every frame: performance.now() runs ahead by the
-// top window's shift.
+// top window's shift. The realm's own objects are changed, not the window's (Firefox runs the script
+// before the frame's document has its window).
 const clock_script = `(() => {
-    const now = performance.now.bind(performance);
-    performance.now = () => now() + ((window.top && window.top.zv_clock_shift) || 0);
+    const now = Performance.prototype.now;
+    Performance.prototype.now = function () {
+        return now.call(this) + ((window.top && window.top.zv_clock_shift) || 0);
+    };
 })();`;
 
 // Moves the computer's clock as the page sees it, in every frame and across reloads, never the
@@ -220,16 +223,19 @@ const wall_clock_script = `(() => {
             return 0;
         }
     };
+    const now = Real.now;
     function Shifted(...args) {
         if (!new.target) {
-            return new Real(Real.now() + shift()).toString();
+            return new Real(now() + shift()).toString();
         }
-        return args.length ? new Real(...args) : new Real(Real.now() + shift());
+        return args.length ? new Real(...args) : new Real(now() + shift());
     }
     Shifted.prototype = Real.prototype;
-    Shifted.now = () => Real.now() + shift();
+    Shifted.now = () => now() + shift();
     Shifted.parse = Real.parse;
     Shifted.UTC = Real.UTC;
+    // Where the window cannot take a new Date yet (Firefox), its own now is moved.
+    Real.now = Shifted.now;
     window.Date = Shifted;
 })();`;
 
@@ -938,6 +944,9 @@ async function sit_moved_clock(browser, server) {
         let before = await clock(bar);
         let from = performance.now();
         await page.evaluate((value) => sessionStorage.setItem('zv_test_wall_shift', String(value)), shift);
+        // The player's frame sees the moved clock.
+        const seen = () => bar.evaluate(() => Math.round((Date.now() - performance.timeOrigin - performance.now()) / 60000));
+        assert.strictEqual(await seen(), shift / 60000, 'the control frame\'s clock is moved');
         await new Promise((done) => setTimeout(done, 2000));
         let after = await clock(bar);
         assert_ran(before, after, seconds_since(from), label);
@@ -948,6 +957,7 @@ async function sit_moved_clock(browser, server) {
         ({ control: bar } = await frames(page));
         await wait_for_page(page, '/q0.html');
         after = await clock(bar);
+        assert.strictEqual(await seen(), shift / 60000, 'the reloaded control frame\'s clock is moved');
         assert_ran(before, after, seconds_since(from), label + ', reloaded');
         readings.push(before + '->' + after);
     }
