@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -444,9 +445,10 @@ int main(int argc, char** argv)
         for (auto file = files.cbegin(); file != files.cend(); ++file) {
             const QString path = export_folder + QLatin1Char('/') + file.key();
             QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                out.write(file.value()) != file.value().size()) {
+            // Each file replaced whole: a candidate may have the folder open while it is exported again.
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(file.value()) != file.value().size() ||
+                !out.commit()) {
                 say(QStringLiteral("ERROR cannot write ") + path);
                 return 1;
             }

@@ -174,8 +174,13 @@ class firefox_page {
         this.page.on(event, handler);
     }
 
+    // Run in every frame of the page's browser context, as playwright does: a page's own preload script
+    // reaches only its top frame in Firefox.
     async addInitScript(script) {
-        await this.page.evaluateOnNewDocument(script);
+        const context = this.page.mainFrame().browsingContext;
+        const body = typeof script === 'function' ? '(' + script + ')();' : script;
+        await context.userContext.browser.session.send('script.addPreloadScript', {
+            functionDeclaration: '() => {\n' + body + '\n}', userContexts: [context.userContext.id] });
     }
 
     async goto(url) {
@@ -184,6 +189,10 @@ class firefox_page {
 
     async reload() {
         await this.page.reload();
+    }
+
+    async close(options) {
+        await this.page.close(options);
     }
 
     frame(selector) {

@@ -202,10 +202,41 @@ function marks_off_answers(placed_right = true) {
     return faults;
 }
 
-// Lets the test move the clock of every frame on: Date.now() runs ahead by the top window's shift.
+// Lets the test move the page's monotonic clock on in every frame: performance.now() runs ahead by the
+// top window's shift. The realm's own objects are changed, not the window's (Firefox runs the script
+// before the frame's document has its window).
 const clock_script = `(() => {
-    const now = Date.now.bind(Date);
-    Date.now = () => now() + ((window.top && window.top.zv_clock_shift) || 0);
+    const now = Performance.prototype.now;
+    Performance.prototype.now = function () {
+        return now.call(this) + ((window.top && window.top.zv_clock_shift) || 0);
+    };
+})();`;
+
+// Moves the computer's clock as the page sees it, in every frame and across reloads, never the
+// machine's own: Date and Date.now run off by the shift kept in the tab's storage.
+const wall_clock_script = `(() => {
+    const Real = Date;
+    const shift = () => {
+        try {
+            return Number(window.top.sessionStorage.getItem('zv_test_wall_shift')) || 0;
+        } catch (e) {
+            return 0;
+        }
+    };
+    const now = Real.now;
+    function Shifted(...args) {
+        if (!new.target) {
+            return new Real(now() + shift()).toString();
+        }
+        return args.length ? new Real(...args) : new Real(now() + shift());
+    }
+    Shifted.prototype = Real.prototype;
+    Shifted.now = () => now() + shift();
+    Shifted.parse = Real.parse;
+    Shifted.UTC = Real.UTC;
+    // Where the window cannot take a new Date yet (Firefox), its own now is moved.
+    Real.now = Shifted.now;
+    window.Date = Shifted;
 })();`;
 
 // Drops the drag element of the screen onto the centre of a screen area.
@@ -887,6 +918,98 @@ async function sit_timed_reloads(browser, url) {
     return { clocks, times, problems };
 }
 
+// The seconds from a start, on the test's own monotonic clock.
+function seconds_since(start) {
+    return (performance.now() - start) / 1000;
+}
+
+// The timer's reading, the same test second: a reading must come down by the seconds that passed,
+// give or take the rounding of two readings and a busy machine's delay.
+function assert_ran(before, after, seconds, what) {
+    const down = before - after;
+    assert(down >= seconds - 2.5 && down <= seconds + 2.5,
+        what + ': the clock went from ' + before + ' to ' + after + ' s left in ' + seconds.toFixed(1) + ' s');
+}
+
+// A timed exam with the computer's clock set an hour on, then an hour back, each while the candidate
+// sits, reloads and goes on: the time left runs down as the seconds pass and no further, nothing times
+// out, and every second sat is in the attempt's times and record as the server receives them.
+async function sit_moved_clock(browser, server) {
+    const { context, page, problems, control } = await begin(browser, server.url, 'Morning', '/q0.html',
+        wall_clock_script);
+    const started = performance.now();
+    let bar = control;
+    const readings = [];
+    for (const [shift, label] of [[3600000, 'an hour on'], [-3600000, 'an hour back']]) {
+        let before = await clock(bar);
+        let from = performance.now();
+        await page.evaluate((value) => sessionStorage.setItem('zv_test_wall_shift', String(value)), shift);
+        // The player's frame sees the moved clock.
+        const seen = () => bar.evaluate(() => Math.round((Date.now() - performance.timeOrigin - performance.now()) / 60000));
+        assert.strictEqual(await seen(), shift / 60000, 'the control frame\'s clock is moved');
+        await new Promise((done) => setTimeout(done, 2000));
+        let after = await clock(bar);
+        assert_ran(before, after, seconds_since(from), label);
+        readings.push(before + '->' + after);
+        before = after;
+        from = performance.now();
+        await page.goto(server.url);
+        ({ control: bar } = await frames(page));
+        await wait_for_page(page, '/q0.html');
+        after = await clock(bar);
+        assert.strictEqual(await seen(), shift / 60000, 'the reloaded control frame\'s clock is moved');
+        assert_ran(before, after, seconds_since(from), label + ', reloaded');
+        readings.push(before + '->' + after);
+    }
+    assert.strictEqual(await bar.evaluate(() => zv.finished), false, 'nothing timed out');
+    await bar.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const sat = seconds_since(started);
+    await finish(page, bar);
+    const sent = server.posted[server.posted.length - 1];
+    const times = tag(sent, 'screen_times').split(',').map(Number);
+    const record = tag(sent, 't_record').split(';').map((entry) => entry.split(':').map(Number));
+    assert(record.every(([, ms]) => ms >= 0), 'no time in the record is negative: ' + tag(sent, 't_record'));
+    for (let n = 0; n < times.length; ++n) {
+        const booked = record.filter(([screen]) => screen === n).reduce((sum, [, ms]) => sum + ms, 0);
+        assert.strictEqual(booked, times[n], 'the record holds screen ' + n + '\'s time');
+    }
+    const total = times.reduce((sum, ms) => sum + ms, 0) / 1000;
+    assert(total >= sat - 2.5 && total <= sat + 2.5, 'the times hold the ' + sat.toFixed(1) + ' s sat: ' + total);
+    assert.strictEqual(tag(server.finals[server.finals.length - 1], 'timed_out'), '', 'the engine marks no time-out');
+    await context.close();
+    return { readings, total, problems };
+}
+
+// A reload every 100 ms for 20 s, as a held F5 does: the time between leaving a page and the next
+// one running is sat, so the clock comes down by the seconds that passed.
+async function sit_held_reload(browser, url) {
+    const { context, page, problems, control } = await begin(browser, url, 'Evening');
+    const before = await clock(control);
+    const from = performance.now();
+    let reloads = 0;
+    while (performance.now() - from < 20000) {
+        ++reloads;
+        // The page goes while it is asked: the question may never be answered.
+        await Promise.race([page.evaluate(() => { window.location.reload(); }).catch(() => {}),
+            new Promise((done) => setTimeout(done, 1000))]);
+        await new Promise((done) => setTimeout(done, 100));
+    }
+    await new Promise((done) => setTimeout(done, 500));
+    const { control: bar } = await frames(page);
+    await wait_for_page(page, '/q0.html');
+    const after = await clock(bar);
+    const seconds = seconds_since(from);
+    assert_ran(before, after, seconds, reloads + ' reloads');
+    const sat = await bar.evaluate(() => {
+        zv_note_time();
+        return zv.times[zv.screens[0]];
+    });
+    assert(sat / 1000 >= seconds - 2.5, 'the screen\'s time holds the ' + seconds.toFixed(1) + ' s: ' + sat);
+    await context.close();
+    return { text: before + '->' + after + ' in ' + seconds.toFixed(1) + ' s, ' + reloads + ' reloads', problems };
+}
+
 // Two exports of one content (the same name and screens), put on one web site and opened in one tab:
 // the second starts an attempt of its own, and the first's attempt is still kept for it.
 async function sit_two_exports(browser, first_url, second_url) {
@@ -901,6 +1024,28 @@ async function sit_two_exports(browser, first_url, second_url) {
     await page.goto(first_url);
     await wait_for_page(page, '/q1.html');
     await context.close();
+    return problems;
+}
+
+// An export sat from its folder on a web site, then the same content exported into that folder again
+// while the candidate has it open: the next reload goes on with the attempt, its answers back.
+async function sit_exported_again(browser, url, export_again) {
+    const { context, page, problems, control, screen } = await begin(browser, url, 'Evening');
+    await attempts[0].first(screen, page);
+    await control.locator('#zv_forward').click();
+    await wait_for_page(page, '/q1.html');
+    const rebuilt = await export_again();
+    try {
+        await page.goto(url);
+        const again = await frames(page);
+        await wait_for_page(page, '/q1.html');
+        await again.control.locator('#zv_back').click();
+        const first = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+    } finally {
+        rebuilt.child.kill();
+        await context.close();
+    }
     return problems;
 }
 
@@ -1101,10 +1246,28 @@ async function sit_all(name, servers, sites) {
                 return clocks.join(' ') + '; seconds on the screens ' + times.join(', ');
             });
         }
+        failures += await check(name + ', a moved computer clock changes neither the time left nor the times sat',
+            async () => {
+                const { readings, total, problems } = await sit_moved_clock(browser, servers.exam);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                return readings.join(' ') + '; ' + total.toFixed(1) + ' s in the times';
+            });
+        failures += await check(name + ', export served and reloaded every 100 ms for 20 s keeps its clock running',
+            async () => {
+                const { text, problems } = await sit_held_reload(browser, exported.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                return text;
+            });
         failures += await check(name + ', another export of the same content in the same tab starts its own attempt',
             async () => {
                 const problems = await sit_two_exports(browser, sites.url + '/first/index.html',
                     sites.url + '/second/index.html');
+                assert.deepStrictEqual(problems, [], 'no script errors');
+            });
+        failures += await check(name + ', export of unchanged content into the folder a candidate has open goes on',
+            async () => {
+                const problems = await sit_exported_again(browser, sites.url + '/first/index.html',
+                    () => start_server(7, [['__export_to__', servers.exported.folder]]));
                 assert.deepStrictEqual(problems, [], 'no script errors');
             });
         if (name === 'chromium') {

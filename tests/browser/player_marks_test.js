@@ -36,6 +36,30 @@ function check(label, actual, expected) {
     }
 }
 
+// The time between leaving a page and the next one running, as the next page counts it from the kept
+// attempt: the page's own clocks are set for each row (monotonic stamp and wall clock, in ms).
+const clocks = { stamp: 0, wall: 0 };
+const timed = { window: { addEventListener() {} }, document: {}, performance: { timeOrigin: 0, now: () => clocks.stamp },
+    Date: { now: () => clocks.wall } };
+vm.createContext(timed);
+vm.runInContext(script, timed);
+const left = { position: 0, left_stamp: 100000, left_wall: 5000000 };
+for (const [label, kept, stamp, wall, expected] of [
+    ['a reload, both clocks agreeing', left, 100800, 5000800, 800],
+    ['the wall clock set on an hour meanwhile', left, 100800, 8600800, 800],
+    ['the wall clock set back an hour meanwhile', left, 100800, 1400800, 800],
+    ['a new browser process whose stamps run behind', left, 40000, 5000800, 800],
+    ['both clocks behind the kept ones', left, 90000, 4000000, 0],
+    ['no stamp in the browser', { ...left, left_stamp: NaN }, NaN, 5000800, 800],
+    ['away for an hour: the bound', left, 3700000, 8600000, 600000],
+    ['left while paused', { ...left, paused: true }, 100800, 5000800, 0],
+    ['left finished, answers not sent', { ...left, unsent: '<x>' }, 100800, 5000800, 0],
+]) {
+    clocks.stamp = stamp;
+    clocks.wall = wall;
+    check('time away: ' + label, timed.zv_time_away(kept), expected);
+}
+
 // A row with its posted form goes the whole way: escaped as the player posts it, read back as the
 // marking engine reads it, then marked.
 for (const row of JSON.parse(fs.readFileSync(path.join(__dirname, 'field_cases.json'), 'utf8'))) {

@@ -349,6 +349,47 @@ private slots:
         QCOMPARE(checked, 2);
     }
 
+    // The pages' identity, which a candidate's kept attempt is filed under, follows what they are built
+    // from: built again from the same content (wherever its style lies) they keep it, so that a reload
+    // of a folder exported again goes on; another content or kind has its own.
+    void names_the_pages_by_their_content_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("the same content again") << start_body(2) << true;
+        QTest::newRow("the same content, its style elsewhere")
+            << start_body(2, 3, QStringLiteral("<style_folder>/elsewhere/</style_folder>")) << true;
+        QTest::newRow("a screen more") << start_body(3) << false;
+        QTest::newRow("an export of it") << start_body(2, 7) << false;
+    }
+
+    void names_the_pages_by_their_content()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, same);
+        const auto built_id = [](const QString& body) {
+            build_harness editor(installed_templates);
+            editor.start();
+            if (!editor.wait_for(QStringLiteral("build_ready"), 20000))
+                return QString();
+            editor.send(body);
+            if (!editor.wait_for(QStringLiteral("build_finished"), 30000))
+                return QString();
+            for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished")))) {
+                const QRegularExpression key(QStringLiteral("'zv_attempt:([0-9a-f]+):'"));
+                const QRegularExpressionMatch match = key.match(QString::fromUtf8(file.second));
+                if (file.first == QLatin1String("control.html") && match.hasMatch())
+                    return match.captured(1);
+            }
+            return QString();
+        };
+        const QString first = built_id(start_body(2));
+        QVERIFY(!first.isEmpty());
+        const QString again = built_id(second);
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(again == first, same);
+    }
+
     // With keep-result on, the default results template's try-again block holds two forms side by side,
     // neither inside the other nor inside an attribute.
     void places_the_keep_result_form_beside_the_try_again_form()

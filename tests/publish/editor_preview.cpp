@@ -21,7 +21,10 @@
 // its content page and published as it ships; once its preview is open it is exported too ("EXPORTED
 // <folder>"), as an author does, and the preview is sat after that.
 //
-// Usage: zv_editor_preview <fixture folder> [--try-again] | --author | --sample
+// With --port <number> the preview listens on that port (a test restarts the editor on the port of the
+// one it stopped); without, on a free one.
+//
+// Usage: zv_editor_preview (<fixture folder> [--try-again] | --author | --sample) [--port <number>]
 #include "../common/zv_child_process.h"
 #include "../common/zv_stand_in.h"
 #include "../common/zv_station_view.h"
@@ -241,6 +244,10 @@ int main(int argc, char** argv)
     const bool sample = QString::fromLocal8Bit(argv[1]) == QLatin1String("--sample");
     const bool try_again = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--try-again");
     const QString fixture = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    quint16 port = 0;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--port"))
+            port = quint16(QString::fromLocal8Bit(argv[i + 1]).toUInt());
     QTemporaryDir home;
     QTemporaryDir database;
     QTemporaryDir work;
@@ -387,7 +394,8 @@ int main(int argc, char** argv)
     const QString recording = work.path() + "/browser.sh";
     zv_write_recording_stand_in(recording, work.path() + "/url.txt");
     // Port 0 is no port: a free one of this machine is taken for the run.
-    editor->m_texts.set(QStringLiteral("local_preview_port"), QString::number(zv_test_free_port()));
+    editor->m_texts.set(QStringLiteral("local_preview_port"),
+                        QString::number(port ? port : zv_test_free_port()));
     // The content exported; the folder is announced once the run has ended.
     const auto export_content = [editor, &exported] {
         editor->publish(pub_export, QString(), QString());

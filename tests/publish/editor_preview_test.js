@@ -8,6 +8,7 @@
 const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const path = require('path');
 const { pathToFileURL } = require('url');
 
@@ -447,6 +448,204 @@ async function try_again(browser) {
     return failures;
 }
 
+// What the candidate reads in every frame of a page.
+function shown_text(page) {
+    return page.evaluate(() => {
+        const texts = [document.body ? document.body.innerText : ''];
+        for (const name of ['zv_screen_frame', 'zv_control_frame']) {
+            try {
+                const frame = window.frames[name];
+                texts.push(frame && frame.document.body ? frame.document.body.innerText : '');
+            } catch (e) {
+                texts.push('');
+            }
+        }
+        return texts.join('\n');
+    });
+}
+
+// The fixture sat all right up to its second screen, its card dropped there.
+async function sit_to_the_end(page, url) {
+    await page.goto(url);
+    let screen = await wait_for_page(page, '/p0.html');
+    await screen.locator('#zv0m').selectOption({ label: 'Morning' });
+    await screen.locator('.zv_start_button').click();
+    screen = await wait_for_page(page, '/q0.html');
+    await attempts[0].first(screen, page);
+    const control = page.frame({ name: 'zv_control_frame' });
+    await control.locator('#zv_forward').click();
+    await attempts[0].second(await wait_for_page(page, '/q1.html'), page);
+    return control;
+}
+
+// The result page as the engine marked the attempt: every answer given counts (the whole-number field
+// is left empty), once, no marker left.
+async function assert_marked_all_right(server, page, before) {
+    const result = await read_result(page);
+    assert.strictEqual(result.warning, '', 'no warning: the page scores equal the engine\'s');
+    assert(!result.text.includes('__'), 'no marker is left on the result page');
+    assert.strictEqual(result.score, '5.50', 'every answer given counts');
+    await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
+    assert.strictEqual(tag(server.finals[server.finals.length - 1], 'total'), '5.50', 'the engine\'s total');
+    return result.score;
+}
+
+// A second tab on the preview while the first sits it: the second says plainly that the exam is open
+// elsewhere and takes nothing of it; the first finishes with every answer. The doors: the first
+// finishes, and the second then opens a working page; the first is closed, and the second takes the
+// attempt up with its answers and finishes it.
+async function second_tab(browser, server, door) {
+    const before = server.finals.length;
+    const { context, page, problems } = await watched_page(browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        const other = await context.newPage();
+        other.on('dialog', (dialog) => dialog.accept());
+        await other.goto(server.url);
+        const waiting = other.frame({ name: 'zv_control_frame' });
+        await waiting.locator('#zv_message', { hasText: 'open in another tab' }).waitFor();
+        assert(!(await shown_text(other)).includes('__'), 'the second tab shows no marker');
+        assert.strictEqual(await waiting.evaluate(() => zv.started), false, 'the second tab runs nothing');
+        if (door === 'finished') {
+            await control.locator('#zv_finish').click();
+            await control.locator('#zv_finish_yes').click();
+            const score = await assert_marked_all_right(server, page, before);
+            // The attempt is over: the second tab goes on to a page of its own, without a marker.
+            await wait_for_page(other, '/p0.html');
+            assert(!(await shown_text(other)).includes('__'), 'the second tab then shows no marker');
+            return score;
+        }
+        await page.close({ runBeforeUnload: true });
+        // The second tab starts again by itself to take the attempt up.
+        await other.waitForFunction(() => {
+            const f = window.frames.zv_screen_frame;
+            return f && f.location.pathname.endsWith('/q1.html');
+        });
+        const screen = await wait_for_page(other, '/q1.html');
+        assert.strictEqual(await screen.locator('#zv2d').getAttribute('aria-label'), 'Paris: France',
+            'the card lies where the first tab dropped it');
+        const bar = other.frame({ name: 'zv_control_frame' });
+        await bar.locator('#zv_back').click();
+        const first = await wait_for_page(other, '/q0.html');
+        assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the first tab\'s typed answer');
+        await bar.locator('#zv_finish').click();
+        await bar.locator('#zv_finish_yes').click();
+        return await assert_marked_all_right(server, other, before);
+    } finally {
+        assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+        await context.close();
+    }
+}
+
+// Finish while the preview's server is stopped: the page stays, says that the answers were not sent
+// and keeps them; once the editor is back on its port they are sent again from the page (the doors:
+// its button, or a reload and then its button) and marked, every answer counted.
+async function finish_while_down(browser, server, door) {
+    const port = new URL(server.url).port;
+    const { context, page, problems } = await watched_page(browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    let again = server;
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        const stopped = new Promise((done) => server.child.once('exit', done));
+        server.child.kill('SIGKILL');
+        await stopped;
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        await control.locator('#zv_message', { hasText: 'were not sent' }).waitFor();
+        await control.locator('#zv_send_again').waitFor();
+        await wait_for_page(page, '/q1.html');
+        assert(!(await shown_text(page)).includes('__'), 'no marker is shown');
+        again = await start_editor(fixture, ['--port', port]);
+        let bar = control;
+        if (door === 'reloaded') {
+            await page.goto(again.url);
+            bar = page.frame({ name: 'zv_control_frame' });
+            await bar.locator('#zv_message', { hasText: 'were not sent' }).waitFor();
+            assert.strictEqual(await bar.evaluate(() => zv.finished), true, 'the attempt stays finished');
+        }
+        await bar.locator('#zv_send_again').click();
+        return { server: again, score: await assert_marked_all_right(again, page, 0) };
+    } finally {
+        assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+        await context.close();
+    }
+}
+
+// 300 connections that send a whole POST head and then trickle its body, beside a real browser that
+// sits the preview: the browser is never told to come back later, and the attempt is marked.
+async function beside_trickled_bodies(browser, server) {
+    const { port } = new URL(server.url);
+    const head = 'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n' +
+        'Content-Length: 100000\r\n\r\ncmd=';
+    const sockets = [];
+    for (let i = 0; i < 300; ++i) {
+        const socket = net.connect(Number(port), '127.0.0.1', () => socket.write(head));
+        socket.on('error', () => {});
+        sockets.push(socket);
+    }
+    const drip = setInterval(() => {
+        for (const socket of sockets) {
+            if (socket.writable) {
+                socket.write('a');
+            }
+        }
+    }, 500);
+    await new Promise((done) => setTimeout(done, 1000));
+    const before = server.finals.length;
+    const { context, page, problems } = await watched_page(browser);
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        const score = await assert_marked_all_right(server, page, before);
+        assert.deepStrictEqual(problems, [], 'no refusal, no script error and no missing file');
+        const held = sockets.filter((socket) => !socket.destroyed).length;
+        return score + ', ' + held + ' of the 300 trickling connections still held';
+    } finally {
+        clearInterval(drip);
+        for (const socket of sockets) {
+            socket.destroy();
+        }
+        await context.close();
+    }
+}
+
+// A candidate's bad day, in both browsers: a second tab, bodies that trickle, a Finish while the
+// server is down.
+async function bad_day(browser, server) {
+    let failures = 0;
+    for (const name of ['chromium', 'firefox']) {
+        const sitter = name === 'chromium' ? browser : await launch(name);
+        try {
+            for (const door of ['finished', 'closed']) {
+                failures += await check(name + ', a second tab on the preview while the first is ' + door,
+                    () => second_tab(sitter, server, door));
+            }
+            failures += await check(name + ', the preview sat beside 300 trickled POST bodies',
+                () => beside_trickled_bodies(sitter, server));
+            let down = await start_editor();
+            try {
+                for (const door of ['sent again', 'reloaded']) {
+                    failures += await check(name + ', Finish while the preview is down, then ' + door, async () => {
+                        const { server: back, score } = await finish_while_down(sitter, down, door);
+                        down = back;
+                        return score;
+                    });
+                }
+            } finally {
+                down.child.kill();
+            }
+        } finally {
+            if (sitter !== browser) {
+                await sitter.close();
+            }
+        }
+    }
+    return failures;
+}
+
 async function main() {
     // Skips (or fails) before the editor is started when playwright-core is missing.
     require_browsers(['chromium', 'firefox']);
@@ -520,6 +719,7 @@ async function main() {
             await context.close();
             return result.score;
         });
+        failures += await bad_day(browser, server);
         failures += await sample(browser);
         failures += await authored(browser);
         failures += await try_again(browser);

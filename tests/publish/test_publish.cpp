@@ -272,6 +272,15 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
     QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
     QCOMPARE(p.editor->m_publish->m_individual_result.result.get_string("qalist"), QString("[1]"));
+    // Another tab on the attempt under way gets its start page with the answers last posted; before
+    // the attempt is marked there is no result page to show, only the attempt to go on with.
+    for (const char* path : {"/", "/end_exam.html"}) {
+        const s_reply joined = http(p.port, get(path));
+        QVERIFY(joined.head.startsWith("HTTP/1.1 200 OK"));
+        QVERIFY2(joined.body.contains("qalist: \"[1]\""), path);
+        QVERIFY(!joined.body.contains("__screen_number_list__"));
+        QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
+    }
 
     // The posted answers are marked by the marking engine, and its figures fill the result page.
     const QString posted = publishing::answers("all right");
@@ -293,10 +302,16 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY2(page.startsWith("end "), qPrintable(page.left(200)));
     QVERIFY(!page.contains("__overall_score__"));
     QVERIFY(!page.contains("__screen_score_mismatch__"));
-    // A finished attempt takes no more answers: the built end page goes out as it is.
-    const s_reply again = http(p.port, post("end_exam.html", publishing::answers("all wrong")));
-    QVERIFY(again.body.contains("__results_text__") || again.body.contains("zv_main_page"));
-    QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
+    // A finished attempt takes no more answers: answers that come again (a second tab, a page that
+    // sends them again) are answered with the marked attempt's result page, never its bare template;
+    // so is a request for the result page.
+    for (const QByteArray& request :
+         {post("end_exam.html", publishing::answers("all wrong")), get("/end_exam.html")}) {
+        const s_reply again = http(p.port, request);
+        QVERIFY(again.head.startsWith("HTTP/1.1 200 OK"));
+        QCOMPARE(QString::fromUtf8(again.body), page);
+        QCOMPARE(p.editor->m_publish->m_individual_result.final_result.get_string("total"), total);
+    }
     QVERIFY(!p.log_text().contains("Build asked for a file it did not possess"));
 }
 
@@ -1549,8 +1564,9 @@ void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
     burst.clear();
     QTRY_COMPARE_WITH_TIMEOUT(held_by_server(), before, 60000);
 
-    // Connections that have sent a whole head are being answered: past the bound of them a peer is
-    // told at once to come back later.
+    // Connections that have sent a whole head and whose bodies do not come take no place that a real
+    // request needs: past the bound of them each new one takes the place of one of them, which is let go
+    // without a word, and the newest is answered as ever.
     got.assign(got.size(), QByteArray());
     for (size_t i = 0; i < within; ++i)
         open(i, "POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\ncmd=");
@@ -1564,14 +1580,13 @@ void test_publish::refuses_connections_past_its_bound_and_lets_them_go()
     QTRY_COMPARE_WITH_TIMEOUT(heads_in(), int(within), 60000);
     for (size_t i = within; i < got.size(); ++i)
         open(i, QByteArray());
-    const auto refused = [&]() {
-        return count([&](size_t i) {
-            return got[i].startsWith("HTTP/1.1 503 ") &&
-                   burst[i]->state() == QAbstractSocket::UnconnectedState;
-        });
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(refused(), past, 60000);
+    const auto gone = [&](size_t i) { return burst[i]->state() == QAbstractSocket::UnconnectedState; };
+    QTRY_COMPARE_WITH_TIMEOUT(count(gone), past, 60000);
+    QCOMPARE(count([&](size_t i) { return i < within && gone(i); }), past);
+    QCOMPARE(count([&](size_t i) { return got[i].startsWith("HTTP/1.1 503 "); }), 0);
     QCOMPARE(held_by_server(), zv_publish::max_connections);
+    burst.back()->write("GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(got.back().startsWith("HTTP/1.1 200 OK"), 20000);
 
     // Once the burst has gone the server holds nothing of it and takes new connections again.
     burst.clear();

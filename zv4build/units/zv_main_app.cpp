@@ -6,13 +6,13 @@
 #include "zv_random.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QTcpSocket>
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
-#include <QUuid>
 
 #include <utility>
 
@@ -104,8 +104,10 @@ zv_main_app::zv_main_app(quint16 port) : QObject(nullptr)
     bool seeded = false;
     const int seed = qEnvironmentVariableIntValue("ZV_BUILD_RANDOM_SEED", &seeded);
     zv_random::seed(seeded ? quint32(seed) : quint32(QDateTime::currentSecsSinceEpoch()));
-    // A fixed seed makes the same pages each run, so a test can compare them.
-    m_publish_id = seeded ? QStringLiteral("seeded%1").arg(seed) : QUuid::createUuid().toString(QUuid::Id128);
+    // A fixed seed makes the same pages each run, so a test can compare them; otherwise the pages'
+    // identity is that of what they are built from (set once the build specification is read).
+    m_seeded_id = seeded ? QStringLiteral("seeded%1").arg(seed) : QString();
+    m_publish_id = m_seeded_id;
     m_commands.insert(QStringLiteral("start"), e_editor_comms::start);
     m_commands.insert(QStringLiteral("close_down"), e_editor_comms::close_down);
     m_client = new zv_client(this);
@@ -168,6 +170,7 @@ e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
         m_database_settings = zv_string(fields.value(QStringLiteral("database_settings")));
         m_specification = zv_string(fields.value(QStringLiteral("specification")));
         m_publish_type = fields.value(QStringLiteral("publish_type")).toInt();
+        m_publish_id = m_seeded_id.isEmpty() ? content_id(fields) : m_seeded_id;
         m_content_version.clear();
         // No element, or one without a number, leaves it empty.
         bool ok = false;
@@ -184,6 +187,19 @@ e_editor_comms zv_main_app::read_command(QByteArray cipher_text)
                                       event_editor);
     }
     return code;
+}
+
+QString zv_main_app::content_id(const QHash<QString, QString>& fields)
+{
+    // What a kept attempt depends on: the screens, the content record, the kind and the version; not
+    // where the style or the database lie. Each part is named and sized, so that no two run together.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* key : {"zv_all_files", "zv_content_record", "publish_type", "content_version"}) {
+        const QByteArray value = fields.value(QLatin1String(key)).toUtf8();
+        hash.addData(QByteArray(key) + ':' + QByteArray::number(value.size()) + ':');
+        hash.addData(value);
+    }
+    return QString::fromLatin1(hash.result().toHex().left(32));
 }
 
 void zv_main_app::shut_down()

@@ -47,6 +47,7 @@ public:
     // This run's published exam, told apart from any other of the same content: the attempt a browser
     // tab keeps belongs to it.
     QString m_publish_id;
+    QString m_seeded_id;
     bool m_build_started = false;
     QHash<QString, QString> template_table;
     QStringList built_file_names;
@@ -87,6 +88,8 @@ private:
 
     // One message from the editor: its fields taken into the run or its command carried out.
     e_editor_comms read_command(QByteArray cipher_text);
+    // The pages' identity: the same for the same content.
+    static QString content_id(const QHash<QString, QString>& fields);
     void send_body(const QByteArray& body);
     // A message already enciphered and framed.
     void send_framed(const QByteArray& message);

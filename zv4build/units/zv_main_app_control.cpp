@@ -63,6 +63,9 @@ const char* const control_texts[][2] = {
     {"__confidence_warning__", "publish.confidence_warning"},
     {"__raise_issue_text__", "publish.raise_issue_text"},
     {"__raise_issue_explanation__", "publish.raise_issue_explanation"},
+    {"__not_sent__", "publish.not_sent"},
+    {"__send_again__", "publish.send_again"},
+    {"__open_elsewhere__", "publish.open_elsewhere"},
 };
 
 // The export's texts from the percent text to the minimum: their "__score_text__" is filled by the

@@ -322,6 +322,11 @@ private:
     void take_answers(const zv_string& form);
     void keep_first_result();
     QString try_again_page(QString page) const;
+    // The start page of the attempt under way, filled with the answers last posted, so that another
+    // tab, or the same one without its own copy, takes the attempt up where it stands.
+    QString running_attempt_page(QString page) const;
+    // The start page's attempt values given as [key, value]: each key's string set to its value.
+    static QString with_attempt_values(QString page, const QList<QPair<QString, QString>>& values);
     static QString script_text(const QString& value);
     void log_missing(const QString& path);
     void log_repeats();

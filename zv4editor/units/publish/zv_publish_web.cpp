@@ -193,6 +193,9 @@ void zv_publish::end_connection(connection_handler* connection)
 void zv_publish::answer_http(connection_handler* connection)
 {
     const QPointer<connection_handler> guard(connection);
+    // A request's time-out runs from its first bytes, head and body alike.
+    if (!guard->property(since_property).isValid())
+        guard->setProperty(since_property, m_clock.elapsed());
     while (guard && guard->m_socket && !guard->m_buffer.isEmpty() &&
            !guard->property(closing_property).toBool()) {
         QByteArray& buffer = guard->m_buffer;
@@ -226,7 +229,12 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
         path = QUrl::fromPercentEncoding(request.target);
         if (path == QLatin1String("/"))
             path = QStringLiteral("/index.html");
+        // Until the attempt is marked there is no result to show: the attempt goes on instead.
         result_page_wanted = path == QLatin1String("/end_exam.html");
+        if (result_page_wanted && m_individual_result.internal_exam_status < 2) {
+            path = QStringLiteral("/index.html");
+            result_page_wanted = false;
+        }
     } else {
         QByteArray text = bytes;
         const int zero = text.indexOf('\0');
@@ -236,6 +244,11 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
         const QString command = form.get_string(QStringLiteral("cmd"));
         path = QLatin1Char('/') + command;
         s_individual_result& attempt = m_individual_result;
+        // The end of an attempt begun before this server ran (the editor was restarted while the page
+        // stayed open): the attempt is set up as its start page would have, then marked.
+        if (command == QLatin1String("end_exam.html") && attempt.screens_info.is_empty() &&
+            attempt.internal_exam_status == 0)
+            start_attempt();
         if (attempt.internal_exam_status == 2 && command == QLatin1String("try_again.html")) {
             // The failed screens are sat again, their answers marked with the others at the next end.
             attempt.try_again_screen_number_list = attempt.failed_screen_list;
@@ -247,8 +260,10 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
             result_page_wanted = true;
         } else {
             take_answers(form);
+            // Answers that come again once the attempt is marked (a second tab, a page sent again) are
+            // answered with the result of the marked attempt, never with its bare template.
             if (path == QLatin1String("/end_exam.html"))
-                result_page_wanted = end_attempt(form, true);
+                result_page_wanted = end_attempt(form, true) || attempt.internal_exam_status == 3;
         }
     }
 
@@ -264,8 +279,8 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
             body = try_again_page(QString::fromUtf8(body)).toUtf8();
         } else if (m_individual_result.internal_exam_status == 1 &&
                    !m_individual_result.screen_number_list.isEmpty()) {
-            // A reload of the running attempt keeps its screens; the page takes its answers up again.
-            body.replace("__screen_number_list__", m_individual_result.screen_number_list.toUtf8());
+            // A reload of the running attempt, or another tab on it, keeps its screens and answers.
+            body = running_attempt_page(QString::fromUtf8(body)).toUtf8();
         } else {
             const QString list = start_attempt();
             if (!list.isNull())
@@ -321,6 +336,33 @@ QString zv_publish::try_again_page(QString page) const
         {QStringLiteral("pre_screen_answers"), attempt.result.get_string(QStringLiteral("palist"))},
         {QStringLiteral("screen_confidence"), attempt.result.get_string(QStringLiteral("screen_confidence"))},
         {QStringLiteral("screen_number_list"), attempt.screen_number_list}};
+    page = with_attempt_values(page, values);
+    page.replace(QLatin1String("__screen_number_list__"), script_text(attempt.screen_number_list));
+    return page;
+}
+
+QString zv_publish::running_attempt_page(QString page) const
+{
+    const s_individual_result& attempt = m_individual_result;
+    const zv_string& saved = attempt.result;
+    QList<QPair<QString, QString>> values{{QStringLiteral("screen_number_list"), attempt.screen_number_list}};
+    // The start page's keys and the posted data's tags they come from.
+    static const char* const keys[][2] = {{"qalist", "qalist"},
+                                          {"pre_screen_answers", "palist"},
+                                          {"screen_times", "screen_times"},
+                                          {"screen_confidence", "screen_confidence"},
+                                          {"screen_position", "screen_position"},
+                                          {"extratime", "extratime"},
+                                          {"t_record", "t_record"}};
+    for (const auto& key : keys)
+        values.append({QLatin1String(key[0]), saved.get_string(QLatin1String(key[1]))});
+    page = with_attempt_values(page, values);
+    page.replace(QLatin1String("__screen_number_list__"), script_text(attempt.screen_number_list));
+    return page;
+}
+
+QString zv_publish::with_attempt_values(QString page, const QList<QPair<QString, QString>>& values)
+{
     for (const auto& value : values) {
         const QString key = value.first + QStringLiteral(": \"");
         // The key itself, not the end of a longer one.
@@ -335,7 +377,6 @@ QString zv_publish::try_again_page(QString page) const
             continue;
         page.replace(from, to - from, script_text(value.second));
     }
-    page.replace(QLatin1String("__screen_number_list__"), script_text(attempt.screen_number_list));
     return page;
 }
 
@@ -411,34 +452,44 @@ void zv_publish::sweep_connections()
 
 bool zv_publish::let_idle_connection_go()
 {
-    // At the bound a held connection without a whole request head goes for the new one, so that slow
-    // peers (or a local program that trickles on purpose) never lock the preview out until the
-    // time-out: first the oldest that has never had an answer, then the one idle longest since its
-    // last answer. One with a whole head is being answered or sends its body, and stays; so does one
-    // whose answer is still going out.
+    // At the bound a held connection that has not brought a whole request goes for the new one, so that
+    // slow peers (or a local program that trickles a head or a body on purpose) never lock the preview
+    // out until the time-out: first the one whose request has waited longest since its first bytes (a
+    // request is answered as soon as it is whole, so one that waits is still coming in), then the
+    // oldest that has sent nothing and never had an answer, then the one idle longest since its last
+    // answer. One whose answer is still going out stays. A new peer's request is read after the peers
+    // already waiting: it is the last to go, however fast others come and go.
+    connection_handler* waiting = nullptr;
     connection_handler* unanswered = nullptr;
     connection_handler* idle = nullptr;
+    qint64 waiting_since = std::numeric_limits<qint64>::max();
     qint64 idle_since = std::numeric_limits<qint64>::max();
     for (connection_handler* connection :
          findChildren<connection_handler*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (connection == m_build.build_peer || connection->property(closing_property).toBool() ||
             !connection->m_socket || connection->m_socket->bytesToWrite() > 0)
             continue;
-        const QByteArray& buffer = connection->m_buffer;
-        if (buffer.contains("\r\n\r\n") || buffer.contains("\n\n"))
+        if (!connection->m_buffer.isEmpty()) {
+            const qint64 since = connection->property(since_property).toLongLong();
+            if (since < waiting_since) {
+                waiting = connection;
+                waiting_since = since;
+            }
             continue;
+        }
         const QVariant answered = connection->property(answered_property);
         if (!answered.isValid()) {
             // Children stay in the order they came.
-            unanswered = connection;
-            break;
+            if (!unanswered)
+                unanswered = connection;
+            continue;
         }
         if (answered.toLongLong() < idle_since) {
             idle = connection;
             idle_since = answered.toLongLong();
         }
     }
-    connection_handler* going = unanswered ? unanswered : idle;
+    connection_handler* going = waiting ? waiting : (unanswered ? unanswered : idle);
     if (!going)
         return false;
     going->setProperty(closing_property, true);
