@@ -131,8 +131,9 @@ void test_page_content::starts_empty_and_inert()
     QCOMPARE(page.m_tabs->currentIndex(), 0);
     for (int i = 1; i < 5; ++i)
         QVERIFY(!page.m_tabs->isTabEnabled(i));
-    QCOMPARE(page.m_tabs->tabToolTip(1), text("view_content_tab_tooltip"));
-    QVERIFY(page.m_tabs->tabToolTip(2).isEmpty());
+    // Each shut tab says how to open a record.
+    for (int i = 1; i < 5; ++i)
+        QCOMPARE(page.m_tabs->tabToolTip(i), text("view_content_tab_tooltip"));
     QVERIFY(page.m_updating);
     QVERIFY(page.m_read_only);
     // The screens tab holds its content editor, cleared and read-only until a log-on.

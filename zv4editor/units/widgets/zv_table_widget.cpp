@@ -1,6 +1,7 @@
 #include "zv_table_widget.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "zv_string.h"
+#include "zv_view_button.h"
 
 zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels,
                                  e_tt table_type, QString width_text)
@@ -116,6 +118,36 @@ void zv_table_widget::resizeEvent(QResizeEvent*)
 {
     lay_out_columns(this, m_column_widths, m_table_type == tt_pass_categories ? 0 : 1);
     make_cell_widgets_later();
+}
+
+bool zv_table_widget::open_current_row(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int row = currentRow();
+    const int last = columnCount() - 1;
+    const bool open_key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                          (event->key() == Qt::Key_Space && currentColumn() == last);
+    if (!open_key || modifiers != Qt::NoModifier || state() == EditingState || row < 0)
+        return false;
+    // A row scrolled to by the keys may not have its lazily made button yet.
+    if (!cellWidget(row, last) && m_lazy_column == last) {
+        scrollTo(model()->index(row, last));
+        make_cell_widgets_in_view();
+    }
+    auto* button = qobject_cast<zv_view_button*>(cellWidget(row, last));
+    if (!button || !button->isEnabled())
+        return false;
+    button->open();
+    return true;
+}
+
+void zv_table_widget::keyPressEvent(QKeyEvent* event)
+{
+    if (open_current_row(event)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void zv_table_widget::set_lazy_cell_widgets(int column, std::function<QWidget*(int row)> maker)
