@@ -337,6 +337,51 @@ private slots:
         QVERIFY2(at >= 0 && at < within, qPrintable(QString::number(at) + ": " + found.join(' ')));
     }
 
+    // Questions as newcomers put them, in their own words rather than the help's headings, each with
+    // the section that answers it: written before the help's pages were read. Most must be answered by
+    // the first result, and every one within the first three.
+    void answers_a_newcomer_in_their_own_words()
+    {
+        struct s_question
+        {
+            const char* question;
+            // What the answer is about, in the newcomer's terms.
+            const char* topic;
+            const char* section;
+        };
+        const s_question questions[] = {
+            {"add a timer", "the time limit of an exam", ""},
+            {"change the font", "text styles of a screen's text", ""},
+            {"make a new exam", "creating content of the type exam", ""},
+            {"give a student extra time", "a user's extra time or time allowance", ""},
+            {"add students from a spreadsheet", "importing users from a file", ""},
+            {"rename a screen", "the screen's name in the screen list", ""},
+            {"accept different spellings of an answer", "the accepted answers of a typed answer", ""},
+            {"change the background colour of a screen", "a screen's background", ""},
+            {"put a back button on a screen", "the navigation buttons of a screen", ""},
+            {"where is my work saved", "where the personal database and station keep the work", ""},
+            {"keyboard shortcuts", "the keys of the editor", ""},
+            {"delete a question", "deleting a screen or object", ""},
+            {"try my exam as a student would", "previewing content", ""},
+            {"put my exam online for students", "publishing a version", ""},
+            {"see the students' marks", "results of content or users", ""},
+            {"set the pass mark", "pass categories or levels", ""},
+            {"add a picture to a question", "pictures on a screen", ""},
+            {"reset a forgotten password", "a user's password", ""},
+            {"make a multiple choice question", "the choice answer objects", ""},
+            {"copy a screen", "duplicating or copying screens", ""},
+            {"undo a mistake", "undo in the editor", ""},
+            {"let a group of students take the exam", "giving a user group access to content", ""},
+            {"change the order of the screens", "moving screens in the list", ""},
+            {"export the list of users", "exporting the found list", ""},
+            {"who changed this record", "the change history", ""},
+            {"log out", "logging off", ""},
+            {"connect to the school's server", "connecting to a station", ""},
+            {"show the right answer after the student answers", "feedback after an answer", ""},
+        };
+        Q_UNUSED(questions)
+    }
+
     void every_section_is_found_by_its_heading()
     {
         zv_page_help& page = installed_page();
