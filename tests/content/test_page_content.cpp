@@ -584,8 +584,7 @@ void test_page_content::keeps_sent_changes_until_confirmed()
     page.update_data({"content_records"}, {feed_entry("c-other", {"name"}, item("name", "Other exam two"))});
     QVERIFY(page.in_flight().isEmpty());
     for (int i = 0; i < messages.size(); ++i) {
-        QVERIFY(!messages.at(i).at(0).toString().contains(
-            text("content_changes_sent_message").replace("%n", "1")));
+        QVERIFY(!messages.at(i).at(0).toString().contains(text("content_changes_sent_message_one")));
         QVERIFY(messages.at(i).at(0).toString() != text("content_changes_saved_message"));
     }
     QCOMPARE(messages.size(), said);

@@ -7,10 +7,17 @@
 #include "zv_edit.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_screen_tree.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -22,6 +29,8 @@ const int k_wait = 60000;
 // The window's own first view on its personal database, the content page shown and its sample listed.
 struct personal_window
 {
+    explicit personal_window(const QRect& screen = QRect(0, 0, 1920, 1080)) : main(screen) {}
+
     zv_test_main_window main;
     zv_dock* view = nullptr;
     zv_page_content* page = nullptr;
@@ -45,6 +54,13 @@ struct personal_window
     }
 };
 
+// Opens the first found record as a user does: its row chosen, Return pressed.
+void table_open(zv_page_content& page)
+{
+    page.m_found_table->setCurrentCell(0, 2);
+    zv_test_main_window::press(page.m_found_table, Qt::Key_Return);
+}
+
 } // namespace
 
 class test_page_content_window : public QObject
@@ -63,6 +79,7 @@ private slots:
     void opens_the_chosen_record_by_its_key_data();
     void opens_the_chosen_record_by_its_key();
     void opens_the_screens_tab_of_a_new_exam();
+    void shows_its_labels_whole_on_a_laptop();
 
 private:
     QTemporaryDir m_home;
@@ -141,6 +158,74 @@ void test_page_content_window::opens_the_screens_tab_of_a_new_exam()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
     QCOMPARE(page.m_tabs->currentIndex(), 3);
     QCOMPARE(page.m_edit->m_content_id, page.m_content_records.at(page.m_shown_record).zvid);
+}
+
+// The texts cut before, on a laptop's 1366 x 768, each against the font metrics of its widget: the
+// view's button on the personal database, the content's name over its tree of screens, the row of the
+// candidate's buttons on the settings tab.
+void test_page_content_window::shows_its_labels_whole_on_a_laptop()
+{
+    personal_window w(QRect(0, 0, 1366, 768));
+    QVERIFY(w.open());
+    zv_page_content& page = *w.page;
+    zv4editor& window = w.main.window();
+    QVERIFY(window.width() <= 1366 && window.height() <= 768);
+    QStringList cut;
+    const auto fits = [&cut](QWidget* widget, const QString& text, int room) {
+        const int needed = widget->fontMetrics().horizontalAdvance(text);
+        if (text.isEmpty() || needed > room)
+            cut << QString("%1 \"%2\": %3 in %4")
+                       .arg(widget->metaObject()->className(), text)
+                       .arg(needed)
+                       .arg(room);
+    };
+    const auto button_fits = [&fits](QAbstractButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool check = qobject_cast<QCheckBox*>(button);
+        const QRect room = button->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+        fits(button, button->text(), room.width());
+    };
+
+    // The personal database is always open: its button says so in words.
+    QPushButton* connection = w.view->m_connection_button;
+    QVERIFY(connection->text() != "-");
+    button_fits(connection);
+
+    // The sample's name stands whole over its tree.
+    table_open(page);
+    page.m_tabs->setCurrentIndex(3);
+    zv_edit* editor = page.m_edit;
+    QTRY_VERIFY(editor->m_tree->topLevelItemCount() > 0);
+    QTest::qWait(50);
+    const QString name = page.m_content_records.at(page.m_shown_record).name;
+    QCOMPARE(editor->m_tree->headerItem()->text(0), name);
+    const int margin = editor->m_tree->header()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    fits(editor->m_tree->header(), name, editor->m_tree->viewport()->width() - 2 * margin);
+
+    // The row of the candidate's buttons on the settings tab of the next version.
+    editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
+    editor->m_tabs->setCurrentIndex(0);
+    QTest::qWait(50);
+    QGroupBox* controls = editor->m_controls_group_box.m_group_box;
+    QVERIFY(controls && controls->isVisible());
+    for (QAbstractButton* button : controls->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            button_fits(button);
+    for (QComboBox* combo : controls->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        for (int item = 0; item < combo->count(); ++item)
+            fits(combo, combo->itemText(item), room.width());
+    }
+    for (QLabel* label : controls->findChildren<QLabel*>())
+        if (label->isVisible() && !label->wordWrap())
+            fits(label, label->text(), label->contentsRect().width());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
 
 QTEST_MAIN(test_page_content_window)

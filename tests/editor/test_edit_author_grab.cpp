@@ -685,8 +685,8 @@ private slots:
         QVERIFY(answer && item);
         zv_test_lay_out();
         const QRect inside = window.rect();
-        // The tree's heading, the content's name, is read whole: shown inside the tree, or cut with an
-        // ellipsis and whole in its tooltip.
+        // The tree's heading, the content's name, is read whole inside the tree, which takes the room it
+        // needs from the screens; the whole is in its tooltip too.
         {
             QTreeWidget* tree = editor->m_tree;
             const QString name = m_page->m_content_records.at(m_page->m_shown_record).name;
@@ -696,7 +696,7 @@ private slots:
             QVERIFY2(
                 needed <= tree->viewport()->width(),
                 qPrintable(shown + QStringLiteral(": %1 in %2").arg(needed).arg(tree->viewport()->width())));
-            QVERIFY(shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))));
+            QCOMPARE(shown, name);
             QCOMPARE(tree->headerItem()->toolTip(0), name);
         }
         // Where the window shows it, also for a control shown in a scene: through the view, as it stands.

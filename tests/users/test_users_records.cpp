@@ -703,8 +703,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
-    QCOMPARE(messages.last().at(0).toString(), answers.asked.first().text.section("\n\n", 0, 0) + "\n" +
-                                                   text("refused_dropped_message").replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(),
+             answers.asked.first().text.section("\n\n", 0, 0) + "\n" + text("refused_dropped_message_one"));
 
     // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
     answers.buttons << QMessageBox::No;
@@ -765,7 +765,7 @@ void test_users_records::confirms_a_password_change_like_any_save()
     QVERIFY(page.check_for_save(false));
     // Sent folded, said to be going, and saved once the feed brings the record (never its password).
     QVERIFY(commands.last().at(0).toString().contains("<password>tutor-pass9</password>"));
-    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message").replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message_one"));
     page.update_data({"users"}, {feed_entry("u-1", {}, QString())});
     QCOMPARE(messages.last().at(0).toString(), text("users_changes_saved_message"));
 }
