@@ -293,6 +293,8 @@ void zv_page_users::create_users_slot()
         mark(row, 2, first.size() < 2, short_colour, text("first_name_too_short_warning"));
         mark(row, 3, last.size() < 2, short_colour, text("last_name_too_short_warning"));
         mark(row, 5, password.size() < 4, short_colour, text("password_too_short_warning"));
+        mark(row, 7, !email.isEmpty() && !usable_email(email), short_colour,
+             m_spec.get_string(QStringLiteral("individual_email_not_usable_warning")));
         // What the station cannot hold would open or close an element of the command that carries it.
         for (int column : {2, 3, 4, 5, 7}) {
             const QChar refused = station_refused_character(cell_text(table, row, column));
