@@ -2,6 +2,7 @@
 // the chosen record, and a new exam's tabs are open or say why not.
 #include "../common/zv_main_window.h"
 #include "../common/zv_station_view.h"
+#include "../common/zv_test_grab.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -199,7 +200,7 @@ void test_page_content_window::shows_its_labels_whole_on_a_laptop()
     page.m_tabs->setCurrentIndex(3);
     zv_edit* editor = page.m_edit;
     QTRY_VERIFY(editor->m_tree->topLevelItemCount() > 0);
-    QTest::qWait(50);
+    zv_test_lay_out();
     const QString name = page.m_content_records.at(page.m_shown_record).name;
     QCOMPARE(editor->m_tree->headerItem()->text(0), name);
     const int margin = editor->m_tree->header()->style()->pixelMetric(QStyle::PM_HeaderMargin);
@@ -208,7 +209,7 @@ void test_page_content_window::shows_its_labels_whole_on_a_laptop()
     // The row of the candidate's buttons on the settings tab of the next version.
     editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
     editor->m_tabs->setCurrentIndex(0);
-    QTest::qWait(50);
+    zv_test_lay_out();
     QGroupBox* controls = editor->m_controls_group_box.m_group_box;
     QVERIFY(controls && controls->isVisible());
     for (QAbstractButton* button : controls->findChildren<QAbstractButton*>())
