@@ -92,6 +92,8 @@ void test_page_content_window::opens_the_chosen_record_by_its_key_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("opens");
+    // No row chosen: the list reached with Tab makes its first row current.
+    QTest::newRow("Tab, then Return") << int(Qt::Key_Return) << -1 << true;
     QTest::newRow("Return on the name") << int(Qt::Key_Return) << 2 << true;
     QTest::newRow("Enter on the type") << int(Qt::Key_Enter) << 3 << true;
     QTest::newRow("Space on the view cell") << int(Qt::Key_Space) << 6 << true;
@@ -111,9 +113,15 @@ void test_page_content_window::opens_the_chosen_record_by_its_key()
     QCOMPARE(page.m_tabs->currentIndex(), 0);
     QVERIFY(page.m_shown_record < 0);
     QTableWidget* table = page.m_found_table;
-    table->setCurrentCell(0, column);
     const QString zvid = table->item(0, 0)->text();
-    zv_test_main_window::press(table, key);
+    if (column >= 0) {
+        table->setCurrentCell(0, column);
+        zv_test_main_window::press(table, key);
+    } else {
+        QVERIFY(!table->currentIndex().isValid());
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key(key));
+    }
     if (!opens) {
         QCOMPARE(page.m_tabs->currentIndex(), 0);
         QVERIFY(page.m_shown_record < 0);

@@ -349,6 +349,15 @@ void test_page_users::lists_a_long_search_in_slices()
         buttons += table->cellWidget(row, table->columnCount() - 1) ? 1 : 0;
     }
     QVERIFY2(buttons > 0 && buttons < 200, qPrintable(QString::number(buttons)));
+    // Return on a row far down, whose button is made as it comes into view, opens its user.
+    const int far = table->rowCount() - 3;
+    const QString far_zvid = table->item(far, 0)->text();
+    table->setCurrentCell(far, 2);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    QCOMPARE(page.m_individual_record.get_string("zvid"), far_zvid);
+    page.m_tab_widget->setCurrentIndex(0);
 
     // Another search while one fills: its own rows, whole.
     emit page.m_find_username.m_line_edit->returnPressed();

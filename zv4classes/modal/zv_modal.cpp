@@ -143,7 +143,7 @@ QWidget* dialog_parent(QWidget* parent)
 }
 
 // Runs the dialog as every box of the seam runs: made modal, in front and active, with the keyboard on
-// its default button (or its first), so that Return answers it at once.
+// its default button where that takes the focus, so that Return answers it at once.
 int run_dialog(QDialog& dialog)
 {
     if (!dialog.testAttribute(Qt::WA_SetWindowModality))

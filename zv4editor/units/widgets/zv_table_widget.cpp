@@ -130,10 +130,8 @@ bool zv_table_widget::open_current_row(const QKeyEvent* event)
     if (!open_key || modifiers != Qt::NoModifier || state() == EditingState || row < 0)
         return false;
     // A row scrolled to by the keys may not have its lazily made button yet.
-    if (!cellWidget(row, last) && m_lazy_column == last) {
-        scrollTo(model()->index(row, last));
-        make_cell_widgets_in_view();
-    }
+    if (m_lazy_column == last)
+        make_cell_widget(row);
     auto* button = qobject_cast<zv_view_button*>(cellWidget(row, last));
     if (!button || !button->isEnabled())
         return false;
@@ -189,16 +187,8 @@ void zv_table_widget::make_cell_widgets_in_view(int leading)
 {
     if (m_lazy_column < 0 || !m_lazy_maker || rowCount() == 0)
         return;
-    const auto make = [this](int row) {
-        if (cellWidget(row, m_lazy_column))
-            return;
-        if (QWidget* widget = m_lazy_maker(row)) {
-            setCellWidget(row, m_lazy_column, widget);
-            ++m_lazy_made;
-        }
-    };
     for (int row = 0; row < qMin(leading, rowCount()); ++row)
-        make(row);
+        make_cell_widget(row);
     // No row at the top: nothing is in view. No row at the bottom: the rows end above it.
     const int first = rowAt(0);
     if (first < 0 || viewport()->height() <= 0)
@@ -207,7 +197,17 @@ void zv_table_widget::make_cell_widgets_in_view(int leading)
     if (last < 0)
         last = rowCount() - 1;
     for (int row = first; row <= last; ++row)
-        make(row);
+        make_cell_widget(row);
+}
+
+void zv_table_widget::make_cell_widget(int row)
+{
+    if (m_lazy_column < 0 || !m_lazy_maker || cellWidget(row, m_lazy_column))
+        return;
+    if (QWidget* widget = m_lazy_maker(row)) {
+        setCellWidget(row, m_lazy_column, widget);
+        ++m_lazy_made;
+    }
 }
 
 void zv_table_widget::clear_lazy_cell_widgets()

@@ -87,6 +87,8 @@ protected:
 
 private:
     void make_cell_widgets_later();
+    // The lazily made widget of the row, made now where it is missing.
+    void make_cell_widget(int row);
 
     int m_lazy_column = -1;
     std::function<QWidget*(int)> m_lazy_maker;
