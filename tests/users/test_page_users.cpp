@@ -322,7 +322,8 @@ void test_page_users::lists_a_long_search_in_slices()
     page_fixture fixture;
     const int many = 3 * zv_records_page::found_slice_rows;
     for (int n = 10; n < 10 + many; ++n)
-        fixture.add(user_record(n, "many" + QString::number(n), "Many", "Person", 1));
+        fixture.add(user_record(n, "many" + QString::number(n), "Many",
+                                "Person " + QString::number((n * 7919) % many), 1));
     fixture.log_on(2, QString(), item("number_of_users_to_return_in_a_search", "100000"));
     zv_page_users& page = *fixture.m_page;
     QTableWidget* table = page.m_found_table;
@@ -349,6 +350,12 @@ void test_page_users::lists_a_long_search_in_slices()
         buttons += table->cellWidget(row, table->columnCount() - 1) ? 1 : 0;
     }
     QVERIFY2(buttons > 0 && buttons < 200, qPrintable(QString::number(buttons)));
+    // In the order the header shows, as the table's own sort puts it.
+    const int column = table->horizontalHeader()->sortIndicatorSection();
+    QVERIFY(column >= 2 && column < table->columnCount());
+    for (int row = 0; row + 1 < table->rowCount(); ++row)
+        QVERIFY2(!(*table->item(row + 1, column) < *table->item(row, column)),
+                 qPrintable(QString::number(row)));
     // Return on a row far down, whose button is made as it comes into view, opens its user.
     const int far = table->rowCount() - 3;
     const QString far_zvid = table->item(far, 0)->text();

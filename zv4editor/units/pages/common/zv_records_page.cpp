@@ -274,11 +274,21 @@ void zv_records_page::name_range_of_every_row(int listed, int found)
 
 void zv_records_page::end_found_list()
 {
-    m_found_table->setSortingEnabled(true);
+    // A long list is put in order by the header's sort, in slices, as a header click orders it; a short
+    // one by the table at once.
+    const int rows = m_found_table->rowCount();
+    if (rows > found_slice_rows) {
+        const QHeaderView* header = m_found_table->horizontalHeader();
+        const int column = header->sortIndicatorSection();
+        const Qt::SortOrder order = header->sortIndicatorOrder();
+        zv_page_common::enable_sorting_as_ordered(m_found_table);
+        m_header_sort->sort(column, order);
+    } else {
+        m_found_table->setSortingEnabled(true);
+    }
     // A short list has every row's view button at once; a long one those in view and the first rows,
     // which the sparkle shows, the others as they come into view.
     constexpr int sparkled_rows = 20;
-    const int rows = m_found_table->rowCount();
     m_found_table->make_cell_widgets_in_view(rows <= found_slice_rows ? rows : sparkled_rows);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     m_filling = false;
@@ -295,7 +305,7 @@ void zv_records_page::fill_found_rows(std::function<void(int row)> fill_row)
 
 bool zv_records_page::filling_found_rows() const
 {
-    return m_found_run && m_found_run->running();
+    return (m_found_run && m_found_run->running()) || m_header_sort->running();
 }
 
 void zv_records_page::sparkle()

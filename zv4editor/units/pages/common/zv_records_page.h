@@ -92,8 +92,10 @@ public:
     // The found table's sort by a header click: a long table in slices (its m_run's m_slice_rows), the
     // table locked meanwhile; a change of the rows meanwhile has it sort them again at its end.
     zv_header_sort* m_header_sort = nullptr;
-    // A found list of more rows than this is filled a slice of this many a turn (fill_found_rows).
+    // A found list of more rows than this is filled a slice of this many a turn (fill_found_rows), then
+    // sorted in slices.
     static constexpr int found_slice_rows = 2000;
+    // True while a long found list is filled or sorted.
     bool filling_found_rows() const;
     zv_table_edit_combo m_cell_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
