@@ -130,7 +130,7 @@ std::unique_ptr<zv_connect> logged_on(quint16 port, const QString& folder, bool 
     connection->m_session_keys_set = true;
     connection->m_session_key_a = session_key(60, 1);
     connection->m_session_key_b = session_key(70, 2);
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(300);
+    connection->m_reply_deadline = zv_deadline::in_ms(300000);
     connection->m_receive_cap = 256 * 1024 * 1024;
     return connection;
 }

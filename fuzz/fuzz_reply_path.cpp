@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     connection.m_state = cs_connected;
     connection.m_user_type = 4;
     connection.m_session_keys_set = true;
-    connection.m_reply_deadline = QDateTime::currentDateTime().addSecs(300);
+    connection.m_reply_deadline = zv_deadline::in_ms(300000);
     connection.m_user_details = zv_string("<zvid>u-1</zvid><status>1</status>");
     connection.m_display.downloading = (mode & 2) != 0;
     connection.m_upload_part = (mode & 4) != 0 ? 0 : -1;

@@ -633,7 +633,7 @@ void tst_connect_hostile::tells_a_slow_reply_from_a_sleeping_machine()
     connection->send("<cmd>send_user_activity</cmd>", 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!connection->m_receive_buffer.isEmpty(), k_wait);
     // The drip outlasts the five minutes, with bytes still arriving.
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(shown(warnings),
              QStringList{"Test station - " + connect_fixture::text("slow_reply_warning") + "127.0.0.1"});
@@ -641,7 +641,7 @@ void tst_connect_hostile::tells_a_slow_reply_from_a_sleeping_machine()
 
     // Nothing received for as long: the machine slept.
     connect_fixture::log_on(*connection);
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(warnings.last().at(0).toString(),
              "Test station - " + connect_fixture::text("machine_asleep_warning") + "127.0.0.1");

@@ -437,7 +437,7 @@ void tst_connect_stand_in::keeps_alive_and_loses_contact()
 
     // A machine that slept past the reply deadline logs off at its next request.
     QVERIFY(log_on(*connection));
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-301);
+    connection->m_reply_deadline = zv_deadline::in_ms(-301000);
     connection->send("<cmd>send_status_info</cmd>", 20000);
     QCOMPARE(connection->m_state, cs_disconnected);
     QCOMPARE(warnings.last().at(0).toString(),

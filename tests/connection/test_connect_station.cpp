@@ -273,7 +273,7 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
     QCOMPARE(connection->m_activity_timer->interval(), 60000);
 
     // Sixty quiet seconds: the activity timer's tick sends "stay_alive".
-    const QDateTime before = connection->m_reply_deadline;
+    const zv_deadline before = connection->m_reply_deadline;
     QTest::qWait(20);
     QMetaObject::invokeMethod(connection.get(), "activity_timer_slot");
     QTRY_COMPARE_WITH_TIMEOUT(station.commands().last(), QString("stay_alive"), k_wait);
@@ -330,7 +330,7 @@ void tst_connect_station::disconnects_after_machine_sleep()
     QCOMPARE(connection->m_state, cs_connected);
 
     const int sent = station.m_requests.size();
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
     connection->send("<cmd>send_user_activity</cmd>", 20000);
     QCOMPARE(connection->m_state, cs_disconnected);
     QCOMPARE(warnings.count(), 1);
@@ -339,7 +339,7 @@ void tst_connect_station::disconnects_after_machine_sleep()
     QCOMPARE(station.m_requests.size(), sent);
 
     connect_fixture::log_on(*connection);
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(connection->m_state, cs_disconnected);
     QCOMPARE(warnings.last().at(0).toString(), asleep);
@@ -464,7 +464,7 @@ void tst_connect_station::ignores_unrecognised_commands()
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
 
-    const QDateTime deadline = connection->m_reply_deadline;
+    const zv_deadline deadline = connection->m_reply_deadline;
     station.answer({"<cmd>Stay_alive_acknowleged</cmd>", "<cmd></cmd>", "<nothing/>"});
     station.write_raw("<zv_msg>not a cipher text</zv_msg><zv_ed_end>");
     QTest::qWait(100);
@@ -473,7 +473,7 @@ void tst_connect_station::ignores_unrecognised_commands()
     QVERIFY(warnings.isEmpty());
     QVERIFY(pages.isEmpty());
 
-    connection->m_reply_deadline = QDateTime::currentDateTime().addSecs(-1);
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
     station.answer({"<cmd>unknown_word</cmd>"});
     QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
     QCOMPARE(warnings.first().at(0).toString(),
@@ -640,7 +640,7 @@ void tst_connect_station::hands_replies_to_pages()
     auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
     connect_fixture::log_on(*connection);
     QSignalSpy pages(connection.get(), &zv_connect::data_available_signal);
-    const QDateTime old_deadline = QDateTime::currentDateTime().addSecs(100);
+    const zv_deadline old_deadline = zv_deadline::in_ms(100000);
     connection->m_reply_deadline = old_deadline;
     station.answer({"<cmd>" + command + "</cmd><zvid>u-7</zvid>"});
     QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 1, k_wait);

@@ -187,7 +187,7 @@ void tst_connect_sync::asks_for_a_gap_and_fills_it()
     // A change sent again at or below the position is not held.
     QCOMPARE(connection->m_database_cache.sync_states.at(users).queue.size(), 3);
     for (const s_sync_queue_item& entry : connection->m_database_cache.sync_states.at(users).queue)
-        QVERIFY(entry.created.isValid());
+        QVERIFY(entry.created != std::numeric_limits<qint64>::min());
 
     station.answer({missing_user(7)});
     QTRY_COMPARE_WITH_TIMEOUT(max_of(*connection, "users"), qint64(7), k_wait);
@@ -358,7 +358,7 @@ void tst_connect_sync::warns_about_stalled_changes()
     s_sync_queue_item entry;
     entry.log_num = 3;
     entry.missing = missing;
-    entry.created = QDateTime::currentDateTime().addSecs(-age);
+    entry.created = zv_clock::now_ms() - qint64(age) * 1000;
     s_sync_state state;
     state.queue << entry << entry << entry;
     connection->m_database_cache.sync_states << state;

@@ -179,10 +179,10 @@ QString station_folded_password(const QString& password)
 bool station_password_matches(const QString& given, const QString& stored)
 {
     const QString folded = station_folded_password(given);
-    // A record stored before every blank was folded away may hold one: the plain space's removal alone
-    // still opens it.
-    return !folded.isEmpty() &&
-           (stored == folded || (!stored.isEmpty() && stored == given.toLower().remove(QLatin1Char(' '))));
+    // A record stored unfolded (before every blank was folded away, or by an older client or another
+    // tool: capitals, a no-break space) is folded alike, so it opens with the password typed as it was
+    // set, in one comparison: a log-on is never tried twice.
+    return !folded.isEmpty() && (stored == folded || station_folded_password(stored) == folded);
 }
 
 QString station_database::user_by_username(const QString& username) const

@@ -147,8 +147,8 @@ struct station_fixtures
 // log-on reads them: lower case, without spaces.
 QString station_folded_user_name(const QString& name);
 QString station_folded_password(const QString& password);
-// Whether a typed password opens the stored one: folded, or (for records stored before) with only its
-// plain spaces removed.
+// Whether a typed password opens the stored one: both folded alike, so that a record stored unfolded
+// opens too.
 bool station_password_matches(const QString& given, const QString& stored);
 
 #endif // STATION_DATABASE_H

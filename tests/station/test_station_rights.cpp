@@ -1639,8 +1639,8 @@ private slots:
         }
     }
 
-    // Every blank is folded out of a typed password, and a record stored before that still opens with
-    // the plain spaces' removal alone.
+    // Every blank is folded out of a typed password, and a record stored unfolded (before that, or by
+    // an older client or another tool) is folded alike: it opens with the password typed as it was set.
     void logs_on_with_the_password_however_it_was_stored_data()
     {
         QTest::addColumn<QString>("stored");
@@ -1652,6 +1652,14 @@ private slots:
             << "password9" << QString::fromUtf8("pass\u3000word9") << true;
         QTest::newRow("stored holding a no-break space")
             << QString::fromUtf8("pass\u00a0word9") << QString::fromUtf8("Pass\u00a0Word 9") << true;
+        QTest::newRow("stored with capitals") << "Old-Tool-Pass9"
+                                              << "Old-Tool-Pass9" << true;
+        QTest::newRow("folded, typed with a byte-order mark")
+            << "password9" << QString::fromUtf8("pass\ufeffword9") << true;
+        QTest::newRow("stored holding a byte-order mark")
+            << QString::fromUtf8("pass\ufeffword9") << QString::fromUtf8("pass\ufeffword9") << true;
+        QTest::newRow("folded, typed with a zero-width space")
+            << "password9" << QString::fromUtf8("pass\u200bword9") << true;
         QTest::newRow("another password") << "password9"
                                           << "password8" << false;
         QTest::newRow("blanks only") << "password9" << QString::fromUtf8(" \u00a0 ") << false;

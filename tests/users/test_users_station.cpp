@@ -3,10 +3,12 @@
 // do (a tutor's forged change of a manager among them) and the buttons come back, and a change queued
 // while the connection is down goes after the next log-on.
 #include "../common/zv_dialog_answers.h"
+#include "../common/zv_main_window.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
 #include "../common/zv_test_home.h"
 #include "zv_connect.h"
+#include "zv_connections.h"
 #include "zv_dock.h"
 #include "zv_message.h"
 #include "zv_modal.h"
@@ -15,8 +17,10 @@
 #include "zv_password_store.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,6 +64,15 @@ bool knows_user(const zv_page_users& page, const QString& username)
     return false;
 }
 
+// Finds the user on the Find tab by user name; whether the user is the first row found.
+bool find_alone(zv_page_users& page, const QString& username)
+{
+    page.m_tab_widget->setCurrentIndex(0);
+    page.m_find_username.m_line_edit->setText(username);
+    page.m_find_username.m_line_edit->returnPressed();
+    return zv_wait_until([&] { return row_of(page.m_found_table, username) == 0; }, k_wait);
+}
+
 void fill_create_row(QTableWidget* table, int row, const QStringList& values)
 {
     if (table->rowCount() <= row)
@@ -89,6 +102,32 @@ void answer_with_paths(QStringList paths)
     });
 }
 
+// Types the text into the line edit key by key; what no key of the test's keyboard gives comes as an
+// input method's text.
+void type_keys(QLineEdit* edit, const QString& typed)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (int at = 0; at < typed.size(); ++at) {
+        const int units = typed.at(at).isHighSurrogate() ? 2 : 1;
+        if (typed.at(at).unicode() < 0x7f)
+            QTest::keyClick(edit, typed.at(at).toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed.mid(at, units), Qt::NoModifier);
+        at += units - 1;
+    }
+}
+
+// A password of length characters in both cases, no blank in it.
+QString long_password(int length)
+{
+    QString password;
+    for (int i = 0; i < length; ++i)
+        password += QChar(i % 3 == 0 ? 'A' + i % 26 : 'a' + i % 26);
+    return password;
+}
+
 QString change(const QString& zvid, const QString& key, const QString& value)
 {
     // Set as the client's queue sets it: a dotted key nests.
@@ -103,6 +142,31 @@ QString change(const QString& zvid, const QString& key, const QString& value)
 class test_users_station : public QObject, zv_station_page_test
 {
     Q_OBJECT
+
+    // Logs on as a person does: the password typed into the connections dialog, then its log-on
+    // button. The connection, logged on or refused.
+    std::unique_ptr<zv_connect> log_on_through_the_dialog(const QString& username, const QString& typed,
+                                                          quint16 number)
+    {
+        auto connection = zv_make_connection(m_station.connection_record(username, QString()), number,
+                                             folder(number), m_specification);
+        zv_connections dialog(nullptr, {connection.get()}, folder(number), m_specification.m_text);
+        dialog.m_connection_list->setCurrentRow(0);
+        QLineEdit* password = dialog.findChild<QLineEdit*>("password");
+        type_keys(password, typed);
+        if (password->text() != typed)
+            return connection;
+        connection->m_server_status.station_status.clear();
+        dialog.findChild<QPushButton*>("connect_button")->click();
+        zv_wait_until(
+            [&connection] {
+                return connection->m_state == cs_disconnected ||
+                       (connection->m_state == cs_connected && !connection->m_display.downloading &&
+                        !connection->m_server_status.station_status.isEmpty());
+            },
+            k_wait);
+        return connection;
+    }
 
 private slots:
     void initTestCase()
@@ -144,12 +208,24 @@ private slots:
     void sends_a_held_change_when_save_is_pressed();
     void logs_on_with_the_password_set_on_the_page_data();
     void logs_on_with_the_password_set_on_the_page();
+    void refuses_a_password_longer_than_the_station_keeps_data();
+    void refuses_a_password_longer_than_the_station_keeps();
+    void opens_a_record_stored_unfolded_as_typed_data();
+    void opens_a_record_stored_unfolded_as_typed();
     void the_global_edit_progress_leaves_before_its_question();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
     {
         return log_on_page<zv_page_users>(user, number, "page_users", with_view);
+    }
+
+    // The super user's page of the password tests, logged on once.
+    zv_page_users& super_page()
+    {
+        if (!m_writers.contains("super page"))
+            m_writers.insert("super page", std::make_shared<client>(log_on_client("super", 100)));
+        return *m_writers.value("super page")->page;
     }
 
     QHash<QString, std::shared_ptr<client>> m_writers;
@@ -735,8 +811,9 @@ void test_users_station::sends_a_held_change_when_save_is_pressed()
 // connection's log-on typed the same way, whatever blank, letter or sign it holds.
 void test_users_station::logs_on_with_the_password_set_on_the_page_data()
 {
-    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("door");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("at_log_on"); // empty: as typed on the page
     const QList<QPair<const char*, QString>> passwords = {
         {"a no-break space", QString::fromUtf8("pass\u00a0word9")},
         {"a narrow no-break space", QString::fromUtf8("pass\u202fword9")},
@@ -749,23 +826,32 @@ void test_users_station::logs_on_with_the_password_set_on_the_page_data()
         {"a sharp s", QString::fromUtf8("Stra\u00dfe9")},
         {"an emoji", QString::fromUtf8("key\U0001F642lock9")},
         {"outer blanks", QStringLiteral("  outer9  ")},
+        {"a byte-order mark inside", QString::fromUtf8("pass\ufeffword9")},
+        {"a byte-order mark first", QString::fromUtf8("\ufeffleading9")},
+        {"100 characters, the most a password holds", long_password(100)},
     };
-    for (const bool created : {false, true})
+    for (const char* door : {"set", "pasted", "set in the found table", "created"}) {
         for (const auto& password : passwords)
-            QTest::newRow(qPrintable(QString(created ? "created with " : "set with ") + password.first))
-                << created << password.second;
+            QTest::newRow(qPrintable(QString(door) + " with " + password.first))
+                << door << password.second << QString();
+        // A zero-width blank that a clipboard or a decoder lost on the way to one end only.
+        QTest::newRow(qPrintable(QString(door) + " with a byte-order mark lost at the log-on"))
+            << door << QString::fromUtf8("lost\ufeffmark9") << QStringLiteral("lostmark9");
+        QTest::newRow(qPrintable(QString(door) + " with a byte-order mark lost on the page"))
+            << door << QStringLiteral("lostmark9") << QString::fromUtf8("lost\ufeffmark9");
+    }
 }
 
 void test_users_station::logs_on_with_the_password_set_on_the_page()
 {
-    QFETCH(bool, created);
+    QFETCH(QString, door);
     QFETCH(QString, typed);
+    QFETCH(QString, at_log_on);
     static int row = 0;
     ++row;
-    if (!m_writers.contains("super page"))
-        m_writers.insert("super page", std::make_shared<client>(log_on_client("super", 100)));
-    zv_page_users& page = *m_writers.value("super page")->page;
+    zv_page_users& page = super_page();
     const QString username = "typed_pass" + QString::number(row);
+    const bool created = door == "created";
     const auto stored_password = [&] {
         return zv_string(m_station.command({"user_named", username})).get_string("password");
     };
@@ -778,30 +864,156 @@ void test_users_station::logs_on_with_the_password_set_on_the_page()
     } else {
         QVERIFY(put_user(400 + row, username, 2, QString(), "Typed"));
         QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, username), k_wait);
-        page.view_button_slot(zv_fixture_zvid("u", 400 + row));
-        QLineEdit* edit = page.m_individual_password.m_line_edit;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        // Key by key; what no key of the test's keyboard gives comes as an input method's text.
-        for (int at = 0; at < typed.size(); ++at) {
-            const int units = typed.at(at).isHighSurrogate() ? 2 : 1;
-            if (typed.at(at).unicode() < 0x7f)
-                QTest::keyClick(edit, typed.at(at).toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed.mid(at, units),
-                                    Qt::NoModifier);
-            at += units - 1;
+        if (door == "set in the found table") {
+            QVERIFY(find_alone(page, username));
+            page.m_found_table->item(0, 5)->setText(typed);
+        } else {
+            page.view_button_slot(zv_fixture_zvid("u", 400 + row));
+            QLineEdit* edit = page.m_individual_password.m_line_edit;
+            if (door == "pasted") {
+                // As a password manager gives it: through the clipboard, with the keys that paste, in
+                // the real main window, whose Edit menu takes them.
+                zv_test_main_window main;
+                QVERIFY(main.hold(m_writers.value("super page")->view.get()));
+                QGuiApplication::clipboard()->setText(typed);
+                type_keys(edit, QString());
+                zv_test_main_window::press(edit, QKeySequence::Paste);
+                QCOMPARE(edit->text(), typed);
+            } else {
+                type_keys(edit, typed);
+            }
+            QCOMPARE(edit->text(), typed);
         }
-        QCOMPARE(edit->text(), typed);
         QVERIFY(page.check_for_save(false));
         QTRY_VERIFY_WITH_TIMEOUT(stored_password() != username + "-pass", k_wait);
     }
-    // Logged on as a person logs on: the connection's record holds the password as typed.
-    zv_station_view logged_on =
-        zv_view_on_station(m_station.connection_record(username, typed), quint16(100 + row),
-                           folder(quint16(100 + row)), m_specification, false);
-    QVERIFY2(logged_on.connection->m_state == cs_connected, qPrintable(stored_password()));
+    // Logged on as a person logs on: the password typed into the log-on dialog.
+    const auto logged_on =
+        log_on_through_the_dialog(username, at_log_on.isEmpty() ? typed : at_log_on, quint16(100 + row));
+    QVERIFY2(logged_on->m_state == cs_connected, qPrintable(stored_password()));
+}
+
+// A password longer than the station keeps is refused with a word at every door of the page, never
+// cut: the password stays what it was, and the long one does not open the record.
+void test_users_station::refuses_a_password_longer_than_the_station_keeps_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<int>("length");
+    for (const char* door : {"view tab", "found table", "creation table", "import"})
+        for (const int length : {101, 150})
+            QTest::newRow(qPrintable(QString("%1, %2 characters").arg(door).arg(length))) << door << length;
+}
+
+void test_users_station::refuses_a_password_longer_than_the_station_keeps()
+{
+    QFETCH(QString, door);
+    QFETCH(int, length);
+    static int row = 0;
+    ++row;
+    zv_page_users& page = super_page();
+    const QString username = "long_pass" + QString::number(row);
+    const QString typed = long_password(length);
+    const QString too_long = page.m_spec.get_string("password_too_long_warning");
+    const QString not_changed = page.m_spec.get_string("password_too_long_change_warning");
+    QVERIFY(!too_long.isEmpty() && !not_changed.isEmpty());
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    const auto said = [&messages] {
+        QStringList texts;
+        for (const QList<QVariant>& message : messages)
+            texts << message.at(0).toString();
+        return texts;
+    };
+    const int changes = m_station.request_count("editor_users_change");
+    const int creations = m_station.request_count("editor_new_users");
+    if (door == "creation table" || door == "import") {
+        // The table as a row before may have left it.
+        page.m_create_table->setRowCount(0);
+        page.m_create_table->setRowCount(1);
+        page.m_create_reasons->clear();
+        choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+        page.m_create_email_users.m_check_box->setChecked(false);
+        if (door == "import") {
+            QTemporaryDir files;
+            const QString path = files.path() + "/users.csv";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(("Long,Password," + username + "," + typed + ",Tutor\n").toUtf8());
+            file.close();
+            answer_with_paths({path});
+            page.m_import_button->click();
+            QTRY_VERIFY_WITH_TIMEOUT(page.m_create_table->item(0, 5) &&
+                                         page.m_create_table->item(0, 4)->text() == username,
+                                     k_wait);
+            zv_answer_every_question_yes();
+            QCOMPARE(page.m_create_table->item(0, 5)->text(), typed);
+        } else {
+            fill_create_row(page.m_create_table, 0, {"Long", "Password", username, typed, "Tutor", ""});
+        }
+        page.m_create_button->click();
+        QVERIFY2(page.m_create_table->item(0, 5)->toolTip().contains(too_long),
+                 qPrintable(page.m_create_table->item(0, 5)->toolTip()));
+        QVERIFY(page.m_create_reasons->toPlainText().contains(too_long));
+        QTest::qWait(200);
+        QCOMPARE(m_station.request_count("editor_new_users"), creations);
+        QVERIFY(zv_string(m_station.command({"user_named", username})).get_string("password").isEmpty());
+        return;
+    }
+    QVERIFY(put_user(500 + row, username, 2, QString(), "Long"));
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, username), k_wait);
+    if (door == "view tab") {
+        page.view_button_slot(zv_fixture_zvid("u", 500 + row));
+        QLineEdit* edit = page.m_individual_password.m_line_edit;
+        type_keys(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        page.check_for_save(false);
+    } else {
+        QVERIFY(find_alone(page, username));
+        page.m_found_table->item(0, 5)->setText(typed);
+        page.check_for_save(false);
+    }
+    QVERIFY2(said().contains(not_changed), qPrintable(said().join(" | ")));
+    QTest::qWait(200);
+    QCOMPARE(m_station.request_count("editor_users_change"), changes);
+    // The password it had still opens the record; the long one does not.
+    QVERIFY(log_on_through_the_dialog(username, typed, quint16(200 + row))->m_state != cs_connected);
+    QCOMPARE(log_on_through_the_dialog(username, username + "-pass", quint16(200 + row))->m_state,
+             cs_connected);
+}
+
+// A record that an older client or another station's tool stored unfolded (capitals, a no-break
+// space) opens with the password typed as it was set, and as the page's rule has it, in any case and
+// without the blanks; one log-on each, a wrong password refused in one too.
+void test_users_station::opens_a_record_stored_unfolded_as_typed_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    const QString capitals = QStringLiteral("Old-Tool-Pass9");
+    const QString no_break = QString::fromUtf8("old\u00a0tool9");
+    QTest::newRow("capitals, typed as stored") << capitals << capitals << true;
+    QTest::newRow("a no-break space, typed as stored") << no_break << no_break << true;
+    QTest::newRow("capitals, typed in lower case") << capitals << capitals.toLower() << true;
+    QTest::newRow("a no-break space, typed without it") << no_break << QStringLiteral("oldtool9") << true;
+    QTest::newRow("a wrong password") << capitals << QStringLiteral("Not-The-Pass9") << false;
+}
+
+void test_users_station::opens_a_record_stored_unfolded_as_typed()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    static int row = 0;
+    ++row;
+    const QString username = "unfolded" + QString::number(row);
+    QVERIFY(m_station.put_record("users", "<zvid>" + zv_fixture_zvid("u", 600 + row) + "</zvid><username>" +
+                                              username + "</username><password>" + stored +
+                                              "</password><account_id>" + zv_fixture_zvid("ac", 1) +
+                                              "</account_id><status>1</status><user_type>2</user_type>") >=
+            0);
+    const int tries = m_station.request_count("database_log_on");
+    const auto connection = log_on_through_the_dialog(username, typed, quint16(300 + row));
+    QCOMPARE(connection->m_state, opens ? cs_connected : cs_disconnected);
+    QCOMPARE(m_station.request_count("database_log_on"), tries + 1);
 }
 
 QTEST_MAIN(test_users_station)

@@ -158,9 +158,12 @@ public:
 
     // A password as it is stored and compared, on every path that sets, creates or logs on with one, in
     // the client and on the station: lower case, with every blank gone (the plain space and the others
-    // a keyboard or an input method gives: no-break, narrow no-break, ideographic, tab), so that a
-    // password is used as it was set, whichever blank was typed.
+    // a keyboard, an input method or a pasted text gives: no-break, narrow no-break, ideographic, tab,
+    // and the zero-width ones, U+200B, U+2060 and U+FEFF, which a clipboard or a decoder may drop on
+    // the way), so that a password is used as it was set, whichever blank was typed.
     static QString folded_password(const QString& typed);
+    // The most characters a folded password holds: a station keeps no longer one.
+    static constexpr int max_password_length = 100;
 
     // Event log.
     void log_event(e_log_severity severity, QString text, e_log_event_type category);

@@ -159,7 +159,8 @@ QString zv_string::folded_password(const QString& typed)
     QString folded;
     folded.reserve(lower.size());
     for (const QChar c : lower) {
-        if (!c.isSpace())
+        const bool zero_width = c == QChar(0x200b) || c == QChar(0x2060) || c == QChar(0xfeff);
+        if (!c.isSpace() && !zero_width)
             folded += c;
     }
     return folded;

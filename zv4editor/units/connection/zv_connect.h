@@ -3,6 +3,7 @@
 // Owned by the main window or the connections dialog.
 #pragma once
 
+#include "zv_clock.h"
 #include "zv_connect_types.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -103,7 +104,7 @@ public:
     QPointer<QTimer> m_call_timer;
     QPointer<QTimer> m_sleep_timer;
     QPointer<QTcpSocket> m_socket;
-    QDateTime m_reply_deadline;
+    zv_deadline m_reply_deadline; // on zv_clock: a wall-clock jump moves it not
     QByteArray m_session_id;
     QByteArray m_host;
     QList<QByteArray> m_pending_requests;

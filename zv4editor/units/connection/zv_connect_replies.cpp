@@ -497,7 +497,7 @@ void zv_connect::show_web_page()
 
 void zv_connect::renew_deadline()
 {
-    m_reply_deadline = QDateTime::currentDateTime().addSecs(zv_protocol::reply_deadline_seconds);
+    m_reply_deadline = zv_deadline::in_ms(qint64(zv_protocol::reply_deadline_seconds) * 1000);
 }
 
 bool zv_connect::handle_reply(zv_string reply)
@@ -511,7 +511,7 @@ bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
     const auto found = m_command_table.constFind(command);
     const e_ed_call call = found == m_command_table.constEnd() ? ed_empty : found.value();
     if (call == ed_empty) {
-        if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime())
+        if (m_reply_deadline.has_passed())
             deadline_passed();
         return false;
     }

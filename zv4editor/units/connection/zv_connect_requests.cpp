@@ -30,7 +30,7 @@ void zv_connect::send(const QString msg, const int timeout)
                     zv_string(msg).get_string("cmd"));
         return;
     }
-    if (!m_reply_deadline.isValid() || m_reply_deadline < QDateTime::currentDateTime()) {
+    if (m_reply_deadline.has_passed()) {
         deadline_passed();
         return;
     }

@@ -178,7 +178,7 @@ void zv_connect::change_state(e_cs__status requested)
     const QString request = build_log_on_request();
     // The changed-object lists stay (in memory and in "id_list.zvc") until the log-on succeeds, so
     // a refused or failed log-on does not lose them.
-    m_reply_deadline = QDateTime::currentDateTime().addSecs(zv_protocol::reply_deadline_seconds);
+    renew_deadline();
     send(request, zv_protocol::request_timeout);
     m_display.button_enabled = false;
     m_display.button_text = text("connect_label");
@@ -367,7 +367,7 @@ void zv_connect::visible_timer_slot()
 
 void zv_connect::sleep_timer_slot()
 {
-    if (!m_reply_deadline.isValid() || m_reply_deadline >= QDateTime::currentDateTime())
+    if (!m_reply_deadline.has_passed())
         return;
     deadline_passed();
 }
@@ -387,11 +387,11 @@ void zv_connect::activity_timer_slot()
     }
     if (m_user_type == 0 || !m_activity_timer)
         return;
-    const QDateTime threshold = QDateTime::currentDateTime().addSecs(-zv_protocol::stall_seconds);
+    const qint64 threshold = zv_clock::now_ms() - qint64(zv_protocol::stall_seconds) * 1000;
     bool stalled = false;
     for (const s_sync_state& state : qAsConst(m_database_cache.sync_states)) {
         for (const s_sync_queue_item& item : state.queue) {
-            if (!item.created.isValid() || item.created <= threshold) {
+            if (item.created <= threshold) {
                 stalled = true;
                 break;
             }

@@ -229,7 +229,7 @@ zv_connect::e_sync_verdict zv_connect::accept_sync_item(int state_index, const z
                     QString::number(log_num) + ", max: " + QString::number(state.max));
         return sync_skip;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 now = zv_clock::now_ms();
     s_sync_queue_item held;
     held.log_num = log_num;
     held.chunk = "<zv_chunk><transfer>sync</transfer><zv_db_name>" + state.db_name +
@@ -686,7 +686,7 @@ void zv_connect::hold_sync_item(int state_index, const QString& item_text, qint6
     s_sync_queue_item held;
     held.log_num = log_num;
     held.chunk = chunk;
-    held.created = QDateTime::currentDateTime();
+    held.created = zv_clock::now_ms();
     state.queue << held;
 }
 

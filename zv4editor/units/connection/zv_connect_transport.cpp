@@ -192,7 +192,7 @@ void zv_connect::end_connection()
 {
     if (refuse_local("end_connection"))
         return;
-    m_reply_deadline = QDateTime::currentDateTime().addSecs(-zv_protocol::reply_deadline_seconds);
+    m_reply_deadline = zv_deadline::in_ms(-qint64(zv_protocol::reply_deadline_seconds) * 1000);
     create_new_socket();
     remove_table("all");
     m_user_type = 0;

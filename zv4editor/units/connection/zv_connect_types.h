@@ -4,7 +4,6 @@
 
 #include "zv_string.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
@@ -12,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <limits>
 
 enum e_cs__status
 {
@@ -82,7 +83,7 @@ struct s_sync_queue_item
     qint64 log_num = 0;
     QString chunk; // a whole "zv_chunk" element the package reader can take again; empty in a placeholder
     bool missing = false;
-    QDateTime created;
+    qint64 created = std::numeric_limits<qint64>::min(); // zv_clock::now_ms() when held; unset counts as old
     int request_count = 0; // how often the change was asked for with "missing_sync_data"
 };
 

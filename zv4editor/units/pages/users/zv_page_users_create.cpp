@@ -238,8 +238,9 @@ void zv_page_users::create_users_slot()
     }
     for (const char* key :
          {"first_name_too_short_warning", "last_name_too_short_warning", "password_too_short_warning",
-          "user_type_unrecognized_warning", "user_type_out_of_reach_warning", "user_template_missing_warning",
-          "username_too_short_warning", "username_not_unique_warning", "username_not_unique_warning_row"})
+          "password_too_long_warning", "user_type_unrecognized_warning", "user_type_out_of_reach_warning",
+          "user_template_missing_warning", "username_too_short_warning", "username_not_unique_warning",
+          "username_not_unique_warning_row"})
         check->texts.insert(QString::fromLatin1(key), m_spec.get_string(QString::fromLatin1(key)));
     check->reason_line = m_spec.get_string(QStringLiteral("create_reason_line"));
 
@@ -292,7 +293,9 @@ void zv_page_users::create_users_slot()
         table->item(row, 5)->setText(password);
         mark(row, 2, first.size() < 2, short_colour, text("first_name_too_short_warning"));
         mark(row, 3, last.size() < 2, short_colour, text("last_name_too_short_warning"));
-        mark(row, 5, password.size() < 4, short_colour, text("password_too_short_warning"));
+        const bool short_password = password.size() < 4;
+        mark(row, 5, short_password || password.size() > zv_string::max_password_length, short_colour,
+             text(short_password ? "password_too_short_warning" : "password_too_long_warning"));
         mark(row, 7, !email.isEmpty() && !usable_email(email), short_colour,
              m_spec.get_string(QStringLiteral("individual_email_not_usable_warning")));
         // What the station cannot hold would open or close an element of the command that carries it.

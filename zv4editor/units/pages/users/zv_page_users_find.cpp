@@ -260,6 +260,10 @@ void zv_page_users::user_cell_changed(int row, int column)
             emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
             return;
         }
+        if (password.size() > zv_string::max_password_length) {
+            emit msg_display(m_spec.get_string(QStringLiteral("password_too_long_change_warning")));
+            return;
+        }
         if (const QString refusal = station_refusal(m_spec, password); !refusal.isEmpty()) {
             emit msg_display(refusal);
             return;

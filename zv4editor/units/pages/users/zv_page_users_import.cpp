@@ -134,8 +134,11 @@ void zv_page_users::fill_imported_users(s_import taken, e_import_into into)
         bool any_cut = false;
         for (const auto& column : columns) {
             bool cut = false;
+            // A password comes whole: cut, it would not open the record with the one in the file; the
+            // creation check refuses one that is too long.
+            const QString& field = fields.value(column.second);
             table->setItem(row, column.first,
-                           new zv_marked_cell(import_field(fields.value(column.second), &cut)));
+                           new zv_marked_cell(column.first == 5 ? field : import_field(field, &cut)));
             any_cut = any_cut || cut;
         }
         if (any_cut)

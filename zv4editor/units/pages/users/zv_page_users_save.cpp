@@ -43,10 +43,15 @@ bool zv_page_users::check_for_save(bool ask)
                 }
             }
         }
-        if (tags.contains(QStringLiteral("password")) &&
-            change.change_data.get_string(QStringLiteral("password")).size() < min_name_length) {
-            m_save_queue->unqueue(change.zvid, QStringLiteral("password"));
-            emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
+        if (tags.contains(QStringLiteral("password"))) {
+            // Refused whole, never cut: a cut password would not open the record with the one typed.
+            const int length = change.change_data.get_string(QStringLiteral("password")).size();
+            if (length < min_name_length || length > zv_string::max_password_length) {
+                m_save_queue->unqueue(change.zvid, QStringLiteral("password"));
+                emit msg_display(m_spec.get_string(length < min_name_length
+                                                       ? QStringLiteral("password_length_warning")
+                                                       : QStringLiteral("password_too_long_change_warning")));
+            }
         }
     }
     prune_changes();
