@@ -497,15 +497,19 @@ private slots:
             }
             return answer;
         });
-        // What the message line says other than where the export went: a refusal.
+        // What the message line says other than where the export went and that the browser is starting:
+        // a refusal.
         QStringList said;
         const QString done = m_specification.get_string("publish.export_done").replace("__folder__", folder);
+        const quint16 port = zv_test_free_port();
+        const QString starting =
+            m_specification.get_string("publish.browser_starting")
+                .replace("__address__", QStringLiteral("http://127.0.0.1:%1/").arg(port));
         const QMetaObject::Connection listening =
-            connect(editor, &zv_edit::msg_display, this, [&said, done](const QString& text) {
-                if (!text.isEmpty() && text != done)
+            connect(editor, &zv_edit::msg_display, this, [&said, done, starting](const QString& text) {
+                if (!text.isEmpty() && text != done && text != starting)
                     said << text;
             });
-        const quint16 port = zv_test_free_port();
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         const auto publish_action = [this, editor](const QString& text) {
