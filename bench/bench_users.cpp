@@ -383,6 +383,30 @@ void global_edit_longest_block(benchmark::State& state)
     state.counters["whole_ms"] = whole_ms;
 }
 
+// A Find that lists every user of the copy (the row limit above them) on a shown page: the longest
+// stretch the window waits, from the press through every slice of the fill, and the whole fill.
+void find_listing_longest_block(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    station_copy& copy = copy_of(users);
+    auto page = page_finding(copy, users);
+    zv_bench_blocks blocks;
+    double whole_ms = 0;
+    zv_bench_reset_peak();
+    for (auto _ : state) {
+        blocks.reset();
+        zv_bench_stretch whole;
+        blocks.run_until([&page]() { QMetaObject::invokeMethod(page.get(), "find_users_slot"); },
+                         [&page]() { return !page->filling_found_rows(); });
+        whole_ms = whole.wall_ms();
+        state.SetIterationTime(blocks.longest_ms / 1e3);
+    }
+    blocks.report(state);
+    state.counters["whole_ms"] = whole_ms;
+    state.counters["rows"] = page->m_found_table->rowCount();
+    state.counters["peak_mib"] = zv_bench_peak_mib();
+}
+
 // The anchor: the same number of rows of the found table's texts set into a shown plain table widget.
 void plain_table_fill(benchmark::State& state)
 {
@@ -482,7 +506,11 @@ BENCHMARK(global_edit_longest_block)
     ->ArgsProduct({zv_bench_sizes({5000})})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK(plain_table_fill)->ArgsProduct({zv_bench_sizes({5000})})->Unit(benchmark::kMillisecond);
+BENCHMARK(plain_table_fill)->ArgsProduct({zv_bench_sizes({5000, 27006})})->Unit(benchmark::kMillisecond);
+BENCHMARK(find_listing_longest_block)
+    ->ArgsProduct({zv_bench_sizes({27006, 100000})})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(station_push)
     ->ArgsProduct({zv_bench_sizes({200, 2000, 5000, 20000})})
     ->Unit(benchmark::kMillisecond)

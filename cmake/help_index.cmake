@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.16)
 # headings) that holds the word. The output is only rewritten when its text changes.
 set(zv_stop_words and are but can for from has have its not one that the then this with you your into
     which what when where who how all any was were will also only each there they them these those than
-    out about other others our more most may must such been being does did doing here per should
+    about other others our more most may must such been being does did doing here per should
     would could want)
 file(GLOB pages ${INPUT_DIR}/*.html)
 list(SORT pages)

@@ -29,7 +29,9 @@
 class zv_test_main_window
 {
 public:
-    zv_test_main_window() : m_folder_before(QDir::currentPath())
+    // The window placed as on a screen of that size.
+    explicit zv_test_main_window(const QRect& screen = QRect(0, 0, 1920, 1080))
+        : m_folder_before(QDir::currentPath())
     {
         const QString root = m_root.path() + QStringLiteral("/");
         const QString source = QStringLiteral(ZV_BINARY_DIR "/Resources/");
@@ -60,8 +62,8 @@ public:
                                          "<do_not_check_for_updates>1</do_not_check_for_updates>")))
                 .save_file(data + QStringLiteral("configuration.zvc"));
         }
-        m_window = std::make_unique<zv4editor>(nullptr, Qt::Window, root + QStringLiteral("database/"),
-                                               QRect(0, 0, 1920, 1080));
+        m_window =
+            std::make_unique<zv4editor>(nullptr, Qt::Window, root + QStringLiteral("database/"), screen);
     }
 
     ~zv_test_main_window()

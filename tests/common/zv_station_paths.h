@@ -150,7 +150,7 @@ void zv_check_held_change_sent_by_save(station_process& station, page_type* page
     QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(
         !page->m_save_queue->sending() && page->m_save_queue->refused().contains(change.zvid), wait_ms);
-    const QString said = page->m_spec.get_string("refused_kept_message").replace("%n", "1");
+    const QString said = page->m_spec.get_counted("refused_kept_message", 1);
     QVERIFY(!said.isEmpty());
     const auto told = [&] {
         for (const QList<QVariant>& message : messages)

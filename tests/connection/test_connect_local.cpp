@@ -70,7 +70,7 @@ void tst_connect_local::opens_personal_database_from_seed()
     QCOMPARE(connection->m_database_cache.db_folder, personal_folder());
     QCOMPARE(connection->m_state, cs_connected);
     QCOMPARE(connection->m_user_type, 4);
-    QCOMPARE(connection->m_display.button_text, QString("-"));
+    QCOMPARE(connection->m_display.button_text, connect_fixture::text("personal_database_button_label"));
     QVERIFY(!connection->m_display.button_enabled);
     QCOMPARE(connection->m_display.status_text, connect_fixture::text("connected_label"));
     QVERIFY(!connection->m_socket);

@@ -131,8 +131,9 @@ void test_page_content::starts_empty_and_inert()
     QCOMPARE(page.m_tabs->currentIndex(), 0);
     for (int i = 1; i < 5; ++i)
         QVERIFY(!page.m_tabs->isTabEnabled(i));
-    QCOMPARE(page.m_tabs->tabToolTip(1), text("view_content_tab_tooltip"));
-    QVERIFY(page.m_tabs->tabToolTip(2).isEmpty());
+    // Each shut tab says how to open a record.
+    for (int i = 1; i < 5; ++i)
+        QCOMPARE(page.m_tabs->tabToolTip(i), text("view_content_tab_tooltip"));
     QVERIFY(page.m_updating);
     QVERIFY(page.m_read_only);
     // The screens tab holds its content editor, cleared and read-only until a log-on.
@@ -583,8 +584,7 @@ void test_page_content::keeps_sent_changes_until_confirmed()
     page.update_data({"content_records"}, {feed_entry("c-other", {"name"}, item("name", "Other exam two"))});
     QVERIFY(page.in_flight().isEmpty());
     for (int i = 0; i < messages.size(); ++i) {
-        QVERIFY(!messages.at(i).at(0).toString().contains(
-            text("content_changes_sent_message").replace("%n", "1")));
+        QVERIFY(!messages.at(i).at(0).toString().contains(text("content_changes_sent_message_one")));
         QVERIFY(messages.at(i).at(0).toString() != text("content_changes_saved_message"));
     }
     QCOMPARE(messages.size(), said);

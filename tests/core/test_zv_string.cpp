@@ -9,6 +9,33 @@ class test_zv_string : public QObject
     Q_OBJECT
 
 private slots:
+    // One thing is counted in the singular where the text has it, the rest in the plural.
+    void counts_in_the_singular_where_a_text_has_one_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << 1 << "kept"
+                             << "1 user is kept";
+        QTest::newRow("two") << 2 << "kept"
+                             << "2 users are kept";
+        QTest::newRow("none") << 0 << "kept"
+                              << "0 users are kept";
+        QTest::newRow("one, no singular") << 1 << "saved"
+                                          << "Saved: 1";
+        QTest::newRow("missing") << 1 << "other"
+                                 << "";
+    }
+    void counts_in_the_singular_where_a_text_has_one()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const zv_string texts("<kept>%n users are kept</kept><kept_one>%n user is kept</kept_one>"
+                              "<saved>Saved: %n</saved>");
+        QCOMPARE(texts.get_counted(key, count), expected);
+    }
+
     void reads_value_of_key_data()
     {
         QTest::addColumn<QString>("text");

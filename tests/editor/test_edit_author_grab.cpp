@@ -497,15 +497,19 @@ private slots:
             }
             return answer;
         });
-        // What the message line says other than where the export went: a refusal.
+        // What the message line says other than where the export went and that the browser is starting:
+        // a refusal.
         QStringList said;
         const QString done = m_specification.get_string("publish.export_done").replace("__folder__", folder);
+        const quint16 port = zv_test_free_port();
+        const QString starting =
+            m_specification.get_string("publish.browser_starting")
+                .replace("__address__", QStringLiteral("http://127.0.0.1:%1/").arg(port));
         const QMetaObject::Connection listening =
-            connect(editor, &zv_edit::msg_display, this, [&said, done](const QString& text) {
-                if (!text.isEmpty() && text != done)
+            connect(editor, &zv_edit::msg_display, this, [&said, done, starting](const QString& text) {
+                if (!text.isEmpty() && text != done && text != starting)
                     said << text;
             });
-        const quint16 port = zv_test_free_port();
         editor->m_texts.set("local_preview_port", QString::number(port));
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
         const auto publish_action = [this, editor](const QString& text) {
@@ -685,8 +689,8 @@ private slots:
         QVERIFY(answer && item);
         zv_test_lay_out();
         const QRect inside = window.rect();
-        // The tree's heading, the content's name, is read whole: shown inside the tree, or cut with an
-        // ellipsis and whole in its tooltip.
+        // The tree's heading, the content's name, is read whole inside the tree, which takes the room it
+        // needs from the screens; the whole is in its tooltip too.
         {
             QTreeWidget* tree = editor->m_tree;
             const QString name = m_page->m_content_records.at(m_page->m_shown_record).name;
@@ -696,7 +700,7 @@ private slots:
             QVERIFY2(
                 needed <= tree->viewport()->width(),
                 qPrintable(shown + QStringLiteral(": %1 in %2").arg(needed).arg(tree->viewport()->width())));
-            QVERIFY(shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))));
+            QCOMPARE(shown, name);
             QCOMPARE(tree->headerItem()->toolTip(0), name);
         }
         // Where the window shows it, also for a control shown in a scene: through the view, as it stands.

@@ -221,6 +221,7 @@ private slots:
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
     void says_when_the_browser_does_not_start();
+    void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
     void waits_for_a_closing_server_to_free_the_port();
     void uploads_a_preview_and_a_new_version();
@@ -657,6 +658,41 @@ void test_publish::says_when_the_browser_does_not_start()
         }
     }
     qputenv("PATH", path);
+}
+
+// While the browser starts, the message line says so, with the address; the browser's first request
+// takes the notice away.
+void test_publish::says_that_the_browser_is_starting()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    QString notice = p.editor->m_texts.get_string("publish.browser_starting");
+    notice.replace("__address__", QStringLiteral("http://127.0.0.1:%1/").arg(p.port));
+    QVERIFY(notice.contains(QStringLiteral("127.0.0.1:%1").arg(p.port)));
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 60000);
+    // What the message line said since the notice, or nothing without a notice.
+    const auto since_notice = [&messages, &notice]() {
+        QStringList said;
+        bool seen = false;
+        for (const QList<QVariant>& message : qAsConst(messages)) {
+            if (message.at(0).toString() == notice) {
+                seen = true;
+                said.clear();
+            } else if (seen) {
+                said << message.at(0).toString();
+            }
+        }
+        return seen ? said : QStringList{"no notice"};
+    };
+    QTest::qWait(100);
+    QCOMPARE(since_notice(), QStringList());
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, quint16(p.port));
+    QVERIFY(browser.waitForConnected(20000));
+    browser.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(since_notice(), QStringList{QString()}, 20000);
 }
 
 void test_publish::waits_for_a_closing_server_to_free_the_port()
@@ -1199,6 +1235,9 @@ void test_publish::asks_about_marks_without_a_pass_level()
         QString text = p.editor->m_texts.get_string("publish.rule_warning");
         text.replace("__mark__", QString::number(asked_mark));
         QVERIFY2(asked.startsWith(text), qPrintable(asked));
+        // It says where the rules are set: the rules table of the settings tab.
+        for (const char* place : {"rrule_label.text_label", "scns_tabs.setting_tab_label"})
+            QVERIFY2(asked.contains(p.editor->m_texts.get_string(place)), place);
         // No stops the run before anything is started.
         QVERIFY(!p.running());
     }
@@ -1209,7 +1248,9 @@ void test_publish::asks_about_marks_without_a_pass_level()
 void test_publish::asks_once_about_the_same_warnings()
 {
     zv_dialog_answers answers;
+    QTemporaryDir database;
     publishing p;
+    p.editor->m_database_folder = database.path() + "/";
     const auto warning_questions = [&answers, &p]() {
         QList<s_modal_request> found;
         for (const s_modal_request& request : answers.asked)
@@ -1235,6 +1276,18 @@ void test_publish::asks_once_about_the_same_warnings()
     shown.remove(0, head.size());
     QVERIFY2(asked.details.startsWith(shown), qPrintable(shown));
     QCOMPARE(asked.details.at(shown.size()), QChar('\n'));
+
+    // After a restart, the same screens in the same database folder are not asked about again.
+    answers.asked.clear();
+    publishing again;
+    again.editor->m_database_folder = database.path() + "/";
+    QFile::remove(again.url_file());
+    again.editor->publish(pub_preview_content, QString(), again.recording);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(again.url_file()), qPrintable(again.log_text()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!again.running(), 20000);
+    for (const s_modal_request& request : answers.asked)
+        QVERIFY2(!request.text.startsWith(again.editor->m_texts.get_string("publish.warning")),
+                 qPrintable(request.text));
 }
 
 void test_publish::finds_the_new_version_number_data()

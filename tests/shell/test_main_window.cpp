@@ -915,9 +915,9 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->m_save_status->isVisible());
-        // The view's top-right button reads "-" on the personal database, and says why.
+        // The view's top-right button says in words that the personal database is always open, and why.
         QPushButton* button = window->m_views.first()->m_connection_button;
-        QCOMPARE(button->text(), QStringLiteral("-"));
+        QCOMPARE(button->text(), QStringLiteral("Always open"));
         QVERIFY(!button->toolTip().isEmpty());
         QVERIFY(window->grab().save(QStringLiteral(ZV_BINARY_DIR) + "/tests/main_window_save_status.png"));
     }

@@ -211,6 +211,28 @@ private slots:
         QVERIFY(!QFile::exists(p + name + QStringLiteral("/users/users_0.zvdb")));
     }
 
+    // A text that counts things in the plural ("%n users are kept") has its singular, which a count of
+    // one reads instead ("1 user is kept", not "1 users are kept").
+    void every_counted_plural_has_its_singular()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR "/Resources/specification.txt")));
+        const QRegularExpression counted(QStringLiteral("<([a-z_]+)>[^<]*%n [a-z ]*s\\b[^<]*</\\1>"));
+        // Pages hold texts of the same key: each holds its own singular.
+        QHash<QString, int> plurals;
+        for (QRegularExpressionMatchIterator texts = counted.globalMatch(specification.m_text);
+             texts.hasNext();)
+            ++plurals[texts.next().captured(1)];
+        QStringList missing;
+        for (auto plural = plurals.cbegin(); plural != plurals.cend(); ++plural) {
+            const int singulars = specification.m_text.count('<' + plural.key() + QStringLiteral("_one>"));
+            if (singulars < plural.value())
+                missing << QString("%1 (%2 of %3)").arg(plural.key()).arg(singulars).arg(plural.value());
+        }
+        QVERIFY(!plurals.isEmpty());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+    }
+
     void specification_holds_every_text_the_shell_reads()
     {
         zv_string specification;

@@ -299,7 +299,7 @@ private slots:
         zv_dock* base = window.m_views.first();
         QVERIFY(base->isVisible());
         QCOMPARE(base->m_connection_combo->currentText(), QStringLiteral("Personal Database"));
-        QCOMPARE(base->m_connection_button->text(), QStringLiteral("-"));
+        QCOMPARE(base->m_connection_button->text(), QStringLiteral("Always open"));
         QVERIFY(!base->m_connection_button->isEnabled());
         QVERIFY(base->m_connection_button->toolTip().contains(QStringLiteral("always open")));
         QCOMPARE(base->m_status_label->text().trimmed(),

@@ -56,6 +56,7 @@ private slots:
     void finds_by_each_field_data();
     void finds_by_each_field();
     void shows_at_most_the_row_limit();
+    void lists_a_long_search_in_slices();
     void sorts_names_naturally();
     void locks_cells_by_rights_data();
     void locks_cells_by_rights();
@@ -310,6 +311,71 @@ void test_page_users::shows_at_most_the_row_limit()
     QCOMPARE(range->itemText(every), QString("every user found"));
     page.sparkle();
     QVERIFY(page.m_sparkle);
+}
+
+// A search that lists many thousands fills its rows a slice a turn: the event loop turns between the
+// slices, the table and the buttons are shut meanwhile, the view buttons are made for the rows in view
+// only, and a search begun meanwhile takes over.
+void test_page_users::lists_a_long_search_in_slices()
+{
+    dialog_answers answers;
+    page_fixture fixture;
+    const int many = 3 * zv_records_page::found_slice_rows;
+    for (int n = 10; n < 10 + many; ++n)
+        fixture.add(user_record(n, "many" + QString::number(n), "Many",
+                                "Person " + QString::number((n * 7919) % many), 1));
+    fixture.log_on(2, QString(), item("number_of_users_to_return_in_a_search", "100000"));
+    zv_page_users& page = *fixture.m_page;
+    QTableWidget* table = page.m_found_table;
+    QTRY_VERIFY_WITH_TIMEOUT(!page.filling_found_rows(), 60000);
+
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns]() { ++turns; });
+    turn.start(0);
+    emit page.m_find_username.m_line_edit->returnPressed();
+    // The first slice is filled, the rest wait for the loop, nothing can be edited meanwhile.
+    QVERIFY(page.filling_found_rows());
+    QVERIFY(table->rowCount() >= many);
+    QVERIFY(table->item(0, 0));
+    QVERIFY(!table->item(table->rowCount() - 1, 0));
+    QVERIFY(!table->isEnabled() && !page.m_save_button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.filling_found_rows(), 60000);
+    QVERIFY2(turns >= 2, qPrintable(QString::number(turns)));
+    QVERIFY(table->isEnabled());
+    int buttons = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QVERIFY2(table->item(row, 0) && !table->item(row, 0)->text().isEmpty(),
+                 qPrintable(QString::number(row)));
+        buttons += table->cellWidget(row, table->columnCount() - 1) ? 1 : 0;
+    }
+    QVERIFY2(buttons > 0 && buttons < 200, qPrintable(QString::number(buttons)));
+    // In the order the header shows, as the table's own sort puts it.
+    const int column = table->horizontalHeader()->sortIndicatorSection();
+    QVERIFY(column >= 2 && column < table->columnCount());
+    for (int row = 0; row + 1 < table->rowCount(); ++row)
+        QVERIFY2(!(*table->item(row + 1, column) < *table->item(row, column)),
+                 qPrintable(QString::number(row)));
+    // Return on a row far down, whose button is made as it comes into view, opens its user.
+    const int far = table->rowCount() - 3;
+    const QString far_zvid = table->item(far, 0)->text();
+    table->setCurrentCell(far, 2);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(page.m_tab_widget->currentIndex(), 1);
+    QCOMPARE(page.m_individual_record.get_string("zvid"), far_zvid);
+    page.m_tab_widget->setCurrentIndex(0);
+
+    // Another search while one fills: its own rows, whole.
+    emit page.m_find_username.m_line_edit->returnPressed();
+    QVERIFY(page.filling_found_rows());
+    page.m_find_username.m_line_edit->setText("many12");
+    emit page.m_find_username.m_line_edit->returnPressed();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.filling_found_rows(), 60000);
+    QVERIFY(table->rowCount() > 0 && table->rowCount() < 200);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QVERIFY(table->item(row, 4)->text().startsWith("many12"));
+    QVERIFY(table->isEnabled());
 }
 
 void test_page_users::sorts_names_naturally()

@@ -371,6 +371,22 @@ void test_users_records::queues_normalised_field_edits()
     QCOMPARE(queued(page, "u-1", "username"), QString("annsmith"));
     type_into(page.m_individual_email, "A@B.C");
     QCOMPARE(queued(page, "u-1", "user_email_address"), QString("a@b.c"));
+    // The field checks its address: one that is none is not queued (the earlier edit goes too), the
+    // field says why and the message line says it once the typing ends; a usable one, or none, goes.
+    QLineEdit* email = page.m_individual_email.m_line_edit;
+    type_into(page.m_individual_email, "not-an-address");
+    QVERIFY(!is_queued(page, "u-1", "user_email_address"));
+    QCOMPARE(email->toolTip(), text("individual_email_not_usable_warning"));
+    QVERIFY(!email->styleSheet().isEmpty());
+    emit email->editingFinished();
+    QCOMPARE(messages.last().at(0).toString(), text("individual_email_not_usable_warning"));
+    type_into(page.m_individual_email, "ann@school.org");
+    QCOMPARE(queued(page, "u-1", "user_email_address"), QString("ann@school.org"));
+    QVERIFY(email->toolTip().isEmpty() && email->styleSheet().isEmpty());
+    // No address, as the record stores it, is no change.
+    type_into(page.m_individual_email, "");
+    QVERIFY(!is_queued(page, "u-1", "user_email_address"));
+    QVERIFY(email->toolTip().isEmpty());
 
     // Back to the stored value: the tag leaves the change.
     type_into(page.m_individual_username, "amy");
@@ -703,8 +719,8 @@ void test_users_records::refills_a_dropped_record_from_the_stored_copy()
     QCOMPARE(page.m_individual_last_name.m_line_edit->text(), QString("Archer"));
     QCOMPARE(page.m_tab_widget->currentIndex(), 1);
     QCOMPARE(answers.asked.size(), 1);
-    QCOMPARE(messages.last().at(0).toString(), answers.asked.first().text.section("\n\n", 0, 0) + "\n" +
-                                                   text("refused_dropped_message").replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(),
+             answers.asked.first().text.section("\n\n", 0, 0) + "\n" + text("refused_dropped_message_one"));
 
     // Edits in the found table: a dropped row shows the stored values again, its other rows untouched.
     answers.buttons << QMessageBox::No;
@@ -765,7 +781,7 @@ void test_users_records::confirms_a_password_change_like_any_save()
     QVERIFY(page.check_for_save(false));
     // Sent folded, said to be going, and saved once the feed brings the record (never its password).
     QVERIFY(commands.last().at(0).toString().contains("<password>tutor-pass9</password>"));
-    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message").replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(), text("users_changes_sent_message_one"));
     page.update_data({"users"}, {feed_entry("u-1", {}, QString())});
     QCOMPARE(messages.last().at(0).toString(), text("users_changes_saved_message"));
 }
@@ -1108,6 +1124,10 @@ void test_users_records::marks_bad_rows_and_sends_nothing_data()
     QTest::newRow("no template of the type")
         << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Manager,"} << "create_problems_warning"
         << "0,6=user_template_missing_warning";
+    QTest::newRow("an e-mail address that is none")
+        << 4 << "" << QStringList{"Ann,Smith,asmith,secret,Candidate,not-an-address"}
+        << "create_problems_warning"
+        << "0,7=individual_email_not_usable_warning";
 }
 
 void test_users_records::marks_bad_rows_and_sends_nothing()

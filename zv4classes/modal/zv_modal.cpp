@@ -1,6 +1,7 @@
 #include "zv_modal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,11 +9,14 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -68,87 +72,181 @@ bool open_watched(const s_modal_request& request)
 #endif
 }
 
+// The boxes put aside while dialogs wait, and how many wait, one in another.
+struct s_waiting
+{
+    int dialogs = 0;
+    QList<QPointer<QWidget>> aside;
+};
+
+s_waiting& waiting_state()
+{
+    static s_waiting state;
+    return state;
+}
+
+// A window that keeps on top of the others without waiting for an answer itself.
+bool keeps_on_top(const QWidget* window)
+{
+    return window->isWindow() && (window->windowFlags() & Qt::WindowStaysOnTopHint) && !window->isModal();
+}
+
+// While it lives a dialog waits: the boxes that keep on top, but for the dialog's own parent windows,
+// are put aside, and come back once the last dialog is answered.
+class dialog_waits
+{
+public:
+    explicit dialog_waits(const QWidget* parent)
+    {
+        s_waiting& state = waiting_state();
+        ++state.dialogs;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !keeps_on_top(window) || window->isAncestorOf(parent) ||
+                window == parent)
+                continue;
+            window->hide();
+            if (!state.aside.contains(window))
+                state.aside << window;
+        }
+    }
+    ~dialog_waits()
+    {
+        s_waiting& state = waiting_state();
+        if (--state.dialogs > 0)
+            return;
+        const QList<QPointer<QWidget>> aside = state.aside;
+        state.aside.clear();
+        QWidget* last = nullptr;
+        for (const QPointer<QWidget>& box : aside)
+            if (box) {
+                box->show();
+                box->raise();
+                last = box;
+            }
+        if (last)
+            last->activateWindow();
+    }
+    dialog_waits(const dialog_waits&) = delete;
+    dialog_waits& operator=(const dialog_waits&) = delete;
+};
+
+// Where a dialog without a parent of its own belongs: over the dialog that waits already, else over the
+// active window, never over a box put aside.
+QWidget* dialog_parent(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && !keeps_on_top(active) ? active : nullptr;
+}
+
+// Runs the dialog as every box of the seam runs: made modal, in front and active, with the keyboard on
+// its default button where that takes the focus, so that Return answers it at once.
+int run_dialog(QDialog& dialog)
+{
+    if (!dialog.testAttribute(Qt::WA_SetWindowModality))
+        dialog.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &dialog, [&dialog]() {
+        dialog.raise();
+        dialog.activateWindow();
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isDefault() && button->isVisible())
+                chosen = button;
+        if (chosen && chosen->focusPolicy() != Qt::NoFocus)
+            chosen->setFocus(Qt::ActiveWindowFocusReason);
+    });
+    return dialog.exec();
+}
+
+QMessageBox::StandardButton message_box(const s_modal_request& request, QWidget* parent,
+                                        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, request.title, request.text, buttons, parent);
+    if (request.default_button != QMessageBox::NoButton)
+        box.setDefaultButton(request.default_button);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
+    for (auto label = request.button_texts.cbegin(); label != request.button_texts.cend(); ++label)
+        if (QAbstractButton* button = box.button(QMessageBox::StandardButton(label.key())))
+            button->setText(label.value());
+    return QMessageBox::StandardButton(run_dialog(box));
+}
+
 s_modal_answer ask_person(const s_modal_request& request)
 {
     s_modal_answer answer;
-    switch (request.kind) {
-    case modal_question: {
-        if (request.button_texts.isEmpty() && request.details.isEmpty()) {
-            answer.button = QMessageBox::question(request.parent, request.title, request.text,
-                                                  request.buttons, request.default_button);
-            break;
-        }
-        QMessageBox box(QMessageBox::Question, request.title, request.text, request.buttons, request.parent);
-        box.setDefaultButton(request.default_button);
-        if (!request.details.isEmpty())
-            box.setDetailedText(request.details);
-        for (auto label = request.button_texts.cbegin(); label != request.button_texts.cend(); ++label)
-            if (QAbstractButton* button = box.button(QMessageBox::StandardButton(label.key())))
-                button->setText(label.value());
-        answer.button = QMessageBox::StandardButton(box.exec());
-        break;
+    if (request.kind == modal_open_url) {
+        answer.opened = open_watched(request) || QDesktopServices::openUrl(request.url);
+        return answer;
     }
+    QWidget* const parent = dialog_parent(request.parent);
+    const dialog_waits waits(parent);
+    switch (request.kind) {
+    case modal_question:
+        answer.button = message_box(request, parent, QMessageBox::Question, request.buttons);
+        break;
     case modal_information:
-        answer.button = QMessageBox::information(request.parent, request.title, request.text);
+        answer.button = message_box(request, parent, QMessageBox::Information, QMessageBox::Ok);
         break;
     case modal_warning:
-        answer.button = QMessageBox::warning(request.parent, request.title, request.text);
+        answer.button = message_box(request, parent, QMessageBox::Warning, QMessageBox::Ok);
         break;
     case modal_critical:
-        answer.button = QMessageBox::critical(request.parent, request.title, request.text);
+        answer.button = message_box(request, parent, QMessageBox::Critical, QMessageBox::Ok);
         break;
     case modal_open_file: {
         const QString path =
-            QFileDialog::getOpenFileName(request.parent, request.title, request.folder, request.filter);
+            QFileDialog::getOpenFileName(parent, request.title, request.folder, request.filter);
         if (!path.isEmpty())
             answer.paths << path;
         break;
     }
     case modal_open_files:
-        answer.paths =
-            QFileDialog::getOpenFileNames(request.parent, request.title, request.folder, request.filter);
+        answer.paths = QFileDialog::getOpenFileNames(parent, request.title, request.folder, request.filter);
         break;
     case modal_save_file: {
         const QString path =
-            QFileDialog::getSaveFileName(request.parent, request.title, request.folder, request.filter);
+            QFileDialog::getSaveFileName(parent, request.title, request.folder, request.filter);
         if (!path.isEmpty())
             answer.paths << path;
         break;
     }
     case modal_folder: {
-        const QString path = QFileDialog::getExistingDirectory(request.parent, request.title, request.folder);
+        const QString path = QFileDialog::getExistingDirectory(parent, request.title, request.folder);
         if (!path.isEmpty())
             answer.paths << path;
         break;
     }
     case modal_open_url:
-        answer.opened = open_watched(request) || QDesktopServices::openUrl(request.url);
         break;
     case modal_colour:
-        answer.colour = QColorDialog::getColor(request.colour, request.parent, request.title);
+        answer.colour = QColorDialog::getColor(request.colour, parent, request.title);
         break;
     case modal_text: {
         bool accepted = false;
-        answer.text = QInputDialog::getText(request.parent, request.title, request.text, QLineEdit::Normal,
+        answer.text = QInputDialog::getText(parent, request.title, request.text, QLineEdit::Normal,
                                             request.initial, &accepted);
         answer.button = accepted ? QMessageBox::Ok : QMessageBox::Cancel;
         break;
     }
     case modal_integer: {
         bool ok = false;
-        answer.value = QInputDialog::getInt(request.parent, request.title, request.text, request.value,
+        answer.value = QInputDialog::getInt(parent, request.title, request.text, request.value,
                                             request.minimum, request.maximum, request.step, &ok);
         answer.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
         break;
     }
     case modal_print: {
-        QPrintDialog dialog(request.printer, request.parent);
+        QPrintDialog dialog(request.printer, parent);
         dialog.setWindowTitle(request.title);
         answer.button = dialog.exec() == QDialog::Accepted ? QMessageBox::Ok : QMessageBox::Cancel;
         break;
     }
     case modal_print_preview: {
-        QPrintPreviewDialog dialog(request.printer, request.parent);
+        QPrintPreviewDialog dialog(request.printer, parent);
         const auto paint = request.paint;
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [paint](QPrinter* printer) {
             if (paint)
@@ -317,6 +415,33 @@ bool zv_modal::open_url(const QUrl& url, std::function<void()> failed)
 s_modal_answer zv_modal::ask_in_person(const s_modal_request& request)
 {
     return ask_person(request);
+}
+
+int zv_modal::exec(QDialog& dialog)
+{
+    const dialog_waits waits(dialog.parentWidget());
+    return run_dialog(dialog);
+}
+
+bool zv_modal::waiting()
+{
+    return waiting_state().dialogs > 0;
+}
+
+bool zv_modal::may_show_on_top(QWidget* box)
+{
+    s_waiting& state = waiting_state();
+    if (state.dialogs == 0)
+        return true;
+    if (!state.aside.contains(box))
+        state.aside << box;
+    return false;
+}
+
+void zv_modal::hide_on_top(QWidget* box)
+{
+    waiting_state().aside.removeAll(box);
+    box->hide();
 }
 
 QColor zv_modal::colour(QWidget* parent, const QColor& initial)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -133,6 +134,17 @@ public:
 
     // What the real dialog or desktop answers, for a test's handler that lets one kind through.
     static s_modal_answer ask_in_person(const s_modal_request& request);
+
+    // A dialog of the caller's own (a check with its own buttons) run as this seam runs its boxes: it
+    // takes the keyboard, and no box stands over it while it waits. Its exec() result.
+    static int exec(QDialog& dialog);
+    // True while a dialog of this seam waits for an answer.
+    static bool waiting();
+    // For a box that stands on top without waiting for an answer (a message): whether it may show now.
+    // While a dialog waits it may not, and it shows once the last dialog is answered; a box that keeps
+    // on top is put aside so while a dialog waits, and back after. hide_on_top takes it out of that.
+    static bool may_show_on_top(QWidget* box);
+    static void hide_on_top(QWidget* box);
 
 private:
     static s_modal_answer ask(const s_modal_request& request);

@@ -397,6 +397,14 @@ QString zv_string::get_from_list(QString tag)
     return value;
 }
 
+QString zv_string::get_counted(const QString& key, long long count) const
+{
+    QString text = count == 1 ? get_string(key + QStringLiteral("_one")) : QString();
+    if (text.isEmpty())
+        text = get_string(key);
+    return text.replace(QStringLiteral("%n"), QString::number(count));
+}
+
 QString zv_string::get_string_part_tag(long long& pos, QString& prefix) const
 {
     if (pos > m_text.size()) {

@@ -70,6 +70,9 @@ public:
 
     // Reading. A missing element reads as empty or as the default.
     QString get_string(QString key) const;
+    // A text that counts: the text under key, "%n" replaced by the count; for a count of one the text
+    // under key + "_one" where there is one ("1 user" where the text says "%n users").
+    QString get_counted(const QString& key, long long count) const;
     QByteArray get_bytes(QString key) const;
     QStringList get_clean_list(QString key, QString separator) const;
     // A key names nested elements with dots ("a.b.c"): calls take(name) for each name in turn while it

@@ -133,7 +133,7 @@ private slots:
         m_super->page->m_save_button->click();
         QVERIFY(m_station->wait_for_request("db_settings_change"));
         QVERIFY(!said.isEmpty());
-        QCOMPARE(said.first().first().toString(), QStringLiteral("Saving the changes of 1 settings..."));
+        QCOMPARE(said.first().first().toString(), QStringLiteral("Saving the changes of 1 setting..."));
         QTRY_COMPARE_WITH_TIMEOUT(said.last().first().toString(),
                                   QStringLiteral("The changes of the settings are saved."), k_wait);
         QTRY_COMPARE_WITH_TIMEOUT(m_manager->setting("service_name"), QStringLiteral("Renamed station"),

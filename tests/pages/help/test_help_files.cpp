@@ -337,6 +337,90 @@ private slots:
         QVERIFY2(at >= 0 && at < within, qPrintable(QString::number(at) + ": " + found.join(' ')));
     }
 
+    // Questions as newcomers put them, in their own words rather than the help's headings, each with
+    // the section that answers it (or the sections, where two answer it alike): the questions were
+    // written before the help's pages were read. At least eight of ten are answered by the first
+    // result, and every one within the first three.
+    void answers_a_newcomer_in_their_own_words()
+    {
+        struct s_question
+        {
+            const char* question;
+            // What the answer is about, in the newcomer's terms.
+            const char* topic;
+            const char* sections;
+        };
+        const s_question questions[] = {
+            {"add a timer", "the time limit of an exam", "page_content.html#controls"},
+            {"change the font", "text styles of a screen's text", "page_content.html#text"},
+            {"make a new exam", "creating content of the type exam", "page_content.html#create"},
+            {"give a student extra time", "a user's extra time or time allowance", "page_users.html#extra"},
+            {"add students from a spreadsheet", "importing users from a file", "page_users.html#import"},
+            {"rename a screen", "the screen's name in the screen list", "page_content.html#edit"},
+            {"accept different spellings of an answer", "the accepted answers of a typed answer",
+             "page_content.html#typed"},
+            {"change the background colour of a screen", "a screen's background",
+             "page_content.html#background"},
+            {"put a back button on a screen", "the navigation buttons of a screen",
+             "page_content.html#navigation"},
+            {"where is my work saved", "where the personal database and station keep the work",
+             "page_help.html#kept"},
+            {"keyboard shortcuts", "the keys of the editor", "page_help.html#keys"},
+            {"delete a question", "deleting a screen or object", "page_content.html#templates"},
+            {"try my exam as a student would", "previewing content", "page_content.html#publish"},
+            {"put my exam online for students", "publishing a version", "page_content.html#publish"},
+            {"see the students' marks", "results of content or users",
+             "page_content.html#results|page_users.html#results"},
+            {"set the pass mark", "pass categories or levels", "page_content.html#rules"},
+            {"add a picture to a question", "pictures on a screen", "page_content.html#media"},
+            {"reset a forgotten password", "a user's password", "page_users.html#view"},
+            {"make a multiple choice question", "the choice answer objects", "page_content.html#answers"},
+            {"copy a screen", "duplicating or copying screens", "page_content.html#templates"},
+            {"undo a mistake", "undo in the editor", "page_content.html#undo"},
+            {"let a group of students take the exam", "giving a user group access to content",
+             "page_content.html#view|page_user_groups.html#view"},
+            {"change the order of the screens", "moving screens in the list", "page_content.html#edit"},
+            {"export the list of users", "exporting the found list", "page_users.html#global"},
+            {"who changed this record", "the change history",
+             "page_help.html#history|page_users.html#view|page_user_groups.html#view|page_accounts.html#view|"
+             "page_content.html#view"},
+            {"log out", "logging off", "page_me.html#logon"},
+            {"connect to the school's server", "connecting to a station", "preferences.html#new"},
+            {"show the right answer after the student answers", "feedback after an answer",
+             "page_content.html#links|page_content.html#controls"},
+        };
+        zv_page_help& page = installed_page();
+        int first = 0;
+        QStringList misses;
+        QStringList far;
+        for (const s_question& asked : questions) {
+            page.m_search_edit->setText(QString::fromUtf8(asked.question));
+            page.help_search();
+            const QStringList sections = QString::fromLatin1(asked.sections).split('|');
+            int at = -1;
+            for (int i = 0; i < page.m_search_list->count() && at < 0; ++i)
+                if (sections.contains(page.m_search_list->item(i)->data(Qt::UserRole).toString()))
+                    at = i;
+            QStringList ahead;
+            for (int i = 0; i < qMin(4, page.m_search_list->count()); ++i)
+                ahead << page.m_search_list->item(i)->data(Qt::UserRole).toString();
+            const QString seen =
+                QString("%1 (%2): at %3 of %4").arg(asked.question, asked.topic).arg(at).arg(ahead.join(' '));
+            if (at == 0)
+                ++first;
+            else
+                misses << seen;
+            if (at < 0 || at >= 3)
+                far << seen;
+        }
+        QVERIFY2(far.isEmpty(), qPrintable(far.join('\n')));
+        const int asked = int(sizeof(questions) / sizeof(questions[0]));
+        QVERIFY2(first * 10 >= asked * 8,
+                 qPrintable(QString("%1 of %2 first; missed:\n").arg(first).arg(asked) + misses.join('\n')));
+        if (!misses.isEmpty())
+            qInfo("%d of %d first; not first:\n%s", first, asked, qPrintable(misses.join('\n')));
+    }
+
     void every_section_is_found_by_its_heading()
     {
         zv_page_help& page = installed_page();

@@ -156,7 +156,8 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
     }
 
     m_display.status_text = text("connected_label");
-    m_display.button_text = "-";
+    // Nothing to log on to or off from: the button says so in words, its tip says why.
+    m_display.button_text = text("personal_database_button_label");
     m_display.button_enabled = false;
     m_user_type = 4;
     zv_string settings;

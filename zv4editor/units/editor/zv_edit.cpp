@@ -165,6 +165,7 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Its heading and two rows at the least, so that the results below it can be read whole.
     m_tree->setMinimumHeight(80);
+    connect(m_tree, &zv_screen_tree::heading_needs_room, this, &zv_edit::make_room_for_tree);
     m_left_splitter->addWidget(m_tree);
 
     m_categories_box = new QGroupBox(m_texts.get_string(QStringLiteral("scns_categories.box_name")), this);

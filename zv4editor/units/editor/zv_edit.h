@@ -589,6 +589,8 @@ private slots:
     void cheat_call(int state);
     void mark_call();
     void left_splitter_move(int pos, int index);
+    // Widens the tree's side by what its heading misses, as far as the screens keep the larger share.
+    void make_room_for_tree(int missing);
     void category_tick_box_slot(QString cat_id, int state);
 
 private:

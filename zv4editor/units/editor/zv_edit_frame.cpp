@@ -165,6 +165,23 @@ void zv_edit::left_splitter_move(int, int)
     m_results_text->scrollToAnchor(QStringLiteral("top"));
 }
 
+void zv_edit::make_room_for_tree(int missing)
+{
+    if (!m_screen_splitter || !m_tabs || missing <= 0)
+        return;
+    QList<int> sizes = m_screen_splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int total = sizes.at(0) + sizes.at(1);
+    const int widest = qMin(total - m_tabs->minimumWidth(), total * 2 / 5);
+    const int wanted = qMin(sizes.at(0) + missing, widest);
+    if (wanted <= sizes.at(0))
+        return;
+    sizes[1] -= wanted - sizes.at(0);
+    sizes[0] = wanted;
+    m_screen_splitter->setSizes(sizes);
+}
+
 void zv_edit::setting_splitter_move(int, int)
 {
     if (!m_rules_table)

@@ -57,10 +57,17 @@ void zv_edit::build_option_controls(QGridLayout* categories_grid)
     m_controls_group_box.initialize(this, zvw_group_box, record("controls_group_box"),
                                     QStringLiteral("controls_group_box"));
     QGroupBox* controls = m_controls_group_box.m_group_box;
-    QHBoxLayout* controls_row = nullptr;
+    // Two rows, the buttons over the menus and the confidence choice: in one row a laptop's screen cut
+    // their labels.
+    QHBoxLayout* buttons_row = nullptr;
+    QHBoxLayout* menus_row = nullptr;
     if (controls) {
         categories_grid->addWidget(controls, 2, 0, 1, 3);
-        controls_row = new QHBoxLayout(controls);
+        auto* rows = new QVBoxLayout(controls);
+        buttons_row = new QHBoxLayout;
+        menus_row = new QHBoxLayout;
+        rows->addLayout(buttons_row);
+        rows->addLayout(menus_row);
     }
     QWidget* controls_parent = controls ? static_cast<QWidget*>(controls) : this;
     const s_option in_group[] = {
@@ -79,12 +86,16 @@ void zv_edit::build_option_controls(QGridLayout* categories_grid)
         {"control_confidence_menu", &zv_edit::m_control_confidence_menu, zvw_combo_box,
          SIGNAL(currentIndexChanged(int)), SLOT(control_confidence_menu_slot(int))},
     };
+    constexpr int buttons = 4;
     for (const s_option& option : in_group) {
         zv_widget& field = this->*option.member;
         field.initialize(controls_parent, option.kind, record(option.key), QString::fromLatin1(option.key));
-        place(field, controls_row);
+        place(field, &option - in_group < buttons ? buttons_row : menus_row);
         wire(this, field, option.signal, option.slot);
     }
+    for (QHBoxLayout* row : {buttons_row, menus_row})
+        if (row)
+            row->addStretch();
 }
 
 void zv_edit::build_advanced_tab()

@@ -133,8 +133,7 @@ void zv_edit::send_offered_screens()
             queue_screen_order_soon();
         return;
     }
-    emit msg_display(m_texts.get_string(QStringLiteral("new_screens_sent_again_notice"))
-                         .replace(QStringLiteral("%count"), QString::number(records.size())));
+    emit msg_display(m_texts.get_counted(QStringLiteral("new_screens_sent_again_notice"), records.size()));
     m_adding_screens = true;
     start_waiting(int(records.size()), true, QStringLiteral("import_screens.progress_title"));
     for (const zv_string& record : qAsConst(records))

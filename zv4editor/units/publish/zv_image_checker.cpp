@@ -60,6 +60,8 @@ zv_image_checker::zv_image_checker(QWidget* parent, QString image_list, QString 
     buttons->addStretch();
     auto* yes = new QPushButton(store.get_string(QStringLiteral("check_images_yes_button")), this);
     yes->setFocusPolicy(Qt::NoFocus);
+    // Return answers as the author who has looked the pictures over; Escape stops.
+    yes->setDefault(true);
     connect(yes, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(yes);
     buttons->addStretch();

@@ -9,12 +9,15 @@
 #include "zv_server.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QProgressDialog>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -290,7 +293,7 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
 {
     // Problems the author chose to go on with are not asked about again while they stay the same.
     const QString accepted_key = record().get_string(QStringLiteral("zvid")) + QLatin1Char('\n') + warnings;
-    if (!warnings.isEmpty() && !m_accepted_warnings.contains(accepted_key)) {
+    if (!warnings.isEmpty() && !warnings_accepted(accepted_key)) {
         m_host->publish_message(QString());
         const QString whole = zv_plain_text(warnings);
         // The box shows the start; the whole list is there to read under its details.
@@ -308,7 +311,7 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
                 shown == whole ? QString() : whole, QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::No) != QMessageBox::Yes)
             return;
-        m_accepted_warnings.insert(accepted_key);
+        accept_warnings(accepted_key);
     }
     m_build.new_version = -1;
     if (kind == pub_publish_new_version) {
@@ -332,6 +335,60 @@ void zv_publish::go_on_after_checks(e_pub kind, QString warnings)
         return;
     m_build.publish_type = kind;
     start_build_run();
+}
+
+namespace {
+
+constexpr const char* accepted_checks_file = "accepted_checks";
+// The newest digests kept: a file that never stops growing would be read at every check.
+constexpr int accepted_checks_kept = 500;
+
+QString check_digest(const QString& key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+bool zv_publish::warnings_accepted(const QString& key)
+{
+    const QString folder = m_host->publish_database_folder();
+    if (folder != m_accepted_folder) {
+        m_accepted_folder = folder;
+        m_accepted_warnings.clear();
+        QFile file(folder + QLatin1String(accepted_checks_file));
+        if (!folder.isEmpty() && file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    m_accepted_warnings.insert(QString::fromLatin1(line.trimmed()));
+    }
+    return m_accepted_warnings.contains(check_digest(key));
+}
+
+void zv_publish::accept_warnings(const QString& key)
+{
+    const QString digest = check_digest(key);
+    if (m_accepted_warnings.contains(digest))
+        return;
+    m_accepted_warnings.insert(digest);
+    if (m_accepted_folder.isEmpty())
+        return;
+    // The file is written whole in place of the last: the newest digests, this one last.
+    QStringList lines;
+    QFile old(m_accepted_folder + QLatin1String(accepted_checks_file));
+    if (old.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : old.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                lines << QString::fromLatin1(line.trimmed());
+    old.close();
+    lines << digest;
+    lines = lines.mid(qMax(0, int(lines.size()) - accepted_checks_kept));
+    QSaveFile file(m_accepted_folder + QLatin1String(accepted_checks_file));
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n') < 0 ||
+        !file.commit())
+        zv_string().log_event(sev_warning,
+                              QStringLiteral("could not keep the accepted checks in ") + m_accepted_folder,
+                              event_editor);
 }
 
 QString zv_publish::export_start_folder() const
@@ -522,6 +579,11 @@ void zv_publish::call_browser()
 {
     const QString address =
         QStringLiteral("http://127.0.0.1:") + QString::number(m_build.port) + QLatin1Char('/');
+    // A browser takes seconds to start: the message line says what is under way meanwhile.
+    m_host->publish_message(texts()
+                                .get_string(QStringLiteral("publish.browser_starting"))
+                                .replace(QLatin1String("__address__"), address));
+    m_browser_notice = true;
     if (m_build.browser.isEmpty()) {
         const QPointer<zv_publish> guard(this);
         const auto failed = [guard, address]() {
@@ -572,6 +634,7 @@ void zv_publish::start_browser(const QString& address)
 
 void zv_publish::browser_failed(const QString& address)
 {
+    m_browser_notice = false;
     QString text = texts().get_string(QStringLiteral("publish.browser_failed"));
     text.replace(QLatin1String("__address__"), address);
     // The remedy stands in the same menu: named as the menu shows it.

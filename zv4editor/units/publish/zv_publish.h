@@ -260,6 +260,9 @@ private:
     void start_browser(const QString& address);
     // Says that the browser did not start, with the address to open by hand.
     void browser_failed(const QString& address);
+    // Set while the message line says that the browser is starting: the browser's first request, or
+    // its failure, ends it.
+    bool m_browser_notice = false;
     void start_build_run();
     // Where the export's folder dialog opens: the last export's folder, else the desktop, else home.
     QString export_start_folder() const;
@@ -343,8 +346,13 @@ private:
     QTimer m_port_retry;
     // The folder of this editor's last export, where the next export's folder dialog opens.
     QString m_last_export_folder;
-    // The warnings (with the content's zvid) answered with Yes: not asked about again.
+    // The warnings (with the content's zvid) answered with Yes: not asked about again, in this run or
+    // the next, as their digests are kept in the database folder's file of accepted checks.
     QSet<QString> m_accepted_warnings;
+    // The database folder whose accepted checks m_accepted_warnings holds.
+    QString m_accepted_folder;
+    bool warnings_accepted(const QString& key);
+    void accept_warnings(const QString& key);
     QElapsedTimer m_port_waited;
     QString m_last_logged;
     int m_repeated = 0;

@@ -7,6 +7,7 @@
 #include "zv_drawn_images.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
+#include "zv_modal.h"
 #include "zv_screen.h"
 #include "zv_screen_types.h"
 #include "zv_server.h"
@@ -515,7 +516,7 @@ void zv_publish::prepare_screens(int run)
             answer = m_image_check(prep.image_list);
         } else {
             auto* checker = new zv_image_checker(m_host->publish_window(), prep.image_list, texts().m_text);
-            answer = checker->exec();
+            answer = zv_modal::exec(*checker);
             checker->deleteLater();
         }
         // The run may have ended while the dialog was open.

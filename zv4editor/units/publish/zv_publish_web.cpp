@@ -192,6 +192,11 @@ void zv_publish::end_connection(connection_handler* connection)
 
 void zv_publish::answer_http(connection_handler* connection)
 {
+    // The browser has started: its notice goes, so that no message stands over the page.
+    if (m_browser_notice) {
+        m_browser_notice = false;
+        m_host->publish_message(QString());
+    }
     const QPointer<connection_handler> guard(connection);
     // A request's time-out runs from its first bytes, head and body alike.
     if (!guard->property(since_property).isValid())

@@ -47,9 +47,8 @@ void zv_save_queue::attach(const s_save_queue_page& page)
         // has stored all of it, that it is saved, unless the page has spoken since.
         if (page.quiet_confirmations || (m_in_flight.isEmpty() && m_secret_waiting.isEmpty()))
             return;
-        QString text =
-            page.spec.get_string(page.text_prefix + QStringLiteral("_changes_sent_message"))
-                .replace(QStringLiteral("%n"), QString::number(m_in_flight.size() + m_secret_waiting.size()));
+        QString text = page.spec.get_counted(page.text_prefix + QStringLiteral("_changes_sent_message"),
+                                             m_in_flight.size() + m_secret_waiting.size());
         if (!m_page_message.isEmpty() && m_page_message != m_sent_message && m_page_message_clock.isValid() &&
             m_page_message_clock.elapsed() < 1000)
             text.prepend(m_page_message + QStringLiteral("\n"));
@@ -96,8 +95,7 @@ void zv_save_queue::attach(const s_save_queue_page& page)
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
             // Afterwards the message line keeps what was refused and says what became of it.
             auto outcome = [&page, &head](const char* key, int count) {
-                const QString what = page.spec.get_string(QString::fromLatin1(key))
-                                         .replace(QStringLiteral("%n"), QString::number(count));
+                const QString what = page.spec.get_counted(QString::fromLatin1(key), count);
                 return what.isEmpty() ? head : head + QLatin1Char('\n') + what;
             };
             if (answer == QMessageBox::Yes) {

@@ -1,5 +1,7 @@
 #include "zv_message.h"
 
+#include "zv_modal.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -47,6 +49,8 @@ zv_message::zv_message(QWidget* parent, QString title, QString button_text)
     connect(&m_activation, &QTimer::timeout, this, &zv_message::make_active);
 
     auto* button = new QPushButton(button_text, this);
+    // Return closes the box that has the keyboard.
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &QDialog::close);
 
     auto* buttons = new QHBoxLayout;
@@ -64,11 +68,14 @@ void zv_message::display(QString text)
 {
     m_label->setText(text);
     if (text.isEmpty()) {
-        hide();
+        zv_modal::hide_on_top(this);
         return;
     }
     setMinimumWidth(m_label->sizeHint().width());
     setMinimumHeight(m_label->sizeHint().height() + 80);
+    // Never over a question that waits: the box shows once it is answered.
+    if (!zv_modal::may_show_on_top(this))
+        return;
     // A box that comes while the author types shows on top without the focus: taking it would close
     // the editor being typed into and hand the next keys to the box's button.
     const bool typing = typing_elsewhere(this);
@@ -76,6 +83,7 @@ void zv_message::display(QString text)
     show();
     if (typing)
         return;
+    raise();
     activateWindow();
     m_activation.start();
 }

@@ -136,8 +136,16 @@ void zv_screen_tree::resizeEvent(QResizeEvent* event)
 
 void zv_screen_tree::set_heading(const QString& text)
 {
+    if (text != m_heading)
+        m_heading_room_asked = false;
     m_heading = text;
     headerItem()->setToolTip(0, text);
+    fit_heading();
+}
+
+void zv_screen_tree::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
     fit_heading();
 }
 
@@ -148,6 +156,17 @@ void zv_screen_tree::fit_heading()
     // The section is as wide as its widest row, but only the viewport's width of it is seen at first.
     const int margin = header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
     const int room = viewport()->width() - 2 * margin - 2;
+    const int needed = header()->fontMetrics().horizontalAdvance(m_heading);
+    // Laid out and shown: a hidden tab's tree has no width of its own yet.
+    if (!m_heading_room_asked && isVisible() && room > 0) {
+        m_heading_room_asked = true;
+        if (needed > room) {
+            // What room is given comes at once; the heading is fitted to the width then.
+            emit heading_needs_room(needed - room);
+            fit_heading();
+            return;
+        }
+    }
     const QString shown = header()->fontMetrics().elidedText(m_heading, Qt::ElideRight, qMax(room, 0));
     if (headerItem()->text(0) != shown)
         headerItem()->setText(0, shown);

@@ -25,11 +25,14 @@ public:
     // The delegate, whose drafts of a typed name the editor journals.
     zv_draft_delegate* draft_delegate() const;
     // The column's heading, cut with an ellipsis to what the tree shows of it; the whole in its tooltip.
+    // A new heading that the tree, once shown, cuts asks once for the room it misses (heading_needs_room).
     void set_heading(const QString& text);
     const QString& heading() const { return m_heading; }
 
 signals:
     void drop_signal(zv_tree_item* item);
+    // The tree's width misses this many pixels to show its new heading whole.
+    void heading_needs_room(int missing);
 
 public slots:
     void reset() override;
@@ -45,6 +48,7 @@ protected slots:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -75,6 +79,9 @@ private:
     // Let go before the base tree takes its rows down, which tells the model of every row.
     QVector<QMetaObject::Connection> m_width_watches;
     QString m_heading;
+    // Set by a new heading until the shown tree has asked for its room: a width the user gives the
+    // tree later is the user's.
+    bool m_heading_room_asked = true;
     mutable bool m_width_known = false;
     mutable int m_width = -1;
     mutable s_measure m_measured_for;

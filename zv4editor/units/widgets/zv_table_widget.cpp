@@ -1,6 +1,7 @@
 #include "zv_table_widget.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "zv_string.h"
+#include "zv_view_button.h"
 
 zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels,
                                  e_tt table_type, QString width_text)
@@ -118,6 +120,34 @@ void zv_table_widget::resizeEvent(QResizeEvent*)
     make_cell_widgets_later();
 }
 
+bool zv_table_widget::open_current_row(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int row = currentRow();
+    const int last = columnCount() - 1;
+    const bool open_key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                          (event->key() == Qt::Key_Space && currentColumn() == last);
+    if (!open_key || modifiers != Qt::NoModifier || state() == EditingState || row < 0)
+        return false;
+    // A row scrolled to by the keys may not have its lazily made button yet.
+    if (m_lazy_column == last)
+        make_cell_widget(row);
+    auto* button = qobject_cast<zv_view_button*>(cellWidget(row, last));
+    if (!button || !button->isEnabled())
+        return false;
+    button->open();
+    return true;
+}
+
+void zv_table_widget::keyPressEvent(QKeyEvent* event)
+{
+    if (open_current_row(event)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
 void zv_table_widget::set_lazy_cell_widgets(int column, std::function<QWidget*(int row)> maker)
 {
     const bool first = m_lazy_column < 0;
@@ -157,16 +187,8 @@ void zv_table_widget::make_cell_widgets_in_view(int leading)
 {
     if (m_lazy_column < 0 || !m_lazy_maker || rowCount() == 0)
         return;
-    const auto make = [this](int row) {
-        if (cellWidget(row, m_lazy_column))
-            return;
-        if (QWidget* widget = m_lazy_maker(row)) {
-            setCellWidget(row, m_lazy_column, widget);
-            ++m_lazy_made;
-        }
-    };
     for (int row = 0; row < qMin(leading, rowCount()); ++row)
-        make(row);
+        make_cell_widget(row);
     // No row at the top: nothing is in view. No row at the bottom: the rows end above it.
     const int first = rowAt(0);
     if (first < 0 || viewport()->height() <= 0)
@@ -175,7 +197,17 @@ void zv_table_widget::make_cell_widgets_in_view(int leading)
     if (last < 0)
         last = rowCount() - 1;
     for (int row = first; row <= last; ++row)
-        make(row);
+        make_cell_widget(row);
+}
+
+void zv_table_widget::make_cell_widget(int row)
+{
+    if (m_lazy_column < 0 || !m_lazy_maker || cellWidget(row, m_lazy_column))
+        return;
+    if (QWidget* widget = m_lazy_maker(row)) {
+        setCellWidget(row, m_lazy_column, widget);
+        ++m_lazy_made;
+    }
 }
 
 void zv_table_widget::clear_lazy_cell_widgets()

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 enum e_tt : int
 {
     tt_found_users = 1,
@@ -73,12 +75,20 @@ public:
     // restored, as a restore lays it out and paints it again.
     void restore_rows(const QByteArray& state, bool movable);
 
+    // Return or Enter on a row, or Space on its last cell, opens the row's record as its view button in
+    // the last column does; false, the key left alone, where the row has no such button or a cell is
+    // being edited.
+    bool open_current_row(const QKeyEvent* event);
+
 protected:
     // Lays the widths out again; the base's resize handling is not run.
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void make_cell_widgets_later();
+    // The lazily made widget of the row, made now where it is missing.
+    void make_cell_widget(int row);
 
     int m_lazy_column = -1;
     std::function<QWidget*(int)> m_lazy_maker;

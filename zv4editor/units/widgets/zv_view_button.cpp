@@ -12,5 +12,10 @@ void zv_view_button::mouseReleaseEvent(QMouseEvent* event)
     // is skipped on purpose, but the button must not stay drawn as pressed.
     event->accept();
     setDown(false);
+    open();
+}
+
+void zv_view_button::open()
+{
     emit view_user_signal(m_id);
 }

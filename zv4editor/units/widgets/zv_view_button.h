@@ -13,6 +13,8 @@ public:
     zv_view_button(const QString& text, QWidget* parent, QString id);
 
     QString m_id;
+    // Reports the record as a click does: the found table's Return on the button's row comes here.
+    void open();
 
 signals:
     void view_user_signal(QString id);

@@ -4,7 +4,6 @@
 #include "zv_disabled_reason.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
-#include "zv_view_button.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -270,7 +269,6 @@ void zv_page_accounts::find_accounts_slot()
             for (int column : {column_name, column_id_number})
                 m_found_table->item(row, column)->setToolTip(reason);
         }
-        add_view_button(row, account.zvid);
     }
     end_found_list();
 }

@@ -269,10 +269,7 @@ QTableWidgetItem* natural_item(const QString& text)
 
 QString counted_text(const zv_string& spec, const QString& key, int count)
 {
-    QString text = count == 1 ? spec.get_string(key + QStringLiteral("_one")) : QString();
-    if (text.isEmpty())
-        text = spec.get_string(key);
-    return QString::number(count) + QLatin1Char(' ') + text;
+    return QString::number(count) + QLatin1Char(' ') + spec.get_counted(key, count);
 }
 
 QString station_refusal(const zv_string& spec, const QString& typed)

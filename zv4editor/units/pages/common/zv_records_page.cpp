@@ -172,6 +172,16 @@ QStringList zv_records_page::add_found_table(QWidget* find_tab, QFrame* find_fra
     const QStringList labels =
         zv_page_common::found_table_labels(m_spec, column_keys, QStringLiteral("table_header_details"));
     m_found_table = new zv_table_widget(0, labels.size(), this, labels, type, widths);
+    // A row's view button is made as the row comes into view, for the zvid of its first cell: a list
+    // of tens of thousands pays for the rows shown.
+    m_found_table->set_lazy_cell_widgets(labels.size() - 1, [this](int row) -> QWidget* {
+        const QTableWidgetItem* id = m_found_table->item(row, 0);
+        if (!id || id->text().isEmpty())
+            return nullptr;
+        auto* button = new zv_view_button(QString(), nullptr, id->text());
+        connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
+        return button;
+    });
     m_header_sort = new zv_header_sort(m_found_table);
     connect(m_found_table, SIGNAL(cellClicked(int, int)), this, SLOT(user_cell_clicked(int, int)));
     m_save_button = zv_page_common::lay_out_find_tab(this, m_spec, find_tab, find_frame, m_found_table);
@@ -234,8 +244,11 @@ int zv_records_page::start_found_list(int found_count)
     const int rows = int(qBound<long long>(0, limit, found_count));
     name_range_of_every_row(rows, found_count);
     m_header_sort->stop();
+    if (m_found_run)
+        m_found_run->stop();
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
+    m_found_table->clear_lazy_cell_widgets();
     m_found_table->clearContents();
     m_found_table->setSortingEnabled(false);
     m_found_table->setRowCount(rows);
@@ -261,16 +274,38 @@ void zv_records_page::name_range_of_every_row(int listed, int found)
 
 void zv_records_page::end_found_list()
 {
-    m_found_table->setSortingEnabled(true);
+    // A long list is put in order by the header's sort, in slices, as a header click orders it; a short
+    // one by the table at once.
+    const int rows = m_found_table->rowCount();
+    if (rows > found_slice_rows) {
+        const QHeaderView* header = m_found_table->horizontalHeader();
+        const int column = header->sortIndicatorSection();
+        const Qt::SortOrder order = header->sortIndicatorOrder();
+        zv_page_common::enable_sorting_as_ordered(m_found_table);
+        m_header_sort->sort(column, order);
+    } else {
+        m_found_table->setSortingEnabled(true);
+    }
+    // A short list has every row's view button at once; a long one those in view and the first rows,
+    // which the sparkle shows, the others as they come into view.
+    constexpr int sparkled_rows = 20;
+    m_found_table->make_cell_widgets_in_view(rows <= found_slice_rows ? rows : sparkled_rows);
     connect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     m_filling = false;
 }
 
-void zv_records_page::add_view_button(int row, const QString& zvid)
+void zv_records_page::fill_found_rows(std::function<void(int row)> fill_row)
 {
-    auto* button = new zv_view_button(QString(), nullptr, zvid);
-    connect(button, SIGNAL(view_user_signal(QString)), this, SLOT(view_button_slot(QString)));
-    m_found_table->setCellWidget(row, m_found_table->columnCount() - 1, button);
+    if (!m_found_run)
+        m_found_run = new zv_row_run(this);
+    m_found_run->m_slice_rows = found_slice_rows;
+    m_found_run->start(m_found_table, {m_save_button, m_global_edit_button.m_push_button},
+                       std::move(fill_row), nullptr, [this]() { end_found_list(); });
+}
+
+bool zv_records_page::filling_found_rows() const
+{
+    return (m_found_run && m_found_run->running()) || m_header_sort->running();
 }
 
 void zv_records_page::sparkle()

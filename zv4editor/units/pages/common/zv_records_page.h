@@ -92,6 +92,11 @@ public:
     // The found table's sort by a header click: a long table in slices (its m_run's m_slice_rows), the
     // table locked meanwhile; a change of the rows meanwhile has it sort them again at its end.
     zv_header_sort* m_header_sort = nullptr;
+    // A found list of more rows than this is filled a slice of this many a turn (fill_found_rows), then
+    // sorted in slices.
+    static constexpr int found_slice_rows = 2000;
+    // True while a long found list is filled or sorted.
+    bool filling_found_rows() const;
     zv_table_edit_combo m_cell_combo;
     // Every change of the page until the feed confirms it, kept on disk in the database folder.
     zv_save_queue* m_save_queue = nullptr;
@@ -110,6 +115,8 @@ public:
     QPushButton* m_import_button = nullptr;
     // The create run's check of the table's rows, in slices.
     zv_row_run* m_create_run = nullptr;
+    // The fill of a long found list, a slice at a time.
+    zv_row_run* m_found_run = nullptr;
     QPushButton* m_create_button = nullptr;
     QString m_last_import_directory;
 
@@ -216,6 +223,11 @@ protected:
     // limit lets through (returned), its edits not followed until end_found_list.
     int start_found_list(int found_count);
     void end_found_list();
+    // Fills the rows that start_found_list made with fill_row(row) and ends the list: at once for up to
+    // found_slice_rows rows, else a slice per turn of the event loop, the table and the page's buttons
+    // shut meanwhile, so that a search of tens of thousands leaves the window answering. A search begun
+    // meanwhile stops the fill.
+    void fill_found_rows(std::function<void(int row)> fill_row);
     // The range's choice of every row named for what it covers: the rows listed, of those found.
     void name_range_of_every_row(int listed, int found);
     // The found rows (the ticked ones when selected) as an export file: the header line, then each row's
@@ -379,8 +391,6 @@ protected:
     void empty_find_tab(std::initializer_list<zv_widget*> find_fields);
     // The global edit's choice cleared, its range back at the first, its values and button cleared.
     void clear_global_edit(std::initializer_list<zv_widget*> values);
-    // A found row's view button, in the table's last column.
-    void add_view_button(int row, const QString& zvid);
 
     // What update_settings was last called with (the settings apart), so that a repeated call with
     // the same log-on changes nothing and a settings change is taken in place; clear forgets it.

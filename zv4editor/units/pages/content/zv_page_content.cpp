@@ -121,9 +121,7 @@ zv_page_content::zv_page_content(QWidget* parent, QString spec, QString display_
     m_tabs->addTab(m_access_tab, m_spec.get_string(QStringLiteral("access_tab_label")));
     m_tabs->addTab(screens_tab, m_spec.get_string(QStringLiteral("screen_tab_label")));
     m_tabs->addTab(m_results_tab, m_spec.get_string(QStringLiteral("results_tab_label")));
-    m_tabs->setTabToolTip(1, m_spec.get_string(QStringLiteral("view_content_tab_tooltip")));
-    for (int i = 1; i < m_tabs->count(); ++i)
-        m_tabs->setTabEnabled(i, false);
+    close_shown_record();
     connect(m_tabs, SIGNAL(currentChanged(int)), this, SLOT(content_tab_changed(int)));
     m_layout->addWidget(m_tabs);
     adjust_find_display();
@@ -211,8 +209,11 @@ void zv_page_content::call_to_connection_slot(QString command, int time_out_ms)
 
 void zv_page_content::close_shown_record()
 {
-    for (int i = 1; i < m_tabs->count(); ++i)
+    // A shut tab says how to open one.
+    for (int i = 1; i < m_tabs->count(); ++i) {
         m_tabs->setTabEnabled(i, false);
+        m_tabs->setTabToolTip(i, m_spec.get_string(QStringLiteral("view_content_tab_tooltip")));
+    }
     m_shown_record = -1;
 }
 
@@ -275,9 +276,20 @@ void zv_page_content::show_created_content()
     if (m_find_name.m_line_edit)
         m_find_name.m_line_edit->clear();
     // The station pushes the new record after its reply: the search runs again when it arrives.
-    if (content_index(m_created_zvid) >= 0) {
-        m_created_name.clear();
-        m_created_zvid.clear();
+    if (content_index(m_created_zvid) < 0)
+        return;
+    // The new record is the one open behind the find tab, its row chosen: its tabs are open at once.
+    const QString zvid = m_created_zvid;
+    m_created_name.clear();
+    m_created_zvid.clear();
+    display_individual_content(zvid);
+    for (int row = 0; row < m_found_table->rowCount(); ++row) {
+        const QTableWidgetItem* id = m_found_table->item(row, 0);
+        if (id && id->text() == zvid) {
+            m_found_table->setCurrentCell(row, 2);
+            m_found_table->scrollToItem(m_found_table->item(row, 2));
+            break;
+        }
     }
 }
 

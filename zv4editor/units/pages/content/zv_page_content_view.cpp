@@ -346,8 +346,10 @@ void zv_page_content::show_record(const QString& zvid, const QStringList& keep, 
 
     const int c_type = content.c_type;
     const bool screens = c_type != 0 && c_type != 4;
-    m_tabs->setTabEnabled(1, true);
-    m_tabs->setTabEnabled(2, true);
+    for (int tab : {1, 2}) {
+        m_tabs->setTabEnabled(tab, true);
+        m_tabs->setTabToolTip(tab, QString());
+    }
     m_tabs->setTabEnabled(3, screens && m_screens_available && m_edit);
     // The station answers report requests; the personal database does not.
     m_tabs->setTabEnabled(4, screens && !restricted);

@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,10 +65,11 @@ QStringList zv_page_help::query_stems(const QString& query) const
 
 QStringList zv_page_help::search_results(const QString& query) const
 {
-    // Whole words meet by their stems ("screens" finds "screen", "marked" "marking"); a section
-    // scores for each of the query's words it holds, more where its title holds it, so headings come
-    // first, and a title that holds the whole query goes before those that hold its words apart; then
-    // by title.
+    // Whole words meet by their stems ("screens" finds "screen", "marked" "marking"). A section scores
+    // for each of the query's words it holds, by how rare the word is among the sections: "add",
+    // "change" and "make" stand in many and weigh little, "timer" or "spreadsheet" in few and weigh
+    // much. A word of the section's title counts twice, and a title that holds the whole query goes
+    // before those that hold its words apart; then by title.
     const auto title_stems = [](const QString& target) {
         QSet<QString> stems;
         for (const QString& word :
@@ -75,18 +77,38 @@ QStringList zv_page_help::search_results(const QString& query) const
             stems.insert(zv_syntax_highlighter::word_stem(word));
         return stems;
     };
-    QMap<QString, int> hits;
+    // Each section's length, in the index's words: a word counts for less in a long section than in a
+    // short one, which is about it.
+    QHash<QString, int> lengths;
+    for (const QString& targets : m_search_targets)
+        for (const QString& target : targets.split(QLatin1Char(';')))
+            ++lengths[target];
+    double average = 0;
+    for (int length : qAsConst(lengths))
+        average += length;
+    average = lengths.isEmpty() ? 1 : average / lengths.size();
+    const auto length_factor = [&](const QString& target) {
+        constexpr double saturation = 1.2;
+        constexpr double length_share = 0.25;
+        return (saturation + 1) /
+               (1 + saturation * (1 - length_share + length_share * lengths.value(target) / average));
+    };
+    QMap<QString, double> hits;
+    double whole = 0;
     for (const QString& stem : query_stems(query)) {
         QSet<QString> found;
         for (int key : m_search_stems.value(stem))
             for (const QString& target : m_search_targets.at(key).split(QLatin1Char(';')))
                 found.insert(target);
+        const double weight = std::log(1.0 + double(lengths.size()) / double(qMax(1, found.size())));
+        whole += weight;
         for (const QString& target : qAsConst(found))
-            hits[target] += title_stems(target).contains(stem) ? 3 : 2;
+            hits[target] +=
+                (title_stems(target).contains(stem) ? 2 * weight : weight) * length_factor(target);
     }
     for (auto hit = hits.begin(); hit != hits.end(); ++hit)
         if (normalised_query(hit.key().section(QLatin1Char(','), 0, 0)).contains(query))
-            ++hit.value();
+            hit.value() += whole;
     QStringList results = hits.keys();
     std::stable_sort(results.begin(), results.end(),
                      [&hits](const QString& a, const QString& b) { return hits.value(a) > hits.value(b); });

@@ -3,7 +3,6 @@
 
 #include "zv_sparkle.h"
 #include "zv_table.h"
-#include "zv_view_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +109,6 @@ void zv_page_user_groups::find_user_groups_slot()
             for (int column : {2, 3, 4})
                 m_found_table->item(row, column)->setToolTip(reason);
         }
-        add_view_button(row, group.zvid);
     }
     end_found_list();
 }

@@ -197,6 +197,8 @@ void zv_page_users::build_view_tab(QWidget* view_tab)
     if (m_individual_email.m_line_edit) {
         connect(m_individual_email.m_line_edit, SIGNAL(textEdited(QString)), this,
                 SLOT(ic_email_slot(QString)));
+        connect(m_individual_email.m_line_edit, &QLineEdit::editingFinished, this,
+                &zv_page_users::email_edit_finished);
         m_individual_email.m_line_edit->setMinimumWidth(
             m_individual_email.m_line_edit->fontMetrics().averageCharWidth() * email_characters);
         email_box->addWidget(m_individual_email.m_line_edit, 1);

@@ -510,5 +510,10 @@ private:
     // Offers generated passwords to the imported rows from first on that have none.
     void offer_generated_passwords(int first);
     QString email_block(const zv_string& record) const;
+    // An address the station can write to: it holds an "@" and a ".".
+    static bool usable_email(const QString& address);
+    // The e-mail field marked as holding an address that is not usable, or unmarked.
+    void mark_email_field(bool unusable);
+    void email_edit_finished();
     QPointer<QTimer> m_create_timer;
 };

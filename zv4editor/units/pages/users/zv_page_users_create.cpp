@@ -296,6 +296,8 @@ void zv_page_users::create_users_slot()
         const bool short_password = password.size() < 4;
         mark(row, 5, short_password || password.size() > zv_string::max_password_length, short_colour,
              text(short_password ? "password_too_short_warning" : "password_too_long_warning"));
+        mark(row, 7, !email.isEmpty() && !usable_email(email), short_colour,
+             m_spec.get_string(QStringLiteral("individual_email_not_usable_warning")));
         // What the station cannot hold would open or close an element of the command that carries it.
         for (int column : {2, 3, 4, 5, 7}) {
             const QChar refused = station_refused_character(cell_text(table, row, column));

@@ -3,13 +3,14 @@
 
 #include "zv_sparkle.h"
 #include "zv_table.h"
-#include "zv_view_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <memory>
 
 using namespace zv_page_common;
 
@@ -133,46 +134,65 @@ void zv_page_users::find_users_slot()
 
     const bool super = my_type == user_super_user;
     auto may = [&](const char* key) { return super || !right(m_my_record, QString::fromLatin1(key)); };
-    const bool details = may("user_details_r");
-    const bool usernames = may("username_r");
-    const bool passwords = may("user_password_r");
-    const bool types = may("user_type_r");
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const QString read_only_reason = m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
-    const QString own_reason = m_spec.get_string(QStringLiteral("own_record_field_tooltip"));
     const QString details_reason = held_back_reason(QStringLiteral("user_details_r"));
-    const QList<QPair<int, QString>> held_columns = {{2, details_reason},
-                                                     {3, details_reason},
-                                                     {4, held_back_reason(QStringLiteral("username_r"))},
-                                                     {5, held_back_reason(QStringLiteral("user_password_r"))},
-                                                     {6, held_back_reason(QStringLiteral("user_type_r"))}};
-    for (int row = 0; row < rows; ++row) {
-        const s_user_details& user = m_users.at(found.at(row));
+    // What every row reads, taken once; the rows are filled by the users' zvids, as the feed may move
+    // the users in their list between the slices of a long fill.
+    struct s_fill
+    {
+        bool details;
+        bool usernames;
+        bool passwords;
+        bool types;
+        QString read_only_reason;
+        QString own_reason;
+        QList<QPair<int, QString>> held_columns;
+        QStringList zvids;
+    };
+    auto fill = std::make_shared<s_fill>();
+    fill->details = may("user_details_r");
+    fill->usernames = may("username_r");
+    fill->passwords = may("user_password_r");
+    fill->types = may("user_type_r");
+    fill->read_only_reason = m_spec.get_string(QStringLiteral("read_only_field_tooltip"));
+    fill->own_reason = m_spec.get_string(QStringLiteral("own_record_field_tooltip"));
+    fill->held_columns = {{2, details_reason},
+                          {3, details_reason},
+                          {4, held_back_reason(QStringLiteral("username_r"))},
+                          {5, held_back_reason(QStringLiteral("user_password_r"))},
+                          {6, held_back_reason(QStringLiteral("user_type_r"))}};
+    fill->zvids.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        fill->zvids << m_users.at(found.at(row)).zvid;
+    fill_found_rows([this, fill](int row) {
+        const int index = user_index(fill->zvids.at(row));
+        if (index < 0)
+            return;
+        const s_user_details& user = m_users.at(index);
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
         const bool locked = m_read_only || user.zvid == m_my_details.zvid;
         auto* id = new QTableWidgetItem(user.zvid);
         id->setFlags(Qt::NoItemFlags);
         m_found_table->setItem(row, 0, id);
         add_tick(row, locked);
-        m_found_table->setItem(row, 2, text_item(user.first_name, !locked && details, left));
-        m_found_table->setItem(row, 3, text_item(user.last_name, !locked && details, left));
-        m_found_table->setItem(row, 4, text_item(user.username, !locked && usernames, left));
-        m_found_table->setItem(row, 5, text_item(QStringLiteral("****"), !locked && passwords, left));
+        m_found_table->setItem(row, 2, text_item(user.first_name, !locked && fill->details, left));
+        m_found_table->setItem(row, 3, text_item(user.last_name, !locked && fill->details, left));
+        m_found_table->setItem(row, 4, text_item(user.username, !locked && fill->usernames, left));
+        m_found_table->setItem(row, 5, text_item(QStringLiteral("****"), !locked && fill->passwords, left));
         if (user.user_type >= 0 && user.user_type < m_user_type_titles.size()) {
             auto* type_item = new QTableWidgetItem(m_user_type_titles.at(user.user_type));
             type_item->setTextAlignment(Qt::AlignCenter);
-            type_item->setFlags(!locked && types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+            type_item->setFlags(!locked && fill->types ? Qt::ItemIsEnabled : Qt::NoItemFlags);
             m_found_table->setItem(row, 6, type_item);
         }
         // A shut cell says why: the viewer is read-only, the row is the viewer's own, or a right holds
         // the column back.
-        for (const auto& column : held_columns) {
+        for (const auto& column : fill->held_columns) {
             QTableWidgetItem* cell = m_found_table->item(row, column.first);
             if (cell && cell->flags() == Qt::NoItemFlags)
-                cell->setToolTip(locked ? (m_read_only ? read_only_reason : own_reason) : column.second);
+                cell->setToolTip(locked ? (m_read_only ? fill->read_only_reason : fill->own_reason)
+                                        : column.second);
         }
-        add_view_button(row, user.zvid);
-    }
-    end_found_list();
+    });
 }
 
 // ---- In-table edits ---------------------------------------------------------------------------------

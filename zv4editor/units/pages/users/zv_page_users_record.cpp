@@ -196,6 +196,7 @@ void zv_page_users::display_individual_user(QString zvid)
         const QString key = QString::fromLatin1(field.first);
         (this->*field.second).set(key, m_individual_record.get_string(key));
     }
+    mark_email_field(false);
     m_individual_password.set(QStringLiteral("password"), password_mask);
     m_individual_user_groups.set(QStringLiteral("user_groups"),
                                  m_individual_record.get_string(QStringLiteral("user_groups")),
@@ -373,7 +374,42 @@ void zv_page_users::ic_password_slot(QString text)
 
 void zv_page_users::ic_email_slot(QString text)
 {
-    individual_text_change(QStringLiteral("user_email_address"), folded(text));
+    // An address that is not usable is not queued, and the field's earlier edit goes with it: the stored
+    // address stays until a usable one (or none) is typed.
+    const QString address = folded(text);
+    const bool unusable = !address.isEmpty() && !usable_email(address);
+    mark_email_field(unusable);
+    if (!unusable) {
+        individual_text_change(QStringLiteral("user_email_address"), address);
+        return;
+    }
+    const QString zvid = m_individual_record.get_string(QStringLiteral("zvid"));
+    if (takes_edits() && !zvid.isEmpty())
+        m_save_queue->unqueue(zvid, QStringLiteral("user_email_address"));
+}
+
+bool zv_page_users::usable_email(const QString& address)
+{
+    return address.contains(QLatin1Char('@')) && address.contains(QLatin1Char('.'));
+}
+
+void zv_page_users::mark_email_field(bool unusable)
+{
+    QLineEdit* field = m_individual_email.m_line_edit;
+    if (!field)
+        return;
+    field->setStyleSheet(unusable ? m_spec.get_string(QStringLiteral("individual_email_not_usable_style"))
+                                  : QString());
+    field->setToolTip(unusable ? m_spec.get_string(QStringLiteral("individual_email_not_usable_warning"))
+                               : QString());
+}
+
+void zv_page_users::email_edit_finished()
+{
+    // Said once, when the typing ends, not at every key.
+    QLineEdit* field = m_individual_email.m_line_edit;
+    if (field && !field->toolTip().isEmpty() && takes_edits())
+        emit msg_display(field->toolTip());
 }
 
 void zv_page_users::ic_studentno_slot(QString text)
@@ -574,13 +610,10 @@ void zv_page_users::save_as_template_slot()
 
 QString zv_page_users::email_block(const zv_string& record) const
 {
-    auto usable = [](const QString& text) {
-        return text.contains(QLatin1Char('@')) && text.contains(QLatin1Char('.'));
-    };
     QString address = record.get_string(QStringLiteral("user_email_address"));
-    if (!usable(address))
+    if (!usable_email(address))
         address.clear();
-    if (address.isEmpty() && usable(record.get_string(QStringLiteral("username"))))
+    if (address.isEmpty() && usable_email(record.get_string(QStringLiteral("username"))))
         address = record.get_string(QStringLiteral("username"));
     if (address.isEmpty())
         return QString();
