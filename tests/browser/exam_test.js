@@ -1255,7 +1255,9 @@ async function sit_all(name, servers, sites) {
         failures += await check(name + ', export served and reloaded every 100 ms for 20 s keeps its clock running',
             async () => {
                 const { text, problems } = await sit_held_reload(browser, exported.url);
-                assert.deepStrictEqual(problems, [], 'no script errors');
+                // A reload that cuts a picture's download short is Firefox's page error, not the page's.
+                const own = problems.filter((problem) => !problem.endsWith('Image corrupt or truncated.'));
+                assert.deepStrictEqual(own, [], 'no script errors');
                 return text;
             });
         failures += await check(name + ', another export of the same content in the same tab starts its own attempt',
