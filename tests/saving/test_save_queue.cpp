@@ -123,6 +123,8 @@ private slots:
     void says_once_that_the_file_fails_and_writes_it_whole_again_data();
     void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
+    void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk_data();
+    void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk();
     void keeps_what_it_held_at_the_last_pause_through_a_power_loss();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
@@ -782,6 +784,89 @@ void test_save_queue::keeps_each_step_whole_through_a_kill_after_every_file_oper
             faults << name + " in step " + QString::number(step) + ": " + QString(offered).replace('\n', ' ');
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<long long>("allowed");
+    QTest::newRow("disk full") << ENOSPC << 0LL;
+    QTest::newRow("disk full, the first entry after it torn") << ENOSPC << 40LL;
+    QTest::newRow("read-only file system") << EROFS << 0LL;
+}
+
+// Values kept on file, then the disk refuses the file while the user goes on: a value superseded and
+// stored, one stored, one dropped, one that a second user changes meanwhile, one superseded by a value
+// the disk did not take, one never written; then a kill. The next log-on offers every value that was
+// safe (the last one kept of a value set since), none that the record holds, and holds apart (never
+// sends unasked) an edit made against a value the record no longer holds.
+void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk()
+{
+    QFETCH(int, error);
+    QFETCH(long long, allowed);
+    QTemporaryDir folder;
+    // The station's records: each one's name.
+    QHash<QString, QString> station;
+    for (const char* zvid : {"r1", "r2", "r3", "r4", "r5", "r6"})
+        station.insert(zvid, "Stored");
+    const auto stored = [&station](const QString& zvid, const QString& tag, QString& value) {
+        if (tag != "name" || !station.contains(zvid))
+            return false;
+        value = station.value(zvid);
+        return true;
+    };
+    QString held;
+    QStringList killed;
+    {
+        zv_save_queue queue("content", command, element);
+        queue.set_stored(stored);
+        queue.open(folder.path(), "u1");
+        for (const char* zvid : {"r1", "r2", "r3", "r4", "r5"})
+            queue.queue(zvid, "name", QStringLiteral("Safe ") + zvid);
+        queue.sync_file();
+        const zv_failing_writes::scope disk(folder.path(), allowed, error);
+        queue.queue("r1", "name", "Superseded");
+        QVERIFY(!queue.file_kept());
+        QVERIFY(queue.send());
+        station["r1"] = "Superseded";
+        queue.confirm("r1", "name", "Superseded");
+        station["r2"] = "Safe r2";
+        queue.confirm("r2", "name", "Safe r2");
+        station["r3"] = "Another user's";
+        queue.drop_record("r4");
+        queue.queue("r5", "name", "Typed after");
+        queue.queue("r6", "name", "Never written");
+        held = zv_queue_state(queue);
+        // The kill: the file as it stands.
+        killed = offered_from(queue);
+    }
+    QCOMPARE(held, QString("r3|name=Safe r3\nr5|name=Typed after\nr6|name=Never written"));
+    for (const char* safe : {"r3|name=Safe r3", "r5|name=Safe r5"})
+        QVERIFY2(killed.contains(safe), qPrintable(killed.join(' ')));
+
+    zv_save_queue later("content", command, element);
+    QSignalSpy conflicts(&later, &zv_save_queue::conflict_signal);
+    QSignalSpy sends(&later, &zv_save_queue::send_signal);
+    later.open(folder.path(), "u1");
+    later.prune(stored);
+    // Where nothing could be marked (a read-only disk), the superseded and the dropped values are still
+    // offered: the first is held apart, the record holding neither it nor its base; the second is the
+    // user's to save or drop.
+    const QStringList offered = zv_queue_state(later).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected =
+        error == EROFS
+            ? QStringList({"r1|name=Safe r1", "r3|name=Safe r3", "r4|name=Safe r4", "r5|name=Safe r5"})
+            : QStringList({"r3|name=Safe r3", "r5|name=Safe r5"});
+    QCOMPARE(offered, expected);
+    QCOMPARE(conflicts.count(), 1);
+    QStringList apart = conflicts.first().at(0).toStringList();
+    apart.sort();
+    QCOMPARE(apart, error == EROFS ? QStringList({"r1", "r3"}) : QStringList({"r3"}));
+    // A save sends the others, not those held apart.
+    QVERIFY(later.send());
+    QCOMPARE(sent_records(sends).size(), 1);
+    for (const QString& zvid : sent_records(sends).first().split('+'))
+        QVERIFY2(!apart.contains(zvid), qPrintable(zvid));
 }
 
 QTEST_MAIN(test_save_queue)

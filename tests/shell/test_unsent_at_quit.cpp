@@ -140,11 +140,10 @@ void test_unsent_at_quit::keeps_every_unsent_value_through_a_failed_sync_before_
     if (!still_full) {
         QCOMPARE(offered_at_next_log_on(folder.path()), held);
     } else {
-        // What was safe before the failure stays offered, the value superseded since does not.
-        const QString offered = offered_at_next_log_on(folder.path());
-        for (const char* line : {"r2|name=Name of r2", "r3|name=Name of r3", "r4|name=Name of r4"})
-            QVERIFY2(offered.contains(line), qPrintable(offered));
-        QVERIFY2(!offered.contains("r1|name=Name of r1"), qPrintable(offered));
+        // What was safe before the failure stays offered, of r1 the value before the one not kept.
+        QCOMPARE(offered_at_next_log_on(folder.path()),
+                 QString("r1|name=Name of r1\nr2|name=Name of r2\nr3|name=Name of r3\nr4|name=Name of r4\n"
+                         "r5|name=Fifth"));
     }
 }
 

@@ -686,17 +686,21 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     apply_entry(op, zvid, tag, value, base);
     if (m_path.isEmpty() || !ensure_cipher())
         return;
+    // While the file takes no new entries it keeps what it held: a value set since leaves the last one
+    // on file as the nearest kept (the typing before it, say), while a value confirmed or dropped since is
+    // marked void there, since offering it again would set the record back.
     const QString voided = op == op_drop_record ? QString() : tag;
+    const bool stale = op != op_set;
     if (m_file_failing) {
-        // The file keeps what it held; what this change makes stale in it is marked void.
         m_not_kept.insert(zvid);
-        void_on_file(zvid, voided);
+        if (stale)
+            void_on_file(zvid, voided);
         return;
     }
     if (m_on_disk.isEmpty()) {
         // Nothing unconfirmed is left: the file goes.
         if (!empty_file())
-            file_failed(errno, zvid, voided);
+            file_failed(errno, zvid, voided, stale);
         return;
     }
     int held = 0;
@@ -710,19 +714,19 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
         if (rewrite_file(error))
             return;
         if (made) {
-            file_failed(error, zvid, voided);
+            file_failed(error, zvid, voided, stale);
             return;
         }
     }
     if (m_fd < 0 && !open_for_append(error)) {
-        file_failed(error, zvid, voided);
+        file_failed(error, zvid, voided, stale);
         return;
     }
     // One write per entry: an entry that was written survives a kill of the program.
     QByteArray check = m_check;
     const QByteArray line = entry_line(op, zvid, tag, value, check);
     if (!zv_table_files::write_all(m_fd, line)) {
-        file_failed(errno, zvid, voided);
+        file_failed(errno, zvid, voided, stale);
         return;
     }
     after_file_operation();
@@ -749,7 +753,7 @@ bool zv_save_queue::open_for_append(int& error)
     return true;
 }
 
-void zv_save_queue::file_failed(int error, const QString& zvid, const QString& tag)
+void zv_save_queue::file_failed(int error, const QString& zvid, const QString& tag, bool stale)
 {
     const bool first = !m_file_failing;
     m_file_failing = true;
@@ -762,7 +766,8 @@ void zv_save_queue::file_failed(int error, const QString& zvid, const QString& t
         m_not_kept.unite(m_unsynced_records);
     } else {
         m_not_kept.insert(zvid);
-        void_on_file(zvid, tag);
+        if (stale)
+            void_on_file(zvid, tag);
     }
     m_retry_timer.start(g_retry_ms);
     if (!first)

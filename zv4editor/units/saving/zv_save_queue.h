@@ -267,9 +267,10 @@ private:
     // Writes the file whole in place of the old one; false (with errno in error) when it could not.
     bool rewrite_file(int& error);
     bool open_for_append(int& error);
-    // A write of the file failed (errno given): the file keeps its whole entries, the value it held of
-    // zvid's tag (of the whole record with an empty tag) is voided; the file is written whole later.
-    void file_failed(int error, const QString& zvid, const QString& tag);
+    // A write of the file failed (errno given): the file keeps its whole entries, and the value it holds
+    // of zvid's tag (of the whole record with an empty tag) is voided when the change made it stale (a
+    // confirmation or a drop); the file is written whole later. An empty zvid: a sync failed.
+    void file_failed(int error, const QString& zvid, const QString& tag, bool stale = false);
     // While the file takes no new entries: the lines that hold a value of the record's tag (of any tag
     // with an empty one) are marked void in place, which needs no room on the disk.
     void void_on_file(const QString& zvid, const QString& tag);
