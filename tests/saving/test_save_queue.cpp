@@ -7,9 +7,12 @@
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_failing_writes.h"
 #include "../common/zv_power_loss_disk.h"
+#include "zv_encrypt.h"
 #include "zv_queue_state.h"
 #include "zv_string.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -120,11 +123,13 @@ private slots:
     void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void reads_a_file_of_the_unchained_entries_as_before();
     void says_once_that_the_file_fails_and_writes_it_whole_again_data();
     void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
     void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk_data();
     void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk();
+    void keeps_what_it_held_at_the_last_pause_through_a_power_loss_data();
     void keeps_what_it_held_at_the_last_pause_through_a_power_loss();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
@@ -615,12 +620,20 @@ void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again()
              qPrintable(said));
 }
 
+void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss_data()
+{
+    QTest::addColumn<bool>("out_of_order");
+    QTest::newRow("writes land in order") << false;
+    QTest::newRow("each write lands or not") << true;
+}
+
 // A power loss after each file operation of a run of edits that pauses now and then (a log-on that
 // writes the file whole included): every disk state that the writes and renames not yet synced allow
-// offers what the queue held at some moment since the last pause before the loss, never an earlier or
-// another state.
+// (in order, or each write apart from the others) offers what the queue held at some moment since the
+// last pause before the loss, never an earlier or another state.
 void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss()
 {
+    QFETCH(bool, out_of_order);
     QTemporaryDir folder;
     QString name;
     {
@@ -632,6 +645,7 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
     QFile held(folder.filePath(name));
     QVERIFY(held.open(QIODevice::ReadOnly));
     zv_power_loss::zv_disk disk;
+    disk.set_out_of_order(out_of_order);
     disk.seed(name.toUtf8(), held.readAll());
     held.close();
 
@@ -654,7 +668,9 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
             }
         };
         stepped();
-        for (int step = 40; step < 300; ++step) {
+        // Out of order, each loss has many more states: a shorter run, through the same kinds of step.
+        const int last = out_of_order ? 170 : 300;
+        for (int step = 40; step < last; ++step) {
             run_edits(queue, step, step + 1, stepped);
             // Once every change is confirmed or dropped: the file goes, and the next edit makes it anew.
             if (step == 150) {
@@ -674,7 +690,7 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
         }
     }
     zv_table_files::set_file_observer(nullptr);
-    QVERIFY(g_observed.size() > 300);
+    QVERIFY(g_observed.size() > (out_of_order ? 150 : 300));
 
     QHash<QByteArray, QString> opened;
     int checked = 0;
@@ -732,6 +748,41 @@ void test_save_queue::cuts_off_a_torn_last_entry()
     const QList<s_change> offered = later.open(folder.path(), "u1");
     QCOMPARE(held(offered, "r1", "name"), QString("Whole"));
     QCOMPARE(held(offered, "r2", "name"), QString("-"));
+}
+
+// A file written before entries were chained (each line an enciphered entry checked on its own, without
+// the value it was made against) is offered as it was, up to a damaged line; the next write makes it
+// chained.
+void test_save_queue::reads_a_file_of_the_unchained_entries_as_before()
+{
+    QTemporaryDir folder;
+    QString name;
+    {
+        zv_save_queue queue("content", command, element);
+        queue.open(folder.path(), "u1");
+        name = QFileInfo(queue.file_path()).fileName();
+    }
+    zv_encrypt cipher;
+    cipher.initialize();
+    const auto line = [&cipher](qint32 op, const QString& zvid, const QString& tag, const QString& value) {
+        QByteArray payload;
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_15);
+        stream << quint32(0x7a765131) << op << zvid << tag << value;
+        return cipher.encrypt_array(payload + QCryptographicHash::hash(payload, QCryptographicHash::Md5)) +
+               '\n';
+    };
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(line(1, "r1", "name", "Old one") + line(1, "r2", "name", "Old two") +
+               line(3, "r2", "name", "") + line(1, "r3", "name", "Old three") + "garbage\n" +
+               line(1, "r4", "name", "After the damage"));
+    file.close();
+    zv_save_queue later("content", command, element);
+    later.open(folder.path(), "u1");
+    QCOMPARE(zv_queue_state(later), QString("r1|name=Old one\nr3|name=Old three"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith('*'));
 }
 
 // The queue's writer (tests/bin/zv_queue_writer) killed right after each of its file operations in turn:

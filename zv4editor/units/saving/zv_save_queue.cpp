@@ -58,6 +58,12 @@ QByteArray chained_check(const QByteArray& before, const QByteArray& body)
     return hash.result();
 }
 
+// The value of a file's head: no two files start their chains alike.
+QString chain_start()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
 // A tag's line holds a value of tag (empty: of any tag) when it is the tag, a part of it or a whole
 // that the tag is a part of.
 bool holds_tag(const QString& line_tag, const QString& tag)
@@ -707,13 +713,14 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     for (const auto& record : qAsConst(m_on_disk))
         held += record.size();
     int error = 0;
-    // A file made afresh is written whole, its head with it; so is one with many entries beyond what it
-    // holds, though a folder that takes no new file still takes entries at the end of this one.
-    const bool made = m_fd < 0 && !QFileInfo::exists(m_path);
-    if (made || m_entries > 2 * held + compaction_slack) {
+    // A file with nothing in it yet is written whole, its head with it; so is one with many entries beyond
+    // what it holds. A folder that takes no new file still takes entries at the end of the one there (one
+    // cut to nothing gets its head first).
+    const bool fresh = m_end == 0;
+    if (fresh || m_entries > 2 * held + compaction_slack) {
         if (rewrite_file(error))
             return;
-        if (made) {
+        if (fresh && !QFileInfo::exists(m_path)) {
             file_failed(error, zvid, voided, stale);
             return;
         }
@@ -724,14 +731,18 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     }
     // One write per entry: an entry that was written survives a kill of the program.
     QByteArray check = m_check;
-    const QByteArray line = entry_line(op, zvid, tag, value, check);
+    QByteArray line;
+    if (fresh)
+        line = entry_line(op_head, QString(), QString(), chain_start(), check);
+    const qint64 at = m_end + line.size();
+    line += entry_line(op, zvid, tag, value, check);
     if (!zv_table_files::write_all(m_fd, line)) {
         file_failed(errno, zvid, voided, stale);
         return;
     }
     after_file_operation();
     if (op == op_set)
-        m_lines[zvid].append({tag, m_end});
+        m_lines[zvid].append({tag, at});
     m_end += line.size();
     m_check = check;
     ++m_entries;
@@ -998,8 +1009,7 @@ bool zv_save_queue::rewrite_file(int& error)
     }
     // A head of its own starts the chain, so that no line of another file goes on from it.
     QByteArray check;
-    QByteArray whole = entry_line(op_head, QString(), QString(),
-                                  QString::number(QRandomGenerator::global()->generate64(), 16), check);
+    QByteArray whole = entry_line(op_head, QString(), QString(), chain_start(), check);
     QHash<QString, QList<QPair<QString, qint64>>> lines;
     int entries = 0;
     for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
