@@ -124,6 +124,7 @@ private slots:
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
     void reads_a_file_of_the_unchained_entries_as_before();
+    void gives_a_second_program_on_the_folder_a_file_of_its_own();
     void says_once_that_the_file_fails_and_writes_it_whole_again_data();
     void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
@@ -783,6 +784,66 @@ void test_save_queue::reads_a_file_of_the_unchained_entries_as_before()
     QCOMPARE(zv_queue_state(later), QString("r1|name=Old one\nr3|name=Old three"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith('*'));
+}
+
+// Two programs on one data folder, as two editors of two installations in one home: the first holds the
+// user's file while it goes on writing; the second is told so and keeps a file of its own. The first
+// killed and the second gone, the next run offers what each held and keeps it in one file.
+void test_save_queue::gives_a_second_program_on_the_folder_a_file_of_its_own()
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("data");
+    QVERIFY(QDir().mkpath(folder));
+    zv_child_process first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_queue_writer"),
+                {folder, home.filePath("first.log"), "0", "9", "19"});
+    const auto said = [&first](const QByteArray& word) {
+        QByteArray output;
+        while (!output.contains(word) && first.state() != QProcess::NotRunning)
+            if (first.waitForReadyRead(60000))
+                output += first.readAllStandardOutput();
+            else
+                break;
+        return output.contains(word);
+    };
+    QVERIFY(said("paused"));
+    QStringList second_held;
+    {
+        zv_save_queue second("writer", command, element);
+        QSignalSpy shared(&second, &zv_save_queue::file_shared_signal);
+        second.open(folder, "u-1");
+        QVERIFY(second.file_shared());
+        QCOMPARE(shared.count(), 1);
+        QCOMPARE(shared.first().at(0).toString(), second.file_path());
+        QVERIFY2(second.file_path().endsWith("_2.zvq"), qPrintable(second.file_path()));
+        second.queue("s1", "t1", "w1");
+        second.queue("s2", "t1", "w2");
+        second.sync_file();
+        // The first goes on writing its file while the second has its own open.
+        first.write("go\n");
+        QVERIFY(said("done"));
+        second.queue("s3", "t1", "w3");
+        second.unqueue("s2", "t1");
+        second_held = zv_queue_state(second).split('\n');
+        first.kill();
+        QVERIFY(first.waitForFinished(60000));
+    }
+    QFile log(home.filePath("first.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QString first_held;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("done "))
+            first_held = QString::fromUtf8(QByteArray::fromBase64(line.split(' ').value(2)));
+    QStringList both = first_held.split('\n', Qt::SkipEmptyParts) + second_held;
+    std::sort(both.begin(), both.end());
+    QVERIFY2(!first_held.isEmpty() && second_held.size() == 2, qPrintable(both.join(' ')));
+
+    zv_save_queue later("writer", command, element);
+    later.open(folder, "u-1");
+    QVERIFY(!later.file_shared());
+    QCOMPARE(zv_queue_state(later), both.join('\n'));
+    QCOMPARE(QDir(folder).entryList({"*.zvq"}).size(), 1);
 }
 
 // The queue's writer (tests/bin/zv_queue_writer) killed right after each of its file operations in turn:
