@@ -58,6 +58,13 @@ QByteArray chained_check(const QByteArray& before, const QByteArray& body)
     return hash.result();
 }
 
+// The files that the queues of this program hold, each by one of them.
+QSet<QString>& held_here()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
 // The value of a file's head: no two files start their chains alike.
 QString chain_start()
 {
@@ -377,12 +384,23 @@ void zv_save_queue::prune(zv_table* table)
     if (!table)
         return;
     prune([table](const QString& zvid, const QString& tag, QString& value) {
-        const QString record = table->get_record(zvid);
-        if (record.isEmpty())
-            return false;
-        value = zv_string(record).get_string(tag);
-        return true;
+        return zv_saving::stored_value(table, zvid, tag, value);
     });
+}
+
+void zv_save_queue::prune()
+{
+    if (m_stored)
+        prune(m_stored);
+}
+
+bool zv_saving::stored_value(zv_table* table, const QString& zvid, const QString& tag, QString& value)
+{
+    const QString record = table ? table->get_record(zvid) : QString();
+    if (record.isEmpty())
+        return false;
+    value = zv_string(record).get_string(tag);
+    return true;
 }
 
 const QList<s_change>& zv_save_queue::unconfirmed() const
@@ -1049,6 +1067,9 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
         const QString path = base_name +
                              (index == 0 ? QString() : QLatin1Char('_') + QString::number(index + 1)) +
                              QStringLiteral(".zvq");
+        // Another view of this program with the same user: a file of its own, without a word.
+        if (held_here().contains(path))
+            continue;
         const QByteArray lock = QFile::encodeName(path + lock_suffix);
         int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         // A folder that takes no new file: its lock as it is, or none (nothing can be written there).
@@ -1063,12 +1084,14 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
+            if (m_lock_fd < 0)
+                m_own_file = true;
             continue;
         }
         if (m_lock_fd < 0) {
             m_lock_fd = fd;
             m_path = path;
-            m_own_file = index > 0;
+            held_here().insert(path);
             continue;
         }
         // Left by a run that ended: read, and removed once this queue's file holds it.
@@ -1082,8 +1105,10 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
 
 void zv_save_queue::unlock_file()
 {
-    if (m_lock_fd >= 0)
+    if (m_lock_fd >= 0) {
         ::close(m_lock_fd);
+        held_here().remove(m_path);
+    }
     m_lock_fd = -1;
     m_own_file = false;
 }

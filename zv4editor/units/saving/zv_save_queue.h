@@ -70,6 +70,8 @@ QString refused_head(const s_save_queue_page& page, const QStringList& zvids, in
 QString field_titled(const zv_string& spec, const QString& reason);
 // The reasons given, each once with how many records it was given for, under the page's label.
 QString grouped_reasons(const zv_string& spec, const QStringList& reasons);
+// The stored value of a record's tag in a table: false for a record it does not hold (or no table).
+bool stored_value(zv_table* table, const QString& zvid, const QString& tag, QString& value);
 // What the window says when the file of unsent changes could not be written in folder (errno given):
 // the edits are not kept on disk, and why; "unsent_not_kept_full_warning",
 // "unsent_not_kept_read_only_warning" or "unsent_not_kept_warning" (with %folder and %reason).
@@ -119,7 +121,8 @@ public:
     {
         m_stored = std::move(stored);
     }
-    // False when another program holds the lock of the user's file: this queue keeps a file of its own.
+    // True when another program holds the lock of the user's file: this queue keeps a file of its own.
+    // (A second view of this program with the same user keeps one of its own too, and is not told.)
     bool file_shared() const { return m_own_file; }
     // Tags that are sent once and then forgotten: never written to the file and not waited for, since
     // the feed never carries them (passwords).
@@ -156,6 +159,8 @@ public:
     void prune(const std::function<bool(const QString&, const QString&, QString&)>& stored);
     // The same against the stored records of a table (none without one).
     void prune(zv_table* table);
+    // The same against the stored values the attached page gives (see s_save_queue_page::stored).
+    void prune();
 
     const QList<s_change>& queued() const { return m_queued; }
     const QList<s_change>& in_flight() const { return m_in_flight; }
@@ -326,7 +331,7 @@ private:
     qint64 m_end = 0;
     QByteArray m_check;
     QHash<QString, QList<QPair<QString, qint64>>> m_lines;
-    // The lock held while bound to a file, and whether the file is one of this queue's own.
+    // The lock held while bound to a file, and whether another program holds the user's file.
     int m_lock_fd = -1;
     bool m_own_file = false;
     // Written since the last sync: the file's data, or the folder's names (a file made, replaced or gone).
