@@ -788,8 +788,11 @@ void zv_save_queue::file_failed(int error, const QString& zvid, const QString& t
     m_file_failing = true;
     // A torn entry goes: the file ends with its last whole entry and is read to there (cutting needs no
     // room on a full disk).
-    if (m_fd >= 0 && (zv_table_files::truncate_file(m_fd, m_end), ::lseek(m_fd, off_t(m_end), SEEK_SET)) < 0)
-        close_file();
+    if (m_fd >= 0) {
+        zv_table_files::truncate_file(m_fd, m_end);
+        if (::lseek(m_fd, off_t(m_end), SEEK_SET) < 0)
+            close_file();
+    }
     if (zvid.isEmpty()) {
         // A failed sync: what was written since the last one may not be on the disk.
         m_not_kept.unite(m_unsynced_records);
