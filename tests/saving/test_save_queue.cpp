@@ -124,6 +124,7 @@ private slots:
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
     void reads_a_file_of_the_unchained_entries_as_before();
+    void starts_its_chain_again_in_a_file_cut_to_nothing();
     void gives_a_second_program_on_the_folder_a_file_of_its_own();
     void says_once_that_the_file_fails_and_writes_it_whole_again_data();
     void says_once_that_the_file_fails_and_writes_it_whole_again();
@@ -784,6 +785,25 @@ void test_save_queue::reads_a_file_of_the_unchained_entries_as_before()
     QCOMPARE(zv_queue_state(later), QString("r1|name=Old one\nr3|name=Old three"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith('*'));
+}
+
+// In a folder that refuses new names, a file whose changes are all confirmed is cut to nothing rather
+// than removed; the next change goes at its start with a head of its own, and a later run reads it.
+void test_save_queue::starts_its_chain_again_in_a_file_cut_to_nothing()
+{
+    QTemporaryDir folder;
+    zv_save_queue queue("content", command, element);
+    queue.open(folder.path(), "u1");
+    queue.queue("r1", "name", "Confirmed");
+    queue.sync_file();
+    const zv_failing_writes::scope disk(folder.path(), 0, EACCES);
+    QVERIFY(queue.send());
+    queue.confirm("r1", "name", "Confirmed");
+    QVERIFY(QFile::exists(queue.file_path()));
+    QCOMPARE(QFileInfo(queue.file_path()).size(), 0);
+    queue.queue("r2", "name", "After the cut");
+    QVERIFY(queue.file_kept());
+    QCOMPARE(offered_from(queue), QStringList({"r2|name=After the cut"}));
 }
 
 // Two programs on one data folder, as two editors of two installations in one home: the first holds the
