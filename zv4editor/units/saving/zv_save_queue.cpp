@@ -202,7 +202,7 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     }
     for (const auto& other : qAsConst(abandoned))
         ::close(other.second);
-    if (m_own_file)
+    if (m_file_shared)
         emit file_shared_signal(m_path);
     return from_disk;
 }
@@ -1088,7 +1088,7 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             if (m_lock_fd < 0)
-                m_own_file = true;
+                m_file_shared = true;
             continue;
         }
         if (m_lock_fd < 0) {
@@ -1113,5 +1113,5 @@ void zv_save_queue::unlock_file()
         held_here().remove(m_path);
     }
     m_lock_fd = -1;
-    m_own_file = false;
+    m_file_shared = false;
 }

@@ -123,7 +123,7 @@ public:
     }
     // True when another program holds the lock of the user's file: this queue keeps a file of its own.
     // (A second view of this program with the same user keeps one of its own too, and is not told.)
-    bool file_shared() const { return m_own_file; }
+    bool file_shared() const { return m_file_shared; }
     // Tags that are sent once and then forgotten: never written to the file and not waited for, since
     // the feed never carries them (passwords).
     void set_secret_tags(const QStringList& tags) { m_secret_tags = tags; }
@@ -246,7 +246,7 @@ private:
 
     // The file: a head entry, then one enciphered entry per line, each checked with the check of the one
     // before, replayed at open; a torn, damaged or unchained line ends it. A line whose first byte is
-    // the void mark is skipped: a value superseded while the file could not take new entries.
+    // the void mark is skipped: a value confirmed or dropped while the file took no new entries.
     enum e_op : int
     {
         op_set = 1,
@@ -285,8 +285,8 @@ private:
     void close_file();
     bool ensure_cipher();
     // The user's file, or one of its own when another program holds that one's lock; false when none
-    // could be locked. Files of the user's that no program holds are read in too.
-    // Each abandoned file is given with its lock, held until the file is read and removed.
+    // could be locked. Files of the user's that no program holds are given in abandoned, each with its
+    // lock, held until the file is read and removed.
     bool lock_file(const QString& base_name, QList<QPair<QString, int>>& abandoned);
     void unlock_file();
 
@@ -324,7 +324,6 @@ private:
     // The bases of the changes that the file of an earlier run offered, until a prune has checked them.
     QHash<QString, QHash<QString, QString>> m_offered_bases;
     std::function<bool(const QString&, const QString&, QString&)> m_stored;
-    QString m_conflict_reason;
     int m_entries = 0;
     int m_fd = -1;
     // The end of the last whole entry, the chain's last check, and where each value's lines start.
@@ -333,7 +332,7 @@ private:
     QHash<QString, QList<QPair<QString, qint64>>> m_lines;
     // The lock held while bound to a file, and whether another program holds the user's file.
     int m_lock_fd = -1;
-    bool m_own_file = false;
+    bool m_file_shared = false;
     // Written since the last sync: the file's data, or the folder's names (a file made, replaced or gone).
     bool m_unsynced = false;
     bool m_folder_unsynced = false;
@@ -345,7 +344,7 @@ private:
     QSet<QString> m_not_kept;
     QSet<QString> m_unsynced_records;
     QTimer m_retry_timer;
-    // The page attached, for the question at a log-off that loses edits.
+    // The page attached: its warning at a log-off that loses edits, its names and texts.
     std::shared_ptr<s_save_queue_page> m_attached;
     zv_encrypt m_cipher;
     bool m_cipher_ready = false;
