@@ -27,6 +27,10 @@ long long g_left = 0;
 int g_error = 0;
 bool g_syncs = true;
 std::atomic<int> g_refused{0};
+// Syncs to fail once each, under their own folder.
+std::atomic<int> g_sync_failures{0};
+std::string g_sync_folder;
+int g_sync_error = 0;
 
 template <typename F>
 F next(const char* name)
@@ -87,8 +91,10 @@ bool refuse(int error)
     return true;
 }
 
-// How many of count bytes a write to fd may make, or -1 with errno set when it is refused.
-ssize_t allowed_bytes(int fd, size_t count)
+// How many of count bytes a write to fd at offset (-1: where the file stands) may make, or -1 with errno
+// set when it is refused. A full disk takes the bytes that overwrite what the file holds, as a file system
+// that writes in place does: only those beyond its end need room.
+ssize_t allowed_bytes(int fd, size_t count, off_t offset = -1)
 {
     if (!g_armed.load())
         return ssize_t(count);
@@ -96,15 +102,23 @@ ssize_t allowed_bytes(int fd, size_t count)
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!under(path) || g_error == EACCES)
         return ssize_t(count);
-    if (g_left <= 0 || count == 0) {
+    long long within = 0;
+    struct stat info;
+    if (g_error == ENOSPC && ::fstat(fd, &info) == 0) {
+        const bool appends = (::fcntl(fd, F_GETFL) & O_APPEND) != 0;
+        const long long at = appends ? info.st_size : offset >= 0 ? offset : ::lseek(fd, 0, SEEK_CUR);
+        within = std::max<long long>(0, std::min<long long>((long long)count, info.st_size - at));
+    }
+    if ((g_left <= 0 && within == 0) || count == 0) {
         if (count == 0)
             return 0;
         ++g_refused;
         errno = g_error;
         return -1;
     }
-    const long long granted = std::min<long long>(g_left, (long long)count);
-    g_left -= granted;
+    const long long granted =
+        within + std::min<long long>(std::max<long long>(g_left, 0), (long long)count - within);
+    g_left -= granted - within;
     return ssize_t(granted);
 }
 
@@ -131,6 +145,16 @@ mode_t mode_of(int flags, va_list& arguments)
 // Each refusal below sets errno and returns true when the call is refused.
 bool sync_refusal(int fd)
 {
+    if (g_sync_failures.load() > 0) {
+        const std::string path = fd_path(fd);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_sync_failures.load() > 0 &&
+            (path.compare(0, g_sync_folder.size() + 1, g_sync_folder + "/") == 0)) {
+            --g_sync_failures;
+            ++g_refused;
+            return refuse(g_sync_error);
+        }
+    }
     if (!g_armed.load() || !g_syncs)
         return false;
     const int error = refusal(fd_path(fd), false);
@@ -171,14 +195,20 @@ int open_at(int dirfd, const char* path, int flags, mode_t mode)
     const mode_t mode = mode_of(flags, arguments);                                                           \
     va_end(arguments)
 
+// The folder as the paths of open files name it.
+std::string resolved(const QString& folder)
+{
+    char real[4096];
+    const QByteArray name = QFile::encodeName(folder);
+    return ::realpath(name.constData(), real) ? std::string(real) : std::string(name.constData());
+}
+
 } // namespace
 
 void zv_failing_writes::fail_after(const QString& folder, long long allowed, int error, bool syncs)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    char resolved[4096];
-    const QByteArray name = QFile::encodeName(folder);
-    g_folder = ::realpath(name.constData(), resolved) ? std::string(resolved) : std::string(name.constData());
+    g_folder = resolved(folder);
     g_left = allowed;
     g_error = error;
     g_syncs = syncs;
@@ -186,9 +216,19 @@ void zv_failing_writes::fail_after(const QString& folder, long long allowed, int
     g_armed = true;
 }
 
+void zv_failing_writes::fail_syncs(const QString& folder, int count, int error)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sync_folder = resolved(folder);
+    g_sync_error = error;
+    g_refused = 0;
+    g_sync_failures = count;
+}
+
 void zv_failing_writes::stop()
 {
     g_armed = false;
+    g_sync_failures = 0;
 }
 
 int zv_failing_writes::refused()
@@ -208,14 +248,14 @@ ssize_t write(int fd, const void* data, size_t count)
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset)
 {
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    const ssize_t granted = allowed_bytes(fd, count);
+    const ssize_t granted = allowed_bytes(fd, count, offset);
     return granted < 0 ? -1 : real(fd, data, size_t(granted), offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off64_t offset)
 {
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    const ssize_t granted = allowed_bytes(fd, count);
+    const ssize_t granted = allowed_bytes(fd, count, off_t(offset));
     return granted < 0 ? -1 : real(fd, data, size_t(granted), offset);
 }
 

@@ -11,12 +11,15 @@
 namespace zv_failing_writes {
 
 // From now on, files under folder take `allowed` more bytes and then refuse every write with error:
-// ENOSPC (a full disk: a write that passes the bytes left is cut there, as the kernel does; syncs fail
-// too when syncs is set), EROFS (a read-only file system: besides, no file opens for writing, none is
-// made, renamed, removed or cut, and no sync succeeds) or EACCES (a folder whose write permission was
-// taken away: no file is made, renamed or removed there, while files that are open or opened take
-// writes as before).
+// ENOSPC (a full disk: a write that passes the bytes left is cut there, as the kernel does, while bytes
+// that overwrite what a file holds need no room; syncs fail too when syncs is set), EROFS (a read-only file
+// system: besides, no file opens for writing, none is made, renamed, removed or cut, and no sync succeeds) or
+// EACCES (a folder whose write permission was taken away: no file is made, renamed or removed there, while
+// files that are open or opened take writes as before).
 void fail_after(const QString& folder, long long allowed, int error, bool syncs = true);
+// The next `count` syncs of files under folder fail with error (EIO, as a network home's one error),
+// and the syncs after them work; every other call goes through. Independent of fail_after.
+void fail_syncs(const QString& folder, int count, int error = EIO);
 // Every call goes through again.
 void stop();
 // How many calls were refused since the failure was set.

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QMap>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -47,12 +48,20 @@ inline s_operation observed(const zv_table_files::s_file_operation& operation)
 }
 
 // The disk as a power loss may leave it: for each file, its writes up to its last sync are kept and any
-// number of the later ones in order; of the folder's changes of names since its last sync any may be
-// kept, each apart. The table removes temporary files unread, so their names and contents are not
-// varied (a temporary file's rename into place is).
+// number of the later ones in order (or, on a disk that writes out of order, each of the later ones kept
+// or not apart from the others, what a write not kept would have covered reading as zeros); of the
+// folder's changes of names since its last sync any may be kept, each apart. The table removes temporary
+// files unread, so their names and contents are not varied (a temporary file's rename into place is).
 class zv_disk
 {
 public:
+    // Each write after a file's last sync lands or not apart from the others. With more of them than
+    // all_subsets_up_to, not every choice is made: those that keep all but one or two of them, each run
+    // of them kept in order, and a fixed number drawn at random.
+    void set_out_of_order(bool out_of_order) { m_out_of_order = out_of_order; }
+    static constexpr int all_subsets_up_to = 8;
+    static constexpr int drawn_subsets = 48;
+
     void apply(const s_operation& operation)
     {
         const QByteArray& name = operation.name;
@@ -119,32 +128,34 @@ public:
                     names.insert(it.key(), it.value());
                 }
             }
-            // Then, for each file with writes not yet synced, each number of them kept.
+            // Then, for each file with writes not yet synced, each choice of them kept.
             std::vector<std::pair<QByteArray, int>> varied;
+            std::vector<std::vector<std::vector<bool>>> choices;
             for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
                 const s_file& file = m_files[size_t(it.value())];
                 if (!is_temporary(it.key()) && file.synced < int(file.changes.size())) {
                     varied.push_back({it.key(), it.value()});
+                    choices.push_back(kept_choices(int(file.changes.size()) - file.synced));
                 }
             }
-            std::vector<int> chosen(varied.size(), 0);
+            std::vector<size_t> chosen(varied.size(), 0);
             for (;;) {
                 std::map<QByteArray, QByteArray> state;
                 for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
                     const s_file& file = m_files[size_t(it.value())];
-                    int count = int(file.changes.size());
+                    std::vector<bool> kept(file.changes.size(), true);
                     for (size_t v = 0; v < varied.size(); ++v) {
                         if (varied[v].first == it.key()) {
-                            count = file.synced + chosen[v];
+                            const std::vector<bool>& later = choices[v][chosen[v]];
+                            std::copy(later.begin(), later.end(), kept.begin() + file.synced);
                         }
                     }
-                    state[it.key()] = content(file, count);
+                    state[it.key()] = content(file, kept);
                 }
                 result.push_back(state);
                 size_t v = 0;
                 while (v < varied.size()) {
-                    const s_file& file = m_files[size_t(varied[v].second)];
-                    if (++chosen[v] <= int(file.changes.size()) - file.synced) {
+                    if (++chosen[v] < choices[v].size()) {
                         break;
                     }
                     chosen[v] = 0;
@@ -190,17 +201,73 @@ private:
     {
         return m_files[size_t(m_names.value(name))].changes;
     }
-    static QByteArray content(const s_file& file, int count)
+    // The choices of which of count later writes are kept: in order, each number of them; out of order,
+    // each subset (or, of many, a spread of them).
+    std::vector<std::vector<bool>> kept_choices(int count) const
+    {
+        std::vector<std::vector<bool>> result;
+        const auto run = [count](int kept) {
+            std::vector<bool> choice(size_t(count), false);
+            std::fill(choice.begin(), choice.begin() + kept, true);
+            return choice;
+        };
+        for (int kept = 0; kept <= count; ++kept) {
+            result.push_back(run(kept));
+        }
+        if (!m_out_of_order) {
+            return result;
+        }
+        if (count <= all_subsets_up_to) {
+            result.clear();
+            for (quint32 mask = 0; mask < (1U << count); ++mask) {
+                std::vector<bool> choice(size_t(count), false);
+                for (int i = 0; i < count; ++i) {
+                    choice[size_t(i)] = (mask >> i) & 1U;
+                }
+                result.push_back(choice);
+            }
+            return result;
+        }
+        for (int kept = 1; kept <= count; ++kept) {
+            for (int lost = 0; lost < kept; ++lost) {
+                std::vector<bool> choice = run(kept);
+                choice[size_t(lost)] = false;
+                result.push_back(choice);
+                if (lost + 1 < kept) {
+                    choice[size_t(lost + 1)] = false;
+                    result.push_back(choice);
+                }
+            }
+        }
+        quint32 seed = quint32(count) * 2654435761U;
+        for (int drawn = 0; drawn < drawn_subsets; ++drawn) {
+            std::vector<bool> choice(size_t(count), false);
+            for (int i = 0; i < count; ++i) {
+                seed = seed * 1664525U + 1013904223U;
+                choice[size_t(i)] = (seed >> 16) & 1U;
+            }
+            result.push_back(choice);
+        }
+        return result;
+    }
+    // The file's content with the changes marked kept; a write beyond the end fills what lies between
+    // with zeros, as a write not kept leaves it.
+    static QByteArray content(const s_file& file, const std::vector<bool>& kept)
     {
         QByteArray bytes;
-        for (int i = 0; i < count; ++i) {
-            const s_change& change = file.changes[size_t(i)];
+        for (size_t i = 0; i < file.changes.size(); ++i) {
+            if (!kept[i]) {
+                continue;
+            }
+            const s_change& change = file.changes[i];
             if (change.truncate) {
                 bytes.resize(int(qMin<qint64>(change.offset, bytes.size())));
                 bytes.append(QByteArray(int(change.offset) - bytes.size(), '\0'));
             } else {
                 if (bytes.size() < change.offset + change.bytes.size()) {
+                    const int before = bytes.size();
                     bytes.resize(int(change.offset + change.bytes.size()));
+                    memset(bytes.data() + before, 0, size_t(bytes.size() - before));
                 }
                 memcpy(bytes.data() + change.offset, change.bytes.constData(), size_t(change.bytes.size()));
             }
@@ -213,6 +280,7 @@ private:
     QMap<QByteArray, int> m_synced_names;
     // Changes of names since the folder was last synced: the name and its file, -1 for none.
     std::vector<std::pair<QByteArray, int>> m_pending;
+    bool m_out_of_order = false;
 };
 
 } // namespace zv_power_loss

@@ -97,6 +97,8 @@ private slots:
     void keeps_unsent_changes_through_a_kill_on_the_personal_database();
     void keeps_a_rename_that_a_full_disk_refused_on_the_personal_database();
     void keeps_unsent_changes_through_a_kill_on_a_station();
+    void asks_about_an_unsent_change_whose_record_changed_since_data();
+    void asks_about_an_unsent_change_whose_record_changed_since();
     void shows_a_push_that_came_before_the_page_was_first_shown();
 
 private:
@@ -608,6 +610,52 @@ void test_page_content_station::keeps_unsent_changes_through_a_kill_on_a_station
         m_station, m_specification,
         {"page_content", "content_records", "editor_content_change", "content", {}}, "dbmanager",
         m_home.path() + "/data27/", 27, zv_fixture_zvid("cr", 3), zv_fixture_zvid("cr", 1), k_wait);
+}
+
+void test_page_content_station::asks_about_an_unsent_change_whose_record_changed_since_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept, then saved") << true;
+    QTest::newRow("dropped") << false;
+}
+
+// Killed with a rename typed and not saved; meanwhile a second user renames the record. The next log-on
+// neither offers the rename as a plain unsaved change nor sends it: it asks, naming the record. Kept, it
+// goes only with the user's own Save; dropped, the record stays as the second user left it.
+void test_page_content_station::asks_about_an_unsent_change_whose_record_changed_since()
+{
+    QFETCH(bool, keep);
+    const zv_records_page_case of{"page_content", "content_records", "editor_content_change", "content", {}};
+    const QString record = m_station.connection_record("dbmanager", "dbmanager-pass");
+    const QString folder = m_home.path() + (keep ? "/data28/" : "/data29/");
+    const QString typed = zv_fixture_zvid("cr", keep ? 4 : 5);
+    // Names are unique: each row types its own.
+    const QString name = keep ? "Typed before the kill, kept" : "Typed before the kill, dropped";
+    QVERIFY(run_and_kill({folder, record, of.page + "/" + zv_stored(m_station, of, typed), name}));
+    QVERIFY(m_station.change_record("content_records", typed, {"name", "Renamed by another user"}) >= 0);
+
+    zv_dialog_answers answers;
+    answers.buttons << (keep ? QMessageBox::Yes : QMessageBox::No);
+    zv_station_view again = zv_view_on_station(record, keep ? 28 : 29, folder, m_specification);
+    zv_page_content* page = again.find_page<zv_page_content>(of.page);
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked.size(), 1, k_wait);
+    QVERIFY2(answers.asked.first().text.contains("Renamed by another user"),
+             qPrintable(answers.asked.first().text));
+    QVERIFY(!page->m_save_queue->sending());
+    QCOMPARE(zv_stored(m_station, of, typed), QString("Renamed by another user"));
+    if (!keep) {
+        QTRY_VERIFY_WITH_TIMEOUT(page->changes().isEmpty(), k_wait);
+        QVERIFY(!QFile::exists(page->m_save_queue->file_path()));
+        return;
+    }
+    QCOMPARE(page->changes().size(), 1);
+    // A save of something else leaves it apart; the Save button sends it.
+    QVERIFY(!page->check_for_save(false) || !page->m_save_queue->in_flight().isEmpty());
+    QVERIFY(page->m_save_queue->refused().contains(typed));
+    QCOMPARE(zv_stored(m_station, of, typed), QString("Renamed by another user"));
+    page->m_save_button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(zv_stored(m_station, of, typed), name, k_wait);
 }
 
 // The view makes the content page only when it is first shown; a change pushed before then is on it,

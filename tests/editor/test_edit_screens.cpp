@@ -136,6 +136,8 @@ private slots:
     void journals_steady_typing_as_one_undo_step_per_pause();
     void says_once_that_typing_is_not_kept_on_disk_data();
     void says_once_that_typing_is_not_kept_on_disk();
+    void keeps_the_typing_before_the_disk_filled_through_a_kill_data();
+    void keeps_the_typing_before_the_disk_filled_through_a_kill();
     void undoes_a_screen_deletion_in_its_place();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
@@ -572,6 +574,50 @@ void test_edit_screens::says_once_that_typing_is_not_kept_on_disk()
     QVERIFY(offered.at(index)
                 .change_data.get_string("zv_object-b.zvml")
                 .contains("typed on a disk that is full"));
+}
+
+void test_edit_screens::keeps_the_typing_before_the_disk_filled_through_a_kill_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<long long>("allowed");
+    QTest::newRow("disk full") << ENOSPC << 0LL;
+    QTest::newRow("disk full, an entry torn") << ENOSPC << 60LL;
+    QTest::newRow("read-only file system") << EROFS << 0LL;
+}
+
+// Typing journalled at a pause, then the disk refuses the journal while the typing goes on, then a kill:
+// a later run is offered every character typed before the disk refused it.
+void test_edit_screens::keeps_the_typing_before_the_disk_filled_through_a_kill()
+{
+    QFETCH(int, error);
+    QFETCH(long long, allowed);
+    loaded l;
+    zv_object* object = l.screen(0)->find_object("zv_object-b");
+    auto* typed = dynamic_cast<zv_graphics_text_item*>(object->edit_item());
+    QVERIFY(typed);
+    const QString file = l.editor->m_unsent->file_path();
+    typed->start_editing();
+    QVERIFY(typed->m_editor);
+    QTest::keyClicks(typed->m_editor, "Typed before the disk filled");
+    typed->store_typing();
+    l.editor->m_unsent->sync_file();
+    QTemporaryDir later_folder;
+    {
+        const zv_failing_writes::scope disk(QFileInfo(file).path(), allowed, error);
+        for (const char* words : {" and after it", " and more"}) {
+            QTest::keyClicks(typed->m_editor, words);
+            typed->store_typing();
+        }
+        QVERIFY(!l.editor->m_unsent->file_kept());
+        // The kill: the file as it stands.
+        QVERIFY(!QFile::exists(file) || QFile::copy(file, later_folder.filePath(QFileInfo(file).fileName())));
+    }
+    zv_save_queue later("editor", "editor_c_edit_change", "c_edit");
+    const QList<s_change> offered = later.open(later_folder.path(), l.editor->m_rights.get_string("zvid"));
+    const int index = find_change(offered, "s-1");
+    QVERIFY(index >= 0);
+    const QString text = offered.at(index).change_data.get_string("zv_object-b.zvml");
+    QVERIFY2(text.contains("Typed before the disk filled"), qPrintable(text));
 }
 
 // Undoing a deletion brings the screen back where it stood: its record, its row and the order. Undo is on

@@ -7,9 +7,12 @@
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_failing_writes.h"
 #include "../common/zv_power_loss_disk.h"
+#include "zv_encrypt.h"
 #include "zv_queue_state.h"
 #include "zv_string.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -120,9 +123,15 @@ private slots:
     void forgets_a_password_awaited_over_a_log_off();
     void keeps_unconfirmed_changes_in_an_enciphered_file();
     void cuts_off_a_torn_last_entry();
+    void reads_a_file_of_the_unchained_entries_as_before();
+    void starts_its_chain_again_in_a_file_cut_to_nothing();
+    void gives_a_second_program_on_the_folder_a_file_of_its_own();
     void says_once_that_the_file_fails_and_writes_it_whole_again_data();
     void says_once_that_the_file_fails_and_writes_it_whole_again();
     void keeps_each_step_whole_through_a_kill_after_every_file_operation();
+    void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk_data();
+    void keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk();
+    void keeps_what_it_held_at_the_last_pause_through_a_power_loss_data();
     void keeps_what_it_held_at_the_last_pause_through_a_power_loss();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
@@ -613,12 +622,20 @@ void test_save_queue::says_once_that_the_file_fails_and_writes_it_whole_again()
              qPrintable(said));
 }
 
+void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss_data()
+{
+    QTest::addColumn<bool>("out_of_order");
+    QTest::newRow("writes land in order") << false;
+    QTest::newRow("each write lands or not") << true;
+}
+
 // A power loss after each file operation of a run of edits that pauses now and then (a log-on that
 // writes the file whole included): every disk state that the writes and renames not yet synced allow
-// offers what the queue held at some moment since the last pause before the loss, never an earlier or
-// another state.
+// (in order, or each write apart from the others) offers what the queue held at some moment since the
+// last pause before the loss, never an earlier or another state.
 void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss()
 {
+    QFETCH(bool, out_of_order);
     QTemporaryDir folder;
     QString name;
     {
@@ -630,6 +647,7 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
     QFile held(folder.filePath(name));
     QVERIFY(held.open(QIODevice::ReadOnly));
     zv_power_loss::zv_disk disk;
+    disk.set_out_of_order(out_of_order);
     disk.seed(name.toUtf8(), held.readAll());
     held.close();
 
@@ -652,7 +670,9 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
             }
         };
         stepped();
-        for (int step = 40; step < 300; ++step) {
+        // Out of order, each loss has many more states: a shorter run, through the same kinds of step.
+        const int last = out_of_order ? 170 : 300;
+        for (int step = 40; step < last; ++step) {
             run_edits(queue, step, step + 1, stepped);
             // Once every change is confirmed or dropped: the file goes, and the next edit makes it anew.
             if (step == 150) {
@@ -672,7 +692,7 @@ void test_save_queue::keeps_what_it_held_at_the_last_pause_through_a_power_loss(
         }
     }
     zv_table_files::set_file_observer(nullptr);
-    QVERIFY(g_observed.size() > 300);
+    QVERIFY(g_observed.size() > (out_of_order ? 150 : 300));
 
     QHash<QByteArray, QString> opened;
     int checked = 0;
@@ -732,6 +752,120 @@ void test_save_queue::cuts_off_a_torn_last_entry()
     QCOMPARE(held(offered, "r2", "name"), QString("-"));
 }
 
+// A file written before entries were chained (each line an enciphered entry checked on its own, without
+// the value it was made against) is offered as it was, up to a damaged line; the next write makes it
+// chained.
+void test_save_queue::reads_a_file_of_the_unchained_entries_as_before()
+{
+    QTemporaryDir folder;
+    QString name;
+    {
+        zv_save_queue queue("content", command, element);
+        queue.open(folder.path(), "u1");
+        name = QFileInfo(queue.file_path()).fileName();
+    }
+    zv_encrypt cipher;
+    cipher.initialize();
+    const auto line = [&cipher](qint32 op, const QString& zvid, const QString& tag, const QString& value) {
+        QByteArray payload;
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_15);
+        stream << quint32(0x7a765131) << op << zvid << tag << value;
+        return cipher.encrypt_array(payload + QCryptographicHash::hash(payload, QCryptographicHash::Md5)) +
+               '\n';
+    };
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(line(1, "r1", "name", "Old one") + line(1, "r2", "name", "Old two") +
+               line(3, "r2", "name", "") + line(1, "r3", "name", "Old three") + "garbage\n" +
+               line(1, "r4", "name", "After the damage"));
+    file.close();
+    zv_save_queue later("content", command, element);
+    later.open(folder.path(), "u1");
+    QCOMPARE(zv_queue_state(later), QString("r1|name=Old one\nr3|name=Old three"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith('*'));
+}
+
+// In a folder that refuses new names, a file whose changes are all confirmed is cut to nothing rather
+// than removed; the next change goes at its start with a head of its own, and a later run reads it.
+void test_save_queue::starts_its_chain_again_in_a_file_cut_to_nothing()
+{
+    QTemporaryDir folder;
+    zv_save_queue queue("content", command, element);
+    queue.open(folder.path(), "u1");
+    queue.queue("r1", "name", "Confirmed");
+    queue.sync_file();
+    const zv_failing_writes::scope disk(folder.path(), 0, EACCES);
+    QVERIFY(queue.send());
+    queue.confirm("r1", "name", "Confirmed");
+    QVERIFY(QFile::exists(queue.file_path()));
+    QCOMPARE(QFileInfo(queue.file_path()).size(), 0);
+    queue.queue("r2", "name", "After the cut");
+    QVERIFY(queue.file_kept());
+    QCOMPARE(offered_from(queue), QStringList({"r2|name=After the cut"}));
+}
+
+// Two programs on one data folder, as two editors of two installations in one home: the first holds the
+// user's file while it goes on writing; the second is told so and keeps a file of its own. The first
+// killed and the second gone, the next run offers what each held and keeps it in one file.
+void test_save_queue::gives_a_second_program_on_the_folder_a_file_of_its_own()
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("data");
+    QVERIFY(QDir().mkpath(folder));
+    zv_child_process first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(ZV_BINARY_DIR "/tests/bin/zv_queue_writer"),
+                {folder, home.filePath("first.log"), "0", "9", "19"});
+    const auto said = [&first](const QByteArray& word) {
+        QByteArray output;
+        while (!output.contains(word) && first.state() != QProcess::NotRunning)
+            if (first.waitForReadyRead(60000))
+                output += first.readAllStandardOutput();
+            else
+                break;
+        return output.contains(word);
+    };
+    QVERIFY(said("paused"));
+    QStringList second_held;
+    {
+        zv_save_queue second("writer", command, element);
+        QSignalSpy shared(&second, &zv_save_queue::file_shared_signal);
+        second.open(folder, "u-1");
+        QVERIFY(second.file_shared());
+        QCOMPARE(shared.count(), 1);
+        QCOMPARE(shared.first().at(0).toString(), second.file_path());
+        QVERIFY2(second.file_path().endsWith("_2.zvq"), qPrintable(second.file_path()));
+        second.queue("s1", "t1", "w1");
+        second.queue("s2", "t1", "w2");
+        second.sync_file();
+        // The first goes on writing its file while the second has its own open.
+        first.write("go\n");
+        QVERIFY(said("done"));
+        second.queue("s3", "t1", "w3");
+        second.unqueue("s2", "t1");
+        second_held = zv_queue_state(second).split('\n');
+        first.kill();
+        QVERIFY(first.waitForFinished(60000));
+    }
+    QFile log(home.filePath("first.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QString first_held;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("done "))
+            first_held = QString::fromUtf8(QByteArray::fromBase64(line.split(' ').value(2)));
+    QStringList both = first_held.split('\n', Qt::SkipEmptyParts) + second_held;
+    std::sort(both.begin(), both.end());
+    QVERIFY2(!first_held.isEmpty() && second_held.size() == 2, qPrintable(both.join(' ')));
+
+    zv_save_queue later("writer", command, element);
+    later.open(folder, "u-1");
+    QVERIFY(!later.file_shared());
+    QCOMPARE(zv_queue_state(later), both.join('\n'));
+    QCOMPARE(QDir(folder).entryList({"*.zvq"}).size(), 1);
+}
+
 // The queue's writer (tests/bin/zv_queue_writer) killed right after each of its file operations in turn:
 // the next run offers what the queue held after the last step done or after the step under way, never
 // a part of a step (a record dropped with several tags queued and in flight among them).
@@ -782,6 +916,89 @@ void test_save_queue::keeps_each_step_whole_through_a_kill_after_every_file_oper
             faults << name + " in step " + QString::number(step) + ": " + QString(offered).replace('\n', ' ');
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+}
+
+void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<long long>("allowed");
+    QTest::newRow("disk full") << ENOSPC << 0LL;
+    QTest::newRow("disk full, the first entry after it torn") << ENOSPC << 40LL;
+    QTest::newRow("read-only file system") << EROFS << 0LL;
+}
+
+// Values kept on file, then the disk refuses the file while the user goes on: a value superseded and
+// stored, one stored, one dropped, one that a second user changes meanwhile, one superseded by a value
+// the disk did not take, one never written; then a kill. The next log-on offers every value that was
+// safe (the last one kept of a value set since), none that the record holds, and holds apart (never
+// sends unasked) an edit made against a value the record no longer holds.
+void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_on_a_failing_disk()
+{
+    QFETCH(int, error);
+    QFETCH(long long, allowed);
+    QTemporaryDir folder;
+    // The station's records: each one's name.
+    QHash<QString, QString> station;
+    for (const char* zvid : {"r1", "r2", "r3", "r4", "r5", "r6"})
+        station.insert(zvid, "Stored");
+    const auto stored = [&station](const QString& zvid, const QString& tag, QString& value) {
+        if (tag != "name" || !station.contains(zvid))
+            return false;
+        value = station.value(zvid);
+        return true;
+    };
+    QString held;
+    QStringList killed;
+    {
+        zv_save_queue queue("content", command, element);
+        queue.set_stored(stored);
+        queue.open(folder.path(), "u1");
+        for (const char* zvid : {"r1", "r2", "r3", "r4", "r5"})
+            queue.queue(zvid, "name", QStringLiteral("Safe ") + zvid);
+        queue.sync_file();
+        const zv_failing_writes::scope disk(folder.path(), allowed, error);
+        queue.queue("r1", "name", "Superseded");
+        QVERIFY(!queue.file_kept());
+        QVERIFY(queue.send());
+        station["r1"] = "Superseded";
+        queue.confirm("r1", "name", "Superseded");
+        station["r2"] = "Safe r2";
+        queue.confirm("r2", "name", "Safe r2");
+        station["r3"] = "Another user's";
+        queue.drop_record("r4");
+        queue.queue("r5", "name", "Typed after");
+        queue.queue("r6", "name", "Never written");
+        held = zv_queue_state(queue);
+        // The kill: the file as it stands.
+        killed = offered_from(queue);
+    }
+    QCOMPARE(held, QString("r3|name=Safe r3\nr5|name=Typed after\nr6|name=Never written"));
+    for (const char* safe : {"r3|name=Safe r3", "r5|name=Safe r5"})
+        QVERIFY2(killed.contains(safe), qPrintable(killed.join(' ')));
+
+    zv_save_queue later("content", command, element);
+    QSignalSpy conflicts(&later, &zv_save_queue::conflict_signal);
+    QSignalSpy sends(&later, &zv_save_queue::send_signal);
+    later.open(folder.path(), "u1");
+    later.prune(stored);
+    // Where nothing could be marked (a read-only disk), the superseded and the dropped values are still
+    // offered: the first is held apart, the record holding neither it nor its base; the second is the
+    // user's to save or drop.
+    const QStringList offered = zv_queue_state(later).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected =
+        error == EROFS
+            ? QStringList({"r1|name=Safe r1", "r3|name=Safe r3", "r4|name=Safe r4", "r5|name=Safe r5"})
+            : QStringList({"r3|name=Safe r3", "r5|name=Safe r5"});
+    QCOMPARE(offered, expected);
+    QCOMPARE(conflicts.count(), 1);
+    QStringList apart = conflicts.first().at(0).toStringList();
+    apart.sort();
+    QCOMPARE(apart, error == EROFS ? QStringList({"r1", "r3"}) : QStringList({"r3"}));
+    // A save sends the others, not those held apart.
+    QVERIFY(later.send());
+    QCOMPARE(sent_records(sends).size(), 1);
+    for (const QString& zvid : sent_records(sends).first().split('+'))
+        QVERIFY2(!apart.contains(zvid), qPrintable(zvid));
 }
 
 QTEST_MAIN(test_save_queue)

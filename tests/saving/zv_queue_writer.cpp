@@ -2,7 +2,10 @@
 // replaced while in flight, confirmations, set-backs and drops of whole records) on the queue of
 // <folder>, and after each step writes "done <step> <state>" to <log>, the state being what the queue
 // holds unconfirmed (zv_queue_state, in base64). With <kill after> above 0 the writer
-// kills itself right after the queue's n-th file operation.
+// kills itself right after the queue's n-th file operation. With a fifth argument <pause at>, the writer
+// says "paused" on its output before that step and waits for a line on its input, and at the end says
+// "done" and waits until its input closes (or it is killed), its queue still open: one of two programs
+// on one data folder. A sixth argument <until> ends the script before that step.
 #include "zv_queue_state.h"
 
 #include <QCoreApplication>
@@ -17,8 +20,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() < 4 || arguments.size() > 6)
         return 2;
+    const int pause_at = arguments.size() >= 5 ? arguments.at(4).toInt() : -1;
+    QFile input;
+    QFile output;
+    if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly))
+        return 4;
+    const auto say = [&output](const char* word) {
+        output.write(QByteArray(word) + '\n');
+        output.flush();
+    };
     QDir::setCurrent(QStringLiteral(ZV_BINARY_DIR) + "/bin");
     const qint64 kill_after = arguments.at(3).toLongLong();
     qint64 operations = 0;
@@ -58,12 +70,23 @@ int main(int argc, char** argv)
         [&] { queue.queue("r4", "t2", "c3"); },
         [&] { queue.drop_record("r4"); },
     };
-    for (size_t i = 0; i < steps.size(); ++i) {
+    const size_t until = arguments.size() == 6 ? size_t(arguments.at(5).toInt()) : steps.size();
+    for (size_t i = 0; i < until && i < steps.size(); ++i) {
+        if (int(i) == pause_at) {
+            say("paused");
+            input.readLine();
+        }
         steps[i]();
         log.write("done " + QByteArray::number(qint64(i)) + ' ' + zv_queue_state(queue).toUtf8().toBase64() +
                   '\n');
     }
     zv_save_queue::set_file_operation_hook(nullptr);
     log.write("operations " + QByteArray::number(operations) + '\n');
+    if (pause_at >= 0) {
+        queue.sync_file();
+        say("done");
+        while (!input.readLine().isEmpty()) {
+        }
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "zv_edit.h"
 
 #include "zv_disabled_reason.h"
+#include "zv_modal.h"
 
 #include "zv_save_queue.h"
 
@@ -36,6 +37,12 @@ void zv_edit::clear(bool full)
         // What is not confirmed yet survives the log-off, in memory and in its file, and is offered
         // again at the next log-on of the same user to the same database.
         m_save_timer.stop();
+        // Where the disk still refuses the files, the user hears whose edits only memory holds.
+        const QStringList lost = m_unsent->hold_on_disk() + m_unsent_screens->hold_on_disk();
+        if (!lost.isEmpty())
+            zv_modal::warning(this, m_texts.get_string(QStringLiteral("application_title")),
+                              m_texts.get_string(QStringLiteral("unsent_lost_names_warning"))
+                                  .replace(QStringLiteral("%names"), zv_saving::lost_names(lost)));
         m_unsent->keep();
         m_unsent_screens->keep();
         m_offered_screens.clear();

@@ -1,5 +1,6 @@
 #include "zv_save_queue.h"
 
+#include "zv_modal.h"
 #include "zv_string.h"
 #include "zv_table.h"
 #include "zv_table_files.h"
@@ -9,16 +10,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
+// Entries of files written before entries were chained: each checked on its own.
 constexpr quint32 entry_magic = 0x7a765131; // "zvQ1"
+// Chained entries: each line starts with one of the marks, then the enciphered entry.
+constexpr quint32 chained_magic = 0x7a765132; // "zvQ2"
+constexpr char live_mark = '*';
+constexpr char void_mark = '-';
 constexpr int digest_size = 16;
+// The user's file and the files of its own that a queue takes while another program holds it.
+constexpr int max_files = 9;
+const QLatin1String lock_suffix("lock");
 // Past this many entries beyond the changes they hold, the file is written afresh.
 constexpr int compaction_slack = 1000;
 constexpr int default_sync_ms = 500;
@@ -26,13 +38,45 @@ constexpr int default_retry_ms = 2000;
 int g_sync_ms = default_sync_ms;
 int g_retry_ms = default_retry_ms;
 
-QByteArray entry_payload(int op, const QString& zvid, const QString& tag, const QString& value)
+// A chained entry's body, and its check: of the check before it and the body.
+QByteArray entry_body(int op, const QString& zvid, const QString& tag, const QString& value,
+                      const QString* base)
 {
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
+    QByteArray body;
+    QDataStream stream(&body, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_15);
-    stream << entry_magic << qint32(op) << zvid << tag << value;
-    return payload + QCryptographicHash::hash(payload, QCryptographicHash::Md5);
+    stream << chained_magic << qint32(op) << zvid << tag << value << qint8(base ? 1 : 0)
+           << (base ? *base : QString());
+    return body;
+}
+
+QByteArray chained_check(const QByteArray& before, const QByteArray& body)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(before);
+    hash.addData(body);
+    return hash.result();
+}
+
+// The files that the queues of this program hold, each by one of them.
+QSet<QString>& held_here()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// The value of a file's head: no two files start their chains alike.
+QString chain_start()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+// A tag's line holds a value of tag (empty: of any tag) when it is the tag, a part of it or a whole
+// that the tag is a part of.
+bool holds_tag(const QString& line_tag, const QString& tag)
+{
+    return tag.isEmpty() || line_tag == tag || line_tag.startsWith(tag + QLatin1Char('.')) ||
+           tag.startsWith(line_tag + QLatin1Char('.'));
 }
 
 std::function<void()>& file_operation_hook()
@@ -77,6 +121,7 @@ zv_save_queue::~zv_save_queue()
 {
     sync_file();
     close_file();
+    unlock_file();
 }
 
 bool zv_save_queue::ensure_cipher()
@@ -94,12 +139,19 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
 {
     sync_file();
     close_file();
+    unlock_file();
     m_file_failing = false;
-    m_file_records.clear();
+    m_not_kept.clear();
+    m_unsynced_records.clear();
     m_retry_timer.stop();
     forget_rounds();
     m_on_disk.clear();
+    m_bases.clear();
+    m_offered_bases.clear();
+    m_lines.clear();
     m_entries = 0;
+    m_end = 0;
+    m_check.clear();
     m_folder = database_folder;
     m_user = user_zvid;
     m_path.clear();
@@ -113,10 +165,15 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     // The user's identifier comes from the station: only its digest goes into the file name.
     const QByteArray digest =
         QCryptographicHash::hash(user_zvid.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_path = QDir(database_folder)
-                 .filePath(QStringLiteral("unsent_") + m_page_key + QLatin1Char('_') +
-                           QString::fromLatin1(digest) + QStringLiteral(".zvq"));
-    load_file();
+    QList<QPair<QString, int>> abandoned;
+    lock_file(QDir(database_folder)
+                  .filePath(QStringLiteral("unsent_") + m_page_key + QLatin1Char('_') +
+                            QString::fromLatin1(digest)),
+              abandoned);
+    load_file(m_path, true);
+    for (const auto& other : qAsConst(abandoned))
+        load_file(other.first, false);
+    m_offered_bases = m_bases;
     // What the file holds is the whole of what is unconfirmed, what memory kept included.
     QList<s_change> from_disk;
     for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
@@ -126,15 +183,39 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     m_queued = from_disk;
     m_unconfirmed_valid = false;
     for (const s_change& change : qAsConst(from_disk))
-        for (const QString& tag : change_tags(change))
-            if (m_on_disk.value(change.zvid).value(tag) != change.change_data.get_string(tag) ||
-                !m_on_disk.value(change.zvid).contains(tag))
-                write_entry(op_set, change.zvid, tag, change.change_data.get_string(tag));
+        for (const QString& tag : change_tags(change)) {
+            const QString value = change.change_data.get_string(tag);
+            const auto record = m_on_disk.constFind(change.zvid);
+            if (record == m_on_disk.cend() || !record->contains(tag) || record->value(tag) != value)
+                apply_entry(op_set, change.zvid, tag, value);
+        }
+    // Written whole: this queue's entries go on from a chain of its own.
+    int error = 0;
+    if (!rewrite_file(error)) {
+        file_failed(error, QString(), QString());
+        // Nothing of what memory kept or the other files held is in this file.
+        for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+            m_not_kept.insert(record.key());
+    } else {
+        for (const auto& other : qAsConst(abandoned))
+            zv_table_files::remove_file(other.first);
+    }
+    for (const auto& other : qAsConst(abandoned))
+        ::close(other.second);
+    if (m_file_shared)
+        emit file_shared_signal(m_path);
     return from_disk;
 }
 
 void zv_save_queue::keep()
 {
+    const QStringList lost = hold_on_disk();
+    if (!lost.isEmpty() && m_attached) {
+        const s_save_queue_page& page = *m_attached;
+        zv_modal::warning(page.page, zv_saving::question_title(page.spec, page.connection_name),
+                          page.spec.get_string(QStringLiteral("unsent_lost_names_warning"))
+                              .replace(QStringLiteral("%names"), zv_saving::lost_names(lost)));
+    }
     QList<s_change> kept = m_in_flight;
     merge_into(kept, m_queued);
     m_kept = kept;
@@ -143,10 +224,15 @@ void zv_save_queue::keep()
     forget_rounds();
     sync_file();
     close_file();
+    unlock_file();
     m_file_failing = false;
-    m_file_records.clear();
+    m_not_kept.clear();
+    m_unsynced_records.clear();
     m_retry_timer.stop();
     m_on_disk.clear();
+    m_bases.clear();
+    m_offered_bases.clear();
+    m_lines.clear();
     m_path.clear();
     m_folder.clear();
     m_user.clear();
@@ -172,7 +258,18 @@ void zv_save_queue::forget_rounds()
 
 void zv_save_queue::queue(const QString& zvid, const QString& tag, const QString& value)
 {
-    write_entry(op_set, zvid, tag, value);
+    // The value the change is made against: one sent and not yet brought by the feed, or the stored one.
+    QString base;
+    bool has_base = false;
+    const auto sent = m_sent.constFind(zvid);
+    if (sent != m_sent.cend() && sent->contains(tag)) {
+        base = sent->value(tag);
+        has_base = true;
+    } else if (m_stored) {
+        has_base = m_stored(zvid, tag, base);
+    }
+    write_entry(op_set, zvid, tag, value, has_base ? &base : nullptr);
+    m_offered_bases.remove(zvid);
     queue_change(m_queued, zvid, tag, value);
     m_unconfirmed_valid = false;
     m_refused.remove(zvid);
@@ -247,16 +344,39 @@ void zv_save_queue::drop_record(const QString& zvid)
 void zv_save_queue::prune(const std::function<bool(const QString&, const QString&, QString&)>& stored)
 {
     const QList<s_change> queued = m_queued;
+    QStringList conflicts;
     for (const s_change& change : queued) {
+        const QHash<QString, QString> bases = m_offered_bases.value(change.zvid);
         for (const QString& tag : change_tags(change)) {
             QString value;
-            if (!stored(change.zvid, tag, value) || value != change.change_data.get_string(tag))
+            if (!stored(change.zvid, tag, value))
                 continue;
+            if (m_offered_bases.contains(change.zvid)) {
+                m_offered_bases[change.zvid].remove(tag);
+                if (m_offered_bases.value(change.zvid).isEmpty())
+                    m_offered_bases.remove(change.zvid);
+            }
+            if (value != change.change_data.get_string(tag)) {
+                // Changed since the edit of an earlier run was made: the user decides, not the queue.
+                if (bases.contains(tag) && bases.value(tag) != value && !conflicts.contains(change.zvid))
+                    conflicts << change.zvid;
+                continue;
+            }
             if (stored_is_stale(change.zvid, tag, value))
                 continue;
             unqueue(change.zvid, tag);
         }
     }
+    conflicts.erase(std::remove_if(conflicts.begin(), conflicts.end(),
+                                   [this](const QString& zvid) { return find_change(m_queued, zvid) < 0; }),
+                    conflicts.end());
+    if (conflicts.isEmpty())
+        return;
+    for (const QString& zvid : qAsConst(conflicts))
+        m_refused.insert(
+            zvid, m_attached ? m_attached->spec.get_string(QStringLiteral("unsent_changed_since_reason"))
+                             : QString());
+    emit conflict_signal(conflicts);
 }
 
 void zv_save_queue::prune(zv_table* table)
@@ -264,12 +384,23 @@ void zv_save_queue::prune(zv_table* table)
     if (!table)
         return;
     prune([table](const QString& zvid, const QString& tag, QString& value) {
-        const QString record = table->get_record(zvid);
-        if (record.isEmpty())
-            return false;
-        value = zv_string(record).get_string(tag);
-        return true;
+        return zv_saving::stored_value(table, zvid, tag, value);
     });
+}
+
+void zv_save_queue::prune()
+{
+    if (m_stored)
+        prune(m_stored);
+}
+
+bool zv_saving::stored_value(zv_table* table, const QString& zvid, const QString& tag, QString& value)
+{
+    const QString record = table ? table->get_record(zvid) : QString();
+    if (record.isEmpty())
+        return false;
+    value = zv_string(record).get_string(tag);
+    return true;
 }
 
 const QList<s_change>& zv_save_queue::unconfirmed() const
@@ -508,7 +639,8 @@ void zv_save_queue::time_out()
 
 // ---- The file -------------------------------------------------------------------------------------
 
-void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
+void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                                const QString* base)
 {
     switch (op) {
     case op_set: {
@@ -519,6 +651,7 @@ void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag
         const QString inner = tag + QLatin1Char('.');
         for (auto held = record.begin(); held != record.end();) {
             if (held.key().startsWith(inner)) {
+                m_bases[zvid].remove(held.key());
                 held = record.erase(held);
                 continue;
             }
@@ -530,106 +663,144 @@ void zv_save_queue::apply_entry(e_op op, const QString& zvid, const QString& tag
             ++held;
         }
         record.insert(tag, value);
+        // A value set again keeps the value its first change was made against unless given another.
+        if (base)
+            m_bases[zvid].insert(tag, *base);
         break;
     }
-    case op_confirm: {
-        auto record = m_on_disk.find(zvid);
-        if (record != m_on_disk.end() && record->value(tag) == value)
-            record->remove(tag);
-        if (record != m_on_disk.end() && record->isEmpty())
-            m_on_disk.erase(record);
-        break;
-    }
+    case op_confirm:
     case op_drop: {
         auto record = m_on_disk.find(zvid);
-        if (record != m_on_disk.end())
+        if (record != m_on_disk.end() && (op == op_drop || record->value(tag) == value)) {
             record->remove(tag);
-        if (record != m_on_disk.end() && record->isEmpty())
+            if (m_bases.contains(zvid))
+                m_bases[zvid].remove(tag);
+        }
+        if (record != m_on_disk.end() && record->isEmpty()) {
             m_on_disk.erase(record);
+            m_bases.remove(zvid);
+        }
         break;
     }
     case op_drop_record:
         m_on_disk.remove(zvid);
+        m_bases.remove(zvid);
+        break;
+    case op_head:
         break;
     }
 }
 
-void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value)
+QByteArray zv_save_queue::entry_line(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                                     QByteArray& check)
+{
+    const auto base = m_bases.constFind(zvid);
+    const bool has_base = op == op_set && base != m_bases.cend() && base->contains(tag);
+    const QString base_value = has_base ? base->value(tag) : QString();
+    const QByteArray body = entry_body(op, zvid, tag, value, has_base ? &base_value : nullptr);
+    check = chained_check(check, body);
+    return live_mark + m_cipher.encrypt_array(body + check) + '\n';
+}
+
+void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                                const QString* base)
 {
     if (m_secret_tags.contains(tag))
         return;
-    const bool on_file = m_on_disk.contains(zvid);
-    apply_entry(op, zvid, tag, value);
+    apply_entry(op, zvid, tag, value, base);
     if (m_path.isEmpty() || !ensure_cipher())
         return;
+    // While the file takes no new entries it keeps what it held: a value set since leaves the last one
+    // on file as the nearest kept (the typing before it, say), while a value confirmed or dropped since is
+    // marked void there, since offering it again would set the record back.
+    const QString voided = op == op_drop_record ? QString() : tag;
+    const bool stale = op != op_set;
     if (m_file_failing) {
-        forget_on_file(zvid);
+        m_not_kept.insert(zvid);
+        if (stale)
+            void_on_file(zvid, voided);
         return;
     }
     if (m_on_disk.isEmpty()) {
         // Nothing unconfirmed is left: the file goes.
-        m_entries = 0;
         if (!empty_file())
-            file_failed(errno, zvid, true, true);
+            file_failed(errno, zvid, voided, stale);
         return;
     }
     int held = 0;
     for (const auto& record : qAsConst(m_on_disk))
         held += record.size();
     int error = 0;
-    // A folder that takes no new file still takes entries at the end of this one.
-    if (m_entries > 2 * held + compaction_slack && rewrite_file(error))
-        return;
+    // A file with nothing in it yet is written whole, its head with it; so is one with many entries beyond
+    // what it holds. A folder that takes no new file still takes entries at the end of the one there (one
+    // cut to nothing gets its head first).
+    const bool fresh = m_end == 0;
+    if (fresh || m_entries > 2 * held + compaction_slack) {
+        if (rewrite_file(error))
+            return;
+        if (fresh && !QFileInfo::exists(m_path)) {
+            file_failed(error, zvid, voided, stale);
+            return;
+        }
+    }
     if (m_fd < 0 && !open_for_append(error)) {
-        file_failed(error, zvid, on_file);
+        file_failed(error, zvid, voided, stale);
         return;
     }
     // One write per entry: an entry that was written survives a kill of the program.
-    const QByteArray line = m_cipher.encrypt_array(entry_payload(op, zvid, tag, value)) + '\n';
+    QByteArray check = m_check;
+    QByteArray line;
+    if (fresh)
+        line = entry_line(op_head, QString(), QString(), chain_start(), check);
+    const qint64 at = m_end + line.size();
+    line += entry_line(op, zvid, tag, value, check);
     if (!zv_table_files::write_all(m_fd, line)) {
-        file_failed(errno, zvid, on_file);
+        file_failed(errno, zvid, voided, stale);
         return;
     }
     after_file_operation();
+    if (op == op_set)
+        m_lines[zvid].append({tag, at});
+    m_end += line.size();
+    m_check = check;
     ++m_entries;
     m_unsynced = true;
+    m_unsynced_records.insert(zvid);
     sync_soon();
 }
 
 bool zv_save_queue::open_for_append(int& error)
 {
-    // The file is written whole at each open: one that is there now is ours and ends with a whole entry.
-    if (QFileInfo::exists(m_path)) {
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    } else {
-        m_fd = zv_table_files::create_file(m_path, O_WRONLY | O_APPEND);
-        m_folder_unsynced = true;
-    }
-    if (m_fd < 0) {
+    // The file was written whole at the open, and each entry since ends where the next one starts.
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+    if (m_fd < 0 || ::lseek(m_fd, off_t(m_end), SEEK_SET) < 0) {
         error = errno;
+        close_file();
         return false;
     }
     after_file_operation();
     return true;
 }
 
-void zv_save_queue::file_failed(int error, const QString& zvid, bool on_file, bool stale)
+void zv_save_queue::file_failed(int error, const QString& zvid, const QString& tag, bool stale)
 {
     const bool first = !m_file_failing;
     m_file_failing = true;
-    // A torn entry ends what a later run reads: the file holds what it held before this change.
-    m_file_records.clear();
-    for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
-        m_file_records.insert(record.key());
-    // A change that took a record's last value out of memory leaves that value on file.
-    if (on_file && !zvid.isEmpty())
-        m_file_records.insert(zvid);
-    else if (!on_file)
-        m_file_records.remove(zvid);
-    if (stale)
-        cut_file();
-    else
-        forget_on_file(zvid);
+    // A torn entry goes: the file ends with its last whole entry and is read to there (cutting needs no
+    // room on a full disk).
+    if (m_fd >= 0) {
+        zv_table_files::truncate_file(m_fd, m_end);
+        if (::lseek(m_fd, off_t(m_end), SEEK_SET) < 0)
+            close_file();
+    }
+    if (zvid.isEmpty()) {
+        // A failed sync: what was written since the last one may not be on the disk.
+        m_not_kept.unite(m_unsynced_records);
+    } else {
+        m_not_kept.insert(zvid);
+        if (stale)
+            void_on_file(zvid, tag);
+    }
     m_retry_timer.start(g_retry_ms);
     if (!first)
         return;
@@ -641,48 +812,64 @@ void zv_save_queue::file_failed(int error, const QString& zvid, bool on_file, bo
     emit file_failed_signal(m_folder, error);
 }
 
-void zv_save_queue::forget_on_file(const QString& zvid)
+void zv_save_queue::void_on_file(const QString& zvid, const QString& tag)
 {
-    if (m_file_records.contains(zvid))
-        cut_file();
+    const auto lines = m_lines.find(zvid);
+    if (lines == m_lines.end())
+        return;
+    for (auto line = lines->begin(); line != lines->end();) {
+        if (!holds_tag(line->first, tag)) {
+            ++line;
+            continue;
+        }
+        // One byte over one already there: a full disk takes it where it overwrites in place. Where it
+        // does not, the value is offered again and the check against the stored record guards it.
+        int error = 0;
+        if ((m_fd >= 0 || open_for_append(error)) && ::lseek(m_fd, off_t(line->second), SEEK_SET) >= 0 &&
+            zv_table_files::write_all(m_fd, QByteArray(1, void_mark))) {
+            after_file_operation();
+            m_unsynced = true;
+        }
+        if (m_fd >= 0)
+            ::lseek(m_fd, off_t(m_end), SEEK_SET);
+        line = lines->erase(line);
+    }
+    if (lines->isEmpty())
+        m_lines.erase(lines);
+    if (m_unsynced)
+        sync_soon();
 }
 
 bool zv_save_queue::empty_file()
 {
     // Neither needs room on the disk; the file is cut in a folder that no longer takes a removal.
     if (!zv_table_files::remove_file(m_path)) {
-        if (errno == ENOENT) {
-            close_file();
-            return true;
+        if (errno != ENOENT) {
+            const int error = errno;
+            if (m_fd < 0)
+                m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+            if (m_fd < 0 || !zv_table_files::truncate_file(m_fd, 0)) {
+                close_file();
+                errno = error;
+                return false;
+            }
+            after_file_operation();
+            m_folder_unsynced = true;
         }
-        const int error = errno;
-        if (m_fd < 0)
-            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (m_fd < 0 || !zv_table_files::truncate_file(m_fd, 0)) {
-            close_file();
-            errno = error;
-            return false;
-        }
-    }
-    close_file();
-    after_file_operation();
-    m_folder_unsynced = true;
-    sync_soon();
-    return true;
-}
-
-void zv_save_queue::cut_file()
-{
-    // The file would offer a value that the queue no longer holds at the next log-on: it goes.
-    if (empty_file()) {
-        m_file_records.clear();
+        close_file();
     } else {
-        zv_string().log_event(sev_warning,
-                              QStringLiteral("The file of unsent changes holds values that are no longer "
-                                             "unsent and could not be removed: ") +
-                                  m_path,
-                              event_editor);
+        close_file();
+        after_file_operation();
+        m_folder_unsynced = true;
     }
+    m_entries = 0;
+    m_end = 0;
+    m_check.clear();
+    m_lines.clear();
+    m_unsynced = false;
+    if (m_folder_unsynced)
+        sync_soon();
+    return true;
 }
 
 void zv_save_queue::retry_file()
@@ -695,11 +882,33 @@ void zv_save_queue::retry_file()
         return;
     }
     m_file_failing = false;
-    m_file_records.clear();
+    m_not_kept.clear();
+    m_unsynced_records.clear();
+    m_retry_timer.stop();
     zv_string().log_event(sev_info,
                           QStringLiteral("The unsent changes are written to their file again: ") + m_path,
                           event_editor);
     emit file_kept_again_signal();
+}
+
+QStringList zv_save_queue::hold_on_disk()
+{
+    if (m_path.isEmpty())
+        return {};
+    sync_file();
+    // One more try, whatever the retry's timer says: the window is going.
+    retry_file();
+    if (!m_file_failing)
+        return {};
+    QStringList names;
+    for (const s_change& change : unconfirmed()) {
+        if (!m_not_kept.contains(change.zvid) || !m_on_disk.contains(change.zvid))
+            continue;
+        const QString name =
+            m_attached && m_attached->record_name ? m_attached->record_name(change.zvid) : QString();
+        names << (name.isEmpty() ? change.zvid : name);
+    }
+    return names;
 }
 
 void zv_save_queue::sync_soon()
@@ -724,30 +933,47 @@ void zv_save_queue::sync_file()
         // What was written may not be on the disk: the file is written again whole once it can be.
         const int error = errno;
         m_unsynced = false;
-        file_failed(error, QString(), true);
+        if (!m_file_failing)
+            file_failed(error, QString(), QString());
         return;
     }
     m_unsynced = false;
+    if (!m_file_failing)
+        m_unsynced_records.clear();
     if (m_folder_unsynced && zv_table_files::sync_folder(QFileInfo(m_path).path()))
         m_folder_unsynced = false;
 }
 
-void zv_save_queue::load_file()
+bool zv_save_queue::load_lines(const QByteArray& bytes, bool own)
 {
-    QFile file(m_path);
-    if (!file.exists() || !ensure_cipher() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
-    for (const QByteArray& line : lines) {
+    QByteArray check;
+    qint64 at = 0;
+    bool chained = false;
+    bool first = true;
+    while (at < bytes.size()) {
+        const int end = bytes.indexOf('\n', int(at));
+        // A line without its end is torn.
+        if (end < 0)
+            break;
+        const QByteArray line = bytes.mid(int(at), int(end - at));
+        const qint64 start = at;
+        at = end + 1;
         if (line.isEmpty())
             continue;
-        const QByteArray payload = m_cipher.decrypt_to_array(line);
-        // A torn or damaged entry ends what can be trusted.
+        const char mark = line.at(0);
+        if (first)
+            chained = mark == live_mark || mark == void_mark;
+        first = false;
+        if (chained != (mark == live_mark || mark == void_mark))
+            break;
+        const QByteArray payload = m_cipher.decrypt_to_array(chained ? line.mid(1) : line);
+        // A torn, damaged or (chained) out-of-order entry ends what can be trusted.
         if (payload.size() <= digest_size)
             break;
         const QByteArray body = payload.left(payload.size() - digest_size);
-        if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != payload.right(digest_size))
+        const QByteArray own_check = payload.right(digest_size);
+        if ((chained ? chained_check(check, body)
+                     : QCryptographicHash::hash(body, QCryptographicHash::Md5)) != own_check)
             break;
         QDataStream stream(body);
         stream.setVersion(QDataStream::Qt_5_15);
@@ -756,20 +982,44 @@ void zv_save_queue::load_file()
         QString zvid;
         QString tag;
         QString value;
+        qint8 has_base = 0;
+        QString base;
         stream >> magic >> op >> zvid >> tag >> value;
-        if (stream.status() != QDataStream::Ok || magic != entry_magic || op < op_set || op > op_drop_record)
+        if (chained)
+            stream >> has_base >> base;
+        if (stream.status() != QDataStream::Ok || magic != (chained ? chained_magic : entry_magic) ||
+            op < op_set || op > (chained ? op_head : op_drop_record) ||
+            (chained && (op == op_head) != check.isEmpty()))
             break;
-        apply_entry(e_op(op), zvid, tag, value);
+        check = own_check;
+        if (own) {
+            m_end = at;
+            m_check = check;
+        }
+        if (mark == void_mark || op == op_head)
+            continue;
+        apply_entry(e_op(op), zvid, tag, value, has_base ? &base : nullptr);
+        if (own && chained && op == op_set)
+            m_lines[zvid].append({tag, start});
     }
-    int error = 0;
-    if (!rewrite_file(error))
-        file_failed(error, QString(), true);
+    return chained;
+}
+
+void zv_save_queue::load_file(const QString& path, bool own)
+{
+    QFile file(path);
+    if (!file.exists() || !ensure_cipher() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // The old file's lines, to mark void while it cannot be written whole; an unchained one marks none.
+    if (!load_lines(bytes, own) && own)
+        m_lines.clear();
 }
 
 bool zv_save_queue::rewrite_file(int& error)
 {
     close_file();
-    m_entries = 0;
     if (m_path.isEmpty() || !ensure_cipher())
         return true;
     if (m_on_disk.isEmpty()) {
@@ -778,12 +1028,15 @@ bool zv_save_queue::rewrite_file(int& error)
         error = errno;
         return false;
     }
-    QByteArray whole;
+    // A head of its own starts the chain, so that no line of another file goes on from it.
+    QByteArray check;
+    QByteArray whole = entry_line(op_head, QString(), QString(), chain_start(), check);
+    QHash<QString, QList<QPair<QString, qint64>>> lines;
     int entries = 0;
     for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
         for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag) {
-            whole +=
-                m_cipher.encrypt_array(entry_payload(op_set, record.key(), tag.key(), tag.value())) + '\n';
+            lines[record.key()].append({tag.key(), qint64(whole.size())});
+            whole += entry_line(op_set, record.key(), tag.key(), tag.value(), check);
             ++entries;
         }
     // Synced before it takes the old file's place: a power loss leaves the one or the other whole.
@@ -793,6 +1046,10 @@ bool zv_save_queue::rewrite_file(int& error)
     }
     after_file_operation();
     m_entries = entries;
+    m_end = whole.size();
+    m_check = check;
+    m_lines = lines;
+    m_unsynced = false;
     m_folder_unsynced = true;
     sync_soon();
     return true;
@@ -803,4 +1060,58 @@ void zv_save_queue::close_file()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int>>& abandoned)
+{
+    // The same rule as a table's lock: held while bound, by one program; a second editor on this data
+    // folder takes a file of its own, and a later run reads the files that no program holds.
+    for (int index = 0; index < max_files; ++index) {
+        const QString path = base_name +
+                             (index == 0 ? QString() : QLatin1Char('_') + QString::number(index + 1)) +
+                             QStringLiteral(".zvq");
+        // Another view of this program with the same user: a file of its own, without a word.
+        if (held_here().contains(path))
+            continue;
+        const QByteArray lock = QFile::encodeName(path + lock_suffix);
+        int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A folder that takes no new file: its lock as it is, or none (nothing can be written there).
+        if (fd < 0)
+            fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (m_lock_fd < 0 && index == 0) {
+                m_path = path;
+                return true;
+            }
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            if (m_lock_fd < 0)
+                m_file_shared = true;
+            continue;
+        }
+        if (m_lock_fd < 0) {
+            m_lock_fd = fd;
+            m_path = path;
+            held_here().insert(path);
+            continue;
+        }
+        // Left by a run that ended: read, and removed once this queue's file holds it.
+        if (QFileInfo::exists(path))
+            abandoned.append({path, fd});
+        else
+            ::close(fd);
+    }
+    return m_lock_fd >= 0;
+}
+
+void zv_save_queue::unlock_file()
+{
+    if (m_lock_fd >= 0) {
+        ::close(m_lock_fd);
+        held_here().remove(m_path);
+    }
+    m_lock_fd = -1;
+    m_file_shared = false;
 }

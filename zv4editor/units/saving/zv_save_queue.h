@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class zv_table;
@@ -55,6 +56,10 @@ struct s_save_queue_page
     // After the user dropped changes (a refused save, or No to the question): the page shows these
     // records as stored again.
     std::function<void(const QStringList& zvids)> dropped;
+    // The stored value of a record's tag (false for a record not known): each change is kept on file
+    // with the value it was made against, and a change from an earlier run whose record holds neither
+    // that value nor the change's is held apart as a conflict, not sent unasked.
+    std::function<bool(const QString& zvid, const QString& tag, QString& value)> stored;
 };
 
 namespace zv_saving {
@@ -65,10 +70,15 @@ QString refused_head(const s_save_queue_page& page, const QStringList& zvids, in
 QString field_titled(const zv_string& spec, const QString& reason);
 // The reasons given, each once with how many records it was given for, under the page's label.
 QString grouped_reasons(const zv_string& spec, const QStringList& reasons);
+// The stored value of a record's tag in a table: false for a record it does not hold (or no table).
+bool stored_value(zv_table* table, const QString& zvid, const QString& tag, QString& value);
 // What the window says when the file of unsent changes could not be written in folder (errno given):
 // the edits are not kept on disk, and why; "unsent_not_kept_full_warning",
 // "unsent_not_kept_read_only_warning" or "unsent_not_kept_warning" (with %folder and %reason).
 QString not_kept_text(const zv_string& spec, const QString& folder, int error);
+// The names, each once, of records whose edits could not be kept on disk at a quit or log-off, for
+// "unsent_lost_names_question" / "unsent_lost_names_warning" (%names, a few, the count saying how many).
+QString lost_names(const QStringList& names);
 } // namespace zv_saving
 
 class zv_save_queue : public QObject
@@ -100,7 +110,20 @@ public:
     // folder and user, and those that the folder's file holds from an earlier run.
     QList<s_change> open(const QString& database_folder, const QString& user_zvid);
     // At a log-off: queued and unconfirmed changes are kept for the next open; the file keeps them too.
+    // Where the file cannot be written even then, the attached page says which records' edits it lost.
     void keep();
+    // At a quit or a log-off: what is unconfirmed is made to last on disk, the file written whole once
+    // more when it has failed. The names of the records whose edits it still does not hold; empty when
+    // the file holds every unconfirmed change (or there is no file).
+    QStringList hold_on_disk();
+    // The stored value of a tag, for the value each change is made against (see s_save_queue_page).
+    void set_stored(std::function<bool(const QString&, const QString&, QString&)> stored)
+    {
+        m_stored = std::move(stored);
+    }
+    // True when another program holds the lock of the user's file: this queue keeps a file of its own.
+    // (A second view of this program with the same user keeps one of its own too, and is not told.)
+    bool file_shared() const { return m_file_shared; }
     // Tags that are sent once and then forgotten: never written to the file and not waited for, since
     // the feed never carries them (passwords).
     void set_secret_tags(const QStringList& tags) { m_secret_tags = tags; }
@@ -136,6 +159,8 @@ public:
     void prune(const std::function<bool(const QString&, const QString&, QString&)>& stored);
     // The same against the stored records of a table (none without one).
     void prune(zv_table* table);
+    // The same against the stored values the attached page gives (see s_save_queue_page::stored).
+    void prune();
 
     const QList<s_change>& queued() const { return m_queued; }
     const QList<s_change>& in_flight() const { return m_in_flight; }
@@ -194,6 +219,12 @@ signals:
     // is kept again.
     void file_failed_signal(QString folder, int error);
     void file_kept_again_signal();
+    // Another program (a second editor on this data folder) holds the user's file: this queue keeps its
+    // changes in a file of its own, path, which a later run reads too.
+    void file_shared_signal(QString path);
+    // Changes that the file of an earlier run offered were made against values that the records no
+    // longer hold: held apart (as refused) until the user keeps or drops them.
+    void conflict_signal(QStringList zvids);
 
 private slots:
     // Every message the page shows, so that the queue's own never hides a warning given just before.
@@ -213,32 +244,51 @@ private:
     // forgotten; the send's time-out stopped.
     void forget_rounds();
 
-    // The file: one enciphered entry per line, replayed at open; a torn or damaged line ends it.
+    // The file: a head entry, then one enciphered entry per line, each checked with the check of the one
+    // before, replayed at open; a torn, damaged or unchained line ends it. A line whose first byte is
+    // the void mark is skipped: a value confirmed or dropped while the file took no new entries.
     enum e_op : int
     {
         op_set = 1,
         op_confirm = 2,
         op_drop = 3,
         // Every tag of the record.
-        op_drop_record = 4
+        op_drop_record = 4,
+        // The first entry of a file: the start of its chain.
+        op_head = 5
     };
-    void write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
-    void apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value);
-    void load_file();
+    // base: the value the change is made against, when known (a value set again keeps its own).
+    void write_entry(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                     const QString* base = nullptr);
+    void apply_entry(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                     const QString* base = nullptr);
+    // The line of an entry, chained to check (which it advances).
+    QByteArray entry_line(e_op op, const QString& zvid, const QString& tag, const QString& value,
+                          QByteArray& check);
+    // Replays a file onto what is unconfirmed; own: the file is this queue's, whose lines it notes.
+    void load_file(const QString& path, bool own);
+    // True when the lines are chained.
+    bool load_lines(const QByteArray& bytes, bool own);
     // Writes the file whole in place of the old one; false (with errno in error) when it could not.
     bool rewrite_file(int& error);
     bool open_for_append(int& error);
-    // A write of the file failed: the file holds what it held before the change of zvid (of which it
-    // held a value when on_file is set, nothing fresh at all with stale set).
-    void file_failed(int error, const QString& zvid, bool on_file, bool stale = false);
-    // While the file cannot be written, a change of a record that it holds makes it stale: it goes.
-    void forget_on_file(const QString& zvid);
-    void cut_file();
+    // A write of the file failed (errno given): the file keeps its whole entries, and the value it holds
+    // of zvid's tag (of the whole record with an empty tag) is voided when the change made it stale (a
+    // confirmation or a drop); the file is written whole later. An empty zvid: a sync failed.
+    void file_failed(int error, const QString& zvid, const QString& tag, bool stale = false);
+    // While the file takes no new entries: the lines that hold a value of the record's tag (of any tag
+    // with an empty one) are marked void in place, which needs no room on the disk.
+    void void_on_file(const QString& zvid, const QString& tag);
     void sync_soon();
     // Removes the file, or cuts it to nothing where it cannot be removed; false when neither can be done.
     bool empty_file();
     void close_file();
     bool ensure_cipher();
+    // The user's file, or one of its own when another program holds that one's lock; false when none
+    // could be locked. Files of the user's that no program holds are given in abandoned, each with its
+    // lock, held until the file is read and removed.
+    bool lock_file(const QString& base_name, QList<QPair<QString, int>>& abandoned);
+    void unlock_file();
 
     QString m_page_key;
     QString m_command;
@@ -268,19 +318,34 @@ private:
     QString m_noted_reason;
     // The last value sent of each tag that the feed has not brought since.
     QHash<QString, QHash<QString, QString>> m_sent;
-    // Every unconfirmed value by record and tag, as the file holds it.
+    // Every unconfirmed value by record and tag, as the file holds it, and the value it was made against.
     QHash<QString, QHash<QString, QString>> m_on_disk;
+    QHash<QString, QHash<QString, QString>> m_bases;
+    // The bases of the changes that the file of an earlier run offered, until a prune has checked them.
+    QHash<QString, QHash<QString, QString>> m_offered_bases;
+    std::function<bool(const QString&, const QString&, QString&)> m_stored;
     int m_entries = 0;
     int m_fd = -1;
+    // The end of the last whole entry, the chain's last check, and where each value's lines start.
+    qint64 m_end = 0;
+    QByteArray m_check;
+    QHash<QString, QList<QPair<QString, qint64>>> m_lines;
+    // The lock held while bound to a file, and whether another program holds the user's file.
+    int m_lock_fd = -1;
+    bool m_file_shared = false;
     // Written since the last sync: the file's data, or the folder's names (a file made, replaced or gone).
     bool m_unsynced = false;
     bool m_folder_unsynced = false;
     QTimer m_sync_timer;
     QElapsedTimer m_unsynced_clock;
-    // While the file cannot be written: the records it still holds (older values), and the next try.
+    // While the file cannot be written: the records changed since whose edits the file does not hold,
+    // those written since the last sync, and the next try.
     bool m_file_failing = false;
-    QSet<QString> m_file_records;
+    QSet<QString> m_not_kept;
+    QSet<QString> m_unsynced_records;
     QTimer m_retry_timer;
+    // The page attached: its warning at a log-off that loses edits, its names and texts.
+    std::shared_ptr<s_save_queue_page> m_attached;
     zv_encrypt m_cipher;
     bool m_cipher_ready = false;
     QTimer m_timer;

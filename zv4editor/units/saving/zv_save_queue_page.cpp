@@ -39,6 +39,9 @@ bool zv_save_queue::save(bool ask, const QString& title, const QString& question
 void zv_save_queue::attach(const s_save_queue_page& page)
 {
     m_page = page.page;
+    m_attached = std::make_shared<s_save_queue_page>(page);
+    if (page.stored)
+        m_stored = page.stored;
     connect(this, &zv_save_queue::send_signal, page.page, [this, page] {
         for (QPushButton* button : page.save_buttons())
             if (button)
@@ -127,6 +130,58 @@ void zv_save_queue::attach(const s_save_queue_page& page)
     connect(this, &zv_save_queue::file_kept_again_signal, page.page, [this, page] {
         emit message_signal(page.spec.get_string(QStringLiteral("unsent_kept_again_notice")));
     });
+    connect(this, &zv_save_queue::file_shared_signal, page.page, [this, page](QString path) {
+        emit message_signal(page.spec.get_string(QStringLiteral("unsent_file_shared_notice"))
+                                .replace(QStringLiteral("%file"), QDir::toNativeSeparators(path)));
+    });
+    // Edits of an earlier run made against values changed since: asked about once, never sent unasked.
+    connect(
+        this, &zv_save_queue::conflict_signal, page.page,
+        [this, page](QStringList zvids) {
+            QStringList held;
+            QStringList names;
+            for (const QString& zvid : qAsConst(zvids))
+                if (m_refused.contains(zvid)) {
+                    held << zvid;
+                    const QString name = page.record_name ? page.record_name(zvid) : QString();
+                    names << (name.isEmpty() ? zvid : name);
+                }
+            if (held.isEmpty())
+                return;
+            emit message_signal(QString());
+            const QHash<int, QString> labels = {
+                {QMessageBox::Yes, page.spec.get_string(QStringLiteral("unsent_conflict_keep_button"))},
+                {QMessageBox::No, page.spec.get_string(QStringLiteral("unsent_conflict_drop_button"))}};
+            const auto answer =
+                zv_modal::question(page.page, zv_saving::question_title(page.spec, page.connection_name),
+                                   page.spec.get_string(QStringLiteral("unsent_conflict_question"))
+                                       .replace(QStringLiteral("%names"), zv_saving::lost_names(names)),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, labels);
+            if (answer == QMessageBox::Yes)
+                return;
+            QStringList dropped;
+            for (const QString& zvid : qAsConst(held))
+                if (m_refused.contains(zvid)) {
+                    drop_record(zvid);
+                    dropped << zvid;
+                }
+            if (!dropped.isEmpty())
+                emit dropped_signal(dropped);
+        },
+        Qt::QueuedConnection);
+}
+
+QString zv_saving::lost_names(const QStringList& names)
+{
+    constexpr int names_shown = 10;
+    QStringList each;
+    for (const QString& name : names)
+        if (!each.contains(name))
+            each << name;
+    QString text = each.mid(0, names_shown).join(QStringLiteral(", "));
+    if (each.size() > names_shown)
+        text += QStringLiteral(", \u2026 (%1)").arg(each.size());
+    return text;
 }
 
 QString zv_saving::not_kept_text(const zv_string& spec, const QString& folder, int error)

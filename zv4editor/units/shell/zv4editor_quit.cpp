@@ -7,6 +7,7 @@
 #include "zv_password_store.h"
 #include "zv_quit.h"
 #include "zv_quit_progress.h"
+#include "zv_save_queue.h"
 #include "zv_server.h"
 
 #include <QCloseEvent>
@@ -143,6 +144,22 @@ void zv4editor::closeEvent(QCloseEvent* event)
             return;
         }
         m_quit_waiting.invalidate();
+    }
+    // Before the window goes, every page's unsent changes are made to last on disk, or the user hears
+    // which cannot be.
+    QStringList lost;
+    for (zv_save_queue* queue : findChildren<zv_save_queue*>())
+        lost += queue->hold_on_disk();
+    if (!lost.isEmpty()) {
+        const auto answer =
+            zv_modal::question(this, spec_text(QStringLiteral("application_title")),
+                               spec_text(QStringLiteral("unsent_lost_names_question"))
+                                   .replace(QStringLiteral("%names"), zv_saving::lost_names(lost)),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
     }
     if (m_message)
         m_message->display(QString());

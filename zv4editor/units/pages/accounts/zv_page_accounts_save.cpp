@@ -123,6 +123,9 @@ void zv_page_accounts::wire_save_queue()
         const int index = account_index(zvid);
         return index >= 0 ? m_account_list.at(index).name : QString();
     };
+    page.stored = [this](const QString& zvid, const QString& tag, QString& value) {
+        return zv_saving::stored_value(m_accounts_table, zvid, tag, value);
+    };
     page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_accounts::call_to_connection_signal);

@@ -148,13 +148,7 @@ bool zv_page_content::check_name(const QString& zvid, const QString& name, int r
 
 void zv_page_content::prune_changes()
 {
-    m_save_queue->prune([this](const QString& zvid, const QString& tag, QString& value) {
-        const int index = content_index(zvid);
-        if (index < 0)
-            return false;
-        value = m_content_records.at(index).record.get_string(tag);
-        return true;
-    });
+    m_save_queue->prune();
 }
 
 bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
@@ -219,6 +213,13 @@ void zv_page_content::wire_save_queue()
         return index >= 0 ? m_content_records.at(index).name : QString();
     };
     // The cells and the shown record show the stored values again, under what is still on its way.
+    page.stored = [this](const QString& zvid, const QString& tag, QString& value) {
+        const int index = content_index(zvid);
+        if (index < 0)
+            return false;
+        value = m_content_records.at(index).record.get_string(tag);
+        return true;
+    };
     page.dropped = [this](const QStringList&) {
         const bool was_updating = m_updating;
         refresh_found_rows();

@@ -109,10 +109,7 @@ void zv_page_database::display_settings(QString settings, bool super_user, QStri
             }
         }
     }
-    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
-        value = m_settings.get_string(key);
-        return true;
-    });
+    m_save_queue->prune();
 
     // Another station, or changed titles, give the form its own captions: it is built again, but never
     // under an open colour dialog, whose swatch would go with it.

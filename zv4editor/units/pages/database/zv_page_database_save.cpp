@@ -76,6 +76,10 @@ void zv_page_database::wire_save_queue()
     };
     page.record_name = [this](const QString& key) { return setting_name(key); };
     page.dropped = [this](const QStringList&) { refill(); };
+    page.stored = [this](const QString&, const QString& key, QString& value) {
+        value = m_settings.get_string(key);
+        return true;
+    };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_database::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_database::msg_display);
@@ -94,10 +98,7 @@ void zv_page_database::bind_save_queue()
         m_save_queue->open(m_queue_user.isEmpty() ? QString() : folder, m_queue_user);
     if (offered.isEmpty())
         return;
-    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
-        value = m_settings.get_string(key);
-        return true;
-    });
+    m_save_queue->prune();
     if (!m_save_queue->queued().isEmpty())
         emit msg_display(m_page_spec.get_string(QStringLiteral("database_changes_not_saved_warning")));
 }
@@ -195,10 +196,7 @@ bool zv_page_database::check_for_save(bool ask)
     if (m_read_only || !m_form_built)
         return false;
     queue_edits();
-    m_save_queue->prune([this](const QString&, const QString& key, QString& value) {
-        value = m_settings.get_string(key);
-        return true;
-    });
+    m_save_queue->prune();
     QString names;
     for (const s_change& change : m_save_queue->queued())
         if (!m_save_queue->refused().contains(change.zvid))

@@ -60,6 +60,9 @@ void zv_page_user_groups::wire_save_queue()
                 return group.name;
         return QString();
     };
+    page.stored = [this](const QString& zvid, const QString& tag, QString& value) {
+        return zv_saving::stored_value(m_usergroups_table, zvid, tag, value);
+    };
     page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_user_groups::call_to_connection_signal);

@@ -87,6 +87,9 @@ void zv_page_users::wire_save_queue()
         return index >= 0 ? m_users.at(index).first_name + QStringLiteral(" ") + m_users.at(index).last_name
                           : QString();
     };
+    page.stored = [this](const QString& zvid, const QString& tag, QString& value) {
+        return zv_saving::stored_value(m_db_users, zvid, tag, value);
+    };
     page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_users::call_to_connection_signal);
