@@ -28,14 +28,15 @@ void write_bytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Every file under the folder, relative and sorted; the table's own files are left out.
+// Every file under the folder, relative and sorted; the table's own files and the locks of the files
+// of unsent changes are left out.
 QStringList files_under(const QString& folder)
 {
     QStringList files;
     QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString path = QDir(folder).relativeFilePath(walk.next());
-        if (!path.startsWith("content_edit/"))
+        if (!path.startsWith("content_edit/") && !path.endsWith(".zvqlock"))
             files << path;
     }
     files.sort();

@@ -1073,6 +1073,10 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
         // Another view of this program with the same user: a file of its own, without a word.
         if (held_here().contains(path))
             continue;
+        // Past the file this queue takes, only files left by another run are looked at: no lock is
+        // made for a file that is not there.
+        if (m_lock_fd >= 0 && !QFileInfo::exists(path))
+            continue;
         const QByteArray lock = QFile::encodeName(path + lock_suffix);
         int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         // A folder that takes no new file: its lock as it is, or none (nothing can be written there).
