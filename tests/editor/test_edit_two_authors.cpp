@@ -64,6 +64,7 @@ private slots:
 
     void keeps_the_typing_of_a_screen_deleted_under_it_data();
     void keeps_the_typing_of_a_screen_deleted_under_it();
+    void merges_two_restores_saved_in_one_turn();
 
 private:
     // A content of two screens, each with one text object "zv_object_1".
@@ -276,6 +277,68 @@ void test_edit_two_authors::keeps_the_typing_of_a_screen_deleted_under_it()
     QVERIFY(shown);
     QVERIFY(shown->m_working_data.get_string("object_list").contains(typed));
     QCOMPARE(asked.size(), 1);
+}
+
+// B types into a text object and D moves it; C deletes it. B and D both restore it and save, and the
+// station carries out both saves in one turn, so that neither has heard the other's: the station ends
+// with B's text at D's place, and both screens show it.
+void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
+{
+    const QString content = zv_fixture_zvid("c", 60);
+    const QString screen = zv_fixture_zvid("screen", 60);
+    put_two_screens(content, {screen, zv_fixture_zvid("screen", 61)});
+    QVERIFY(put_user(160, "ed_deleter", 4, QString(), "Deleter"));
+    editor_client b = author_on("super", 60, content);
+    editor_client d = author_on("dbmanager", 61, content);
+    editor_client c = author_on("ed_deleter", 62, content);
+    QVERIFY(b.editor && d.editor && c.editor);
+    for (const editor_client* author : {&b, &d, &c})
+        author->editor->m_tree->setCurrentItem(next_row(*author, screen));
+    zv_screen* at_b = next_screen(b, screen);
+    zv_screen* at_d = next_screen(d, screen);
+    zv_screen* at_c = next_screen(c, screen);
+    const QString id = "zv_object_1";
+    QVERIFY(at_b && at_d && at_c && at_b->find_object(id) && at_d->find_object(id) && at_c->find_object(id));
+    const auto stored_object = [&] {
+        return zv_string(
+            zv_string(zv_string(m_station.record("content_edit", screen)).get_string("object_list"))
+                .get_string(id));
+    };
+    const QString typed = "Typed by B before the restores";
+    zv_test_main_window main;
+    QVERIFY(main.hold(b.view.get()));
+    auto* text = dynamic_cast<zv_graphics_text_item*>(at_b->find_object(id)->edit_item());
+    QVERIFY(text);
+    text->start_editing();
+    QTest::keyClicks(text->m_editor, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(find_change(b.editor->m_changes, screen) >= 0, k_wait);
+    at_d->find_object(id)->edit_item()->move_object(7, 9, true);
+    const QString moved = at_d->find_object(id)->m_working_data.get_string("position");
+    QVERIFY(!moved.isEmpty() && moved != stored_object().get_string("position"));
+
+    at_c->select_items({id});
+    at_c->delete_object();
+    c.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(stored_object().is_empty(), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(at_b->find_object(id) && at_d->find_object(id), k_wait);
+
+    // Both saves reach the station before either is carried out.
+    QVERIFY(m_station.hold_requests("editor_c_edit_change", 2));
+    b.page->save_button_slot();
+    d.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(stored_object().get_string("zvml").contains(typed) &&
+                                 stored_object().get_string("position") == moved &&
+                                 b.editor->in_flight().isEmpty() && d.editor->in_flight().isEmpty() &&
+                                 b.editor->m_changes.isEmpty() && d.editor->m_changes.isEmpty(),
+                             k_wait);
+    for (zv_screen* shown : {at_b, at_d})
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shown->find_object(id) &&
+                shown->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
+                shown->find_object(id)->m_working_data.get_string("position") == moved,
+            k_wait);
+    QVERIFY2(stored_object().get_string("zvml").contains(typed), qPrintable(stored_object().m_text));
+    QCOMPARE(stored_object().get_string("position"), moved);
 }
 
 QTEST_MAIN(test_edit_two_authors)

@@ -303,6 +303,16 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     const station_fields message = request_fields(own_text);
     // An unsound request is refused by answer(); its word is still logged.
     const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
+    if (m_hold.take(cmd, socket, request)) {
+        // Carried out together once the last has come; each is logged as it is carried out.
+        const auto held = m_hold.release();
+        m_hold.m_releasing = true;
+        for (const auto& one : held)
+            if (one.first)
+                handle_request(one.first, one.second);
+        m_hold.m_releasing = false;
+        return;
+    }
     if (m_requests.size() >= request_log_cap)
         m_requests.removeFirst();
     m_requests << cmd;

@@ -710,6 +710,9 @@ private:
     bool m_asking_about_deleted = false;
     // The screen back in the next version with this author's changes, its status and order queued.
     void restore_screen_of_author(const QString& zvid);
+    // An object list was merged with another author's while this author's was on its way: the merged
+    // list goes once the save is confirmed.
+    bool m_merged_while_sent = false;
     // Screens this author restored that the station's order does not name yet: an order that comes
     // meanwhile (another author's, made before the restore) leaves them in the tree and is sent again.
     QSet<QString> m_restored_screens;

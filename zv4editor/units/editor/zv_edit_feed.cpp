@@ -248,14 +248,29 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
     screen->m_blocked = true;
     // A tag the user has changed again since keeps the user's value on screen: only the saved copy
     // follows the feed, and the queued value goes at the next save.
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
     const int queued = find_change(m_changes, zvid);
-    if (queued >= 0 &&
-        m_changes.at(queued).change_list.contains(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"))) {
+    const bool held = queued >= 0 && m_changes.at(queued).change_list.contains(item);
+    // Another author's object list stored while this author's list is on its way (two restores of one
+    // object, two new objects, at the same moment): this author's list, made without theirs, is stored
+    // after it and would undo it. The lists merge object by object and the merged list goes again.
+    const int sent = tag == QLatin1String("object_list") ? find_change(m_in_flight, zvid) : -1;
+    const bool overtaken = !held && sent >= 0 && m_in_flight.at(sent).change_list.contains(item) &&
+                           m_in_flight.at(sent).change_data.get_string(tag) != value;
+    if (held || overtaken) {
         // Whole object lists meet object by object: the save sends the list as the screen then holds it.
         if (tag == QLatin1String("object_list"))
             screen->merge_object_list(value);
         screen->m_saved_data.set(tag, value);
         screen->m_blocked = was_blocked;
+        if (overtaken) {
+            const bool was_updating = m_updating;
+            m_updating = false;
+            add_change_to_queue(zvid, screen->m_screen_reference, tag, screen->object_list_text(), QString(),
+                                QString());
+            m_updating = was_updating;
+            m_merged_while_sent = true;
+        }
         return;
     }
     screen->update_data(tag, value, true);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -152,7 +153,12 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     forget_unsent(zvid, tag);
     if (m_in_flight.isEmpty()) {
         m_save_timer.stop();
-        send_next_alone();
+        if (send_next_alone())
+            return;
+        // A list merged with another author's while this one was on its way goes at once: the author
+        // saved already.
+        if (std::exchange(m_merged_while_sent, false))
+            QTimer::singleShot(0, this, [this] { emit check_for_content_save(false); });
     }
 }
 
