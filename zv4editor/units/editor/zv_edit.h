@@ -642,7 +642,10 @@ private:
     // A queued whole object list (and results text list) as the live screen holds it now, with this
     // author's queued object values over it.
     static void rebase_whole_lists(s_change& change, const zv_screen& screen);
-    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
+    // own_status: the feed entry carries a status of this author's own (its deletion or restore), so the
+    // record's status is no other author's deletion.
+    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value,
+                           bool own_status = false);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
     // The open's parts: the screens made up to the given place of the fill, the next slice; then the

@@ -82,6 +82,8 @@ void zv_edit::update_data(QString entry_text)
                 break;
             }
     const bool had_screen = screen;
+    // Confirmed tag by tag: the entry's own status leaves the save before the other tags do.
+    const bool own_status = own_status_change(zvid);
     long long position = 0;
     for (int read = 0; read < max_tags_per_entry; ++read) {
         const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
@@ -106,7 +108,7 @@ void zv_edit::update_data(QString entry_text)
             note_replaced_save(screen, zvid, tag, data);
             apply_screen_tag(screen, zvid, tag, data.get_string(tag));
         }
-        confirm_in_flight(zvid, tag, data.get_string(tag));
+        confirm_in_flight(zvid, tag, data.get_string(tag), own_status);
     }
     m_updating = was_updating;
 }

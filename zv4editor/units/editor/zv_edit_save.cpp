@@ -101,7 +101,8 @@ void zv_edit::save_timed_out()
     emit msg_display(changes_not_saved_text());
 }
 
-void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
+void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value,
+                                bool own_status)
 {
     const int index = find_change(m_in_flight, zvid);
     if (index < 0)
@@ -112,7 +113,7 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
         return;
     // Stored in a screen that another author deleted first: no save of this author's, whose change it
     // stays, queued and journalled, until the author has chosen what becomes of the screen.
-    if (tag != QLatin1String("status") && deleted_by_another(zvid)) {
+    if (tag != QLatin1String("status") && !own_status && deleted_by_another(zvid)) {
         const int queued = find_change(m_changes, zvid);
         if (queued < 0 || !change_tags(m_changes.at(queued)).contains(tag))
             queue_change(m_changes, zvid, tag, value, change.s_name);
