@@ -8,6 +8,7 @@
 #include "../common/zv_test_home.h"
 #include "../common/zv_test_port.h"
 #include "editor_fixture.h"
+#include "editor_station_fixture.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -41,14 +42,11 @@ namespace {
 
 const int k_wait = 60000;
 
-struct client : zv_page_client<zv_page_content>
-{
-    zv_edit* editor = nullptr;
-};
+using client = editor_client;
 
 } // namespace
 
-class test_edit_station : public QObject, zv_station_page_test
+class test_edit_station : public QObject, editor_station_test
 {
     Q_OBJECT
 
@@ -120,17 +118,6 @@ private:
     }
     void ready_to_publish(client& c, QTemporaryDir& style);
     bool publish_new_version(client& c, int number);
-    client log_on(const QString& user, quint16 number)
-    {
-        client made;
-        static_cast<zv_page_client<zv_page_content>&>(made) =
-            log_on_page<zv_page_content>(user, number, "page_content");
-        if (made.page) {
-            made.editor = made.page->m_edit;
-            made.page->view_button_slot(zv_fixture_zvid("c", 1));
-        }
-        return made;
-    }
 
     // Two authors (super and dbmanager) logged on, each with the fixture's first screen chosen; false
     // unless both show it.
@@ -158,38 +145,6 @@ private:
                 row = item;
         }
         return row;
-    }
-
-    // The client's tree row of that screen of the next version, or null.
-    static zv_tree_item* next_row(const client& c, const QString& zvid)
-    {
-        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
-        for (int i = 0; next && i < next->childCount(); ++i)
-            if (static_cast<zv_tree_item*>(next->child(i))->m_id == zvid)
-                return static_cast<zv_tree_item*>(next->child(i));
-        return nullptr;
-    }
-
-    // The station's order of the content's screens.
-    QStringList station_order(const QString& content)
-    {
-        return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
-    }
-
-    // The zvids of the client's screen rows of the next version, in the tree's order.
-    static QStringList next_rows(const client& c)
-    {
-        QStringList zvids;
-        QTreeWidgetItem* next = c.editor->m_tree->topLevelItem(0);
-        for (int i = 0; next && i < next->childCount(); ++i)
-            zvids << static_cast<zv_tree_item*>(next->child(i))->m_id;
-        return zvids;
-    }
-
-    static zv_screen* fixture_screen(const client& c)
-    {
-        const s_screen_list* next = c.editor ? c.editor->version_entry(-1) : nullptr;
-        return next && !next->screens.isEmpty() ? next->screens.first().data() : nullptr;
     }
 };
 

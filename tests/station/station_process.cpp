@@ -206,6 +206,13 @@ bool station_process::drop_pushes(int count)
     return ok;
 }
 
+bool station_process::hold_requests(const QString& command, int count)
+{
+    bool ok = false;
+    this->command({"hold", command, QString::number(count)}, &ok);
+    return ok;
+}
+
 QString station_process::record(const QString& table, const QString& zvid)
 {
     return command({"get", table, zvid});

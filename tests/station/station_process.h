@@ -45,6 +45,8 @@ public:
     bool purge_log(const QString& table);
     // The next count pushes are logged but not sent, which leaves a gap for the client to fill.
     bool drop_pushes(int count);
+    // The next count requests of the command are held and then carried out together, in one turn.
+    bool hold_requests(const QString& command, int count);
     QString record(const QString& table, const QString& zvid);
     qint64 table_max(const QString& table);
     // A reply that no request asked for, to every logged-on client (or every open connection).

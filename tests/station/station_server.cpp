@@ -365,6 +365,16 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     // An unsound request is refused by answer(); its word is still logged. Only the words the station
     // answers keep their last request, so that no sender grows the log with words of its own.
     const QString cmd = message.sound() ? message.get_string("cmd") : zv_string(text).get_string("cmd");
+    if (m_hold.take(cmd, socket, request)) {
+        // Carried out together once the last has come; each is logged as it is carried out.
+        const auto held = m_hold.release();
+        m_hold.m_releasing = true;
+        for (const auto& one : held)
+            if (one.first)
+                handle_request(one.first, one.second);
+        m_hold.m_releasing = false;
+        return;
+    }
     const bool answered = built_in_words().contains(cmd) || request_handlers().contains(cmd);
     const QString logged_cmd = answered ? cmd : cmd.left(request_word_cap);
     if (m_requests.size() >= request_log_cap)

@@ -6,6 +6,7 @@
 
 #include "station_database.h"
 #include "station_fields.h"
+#include "station_hold.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
 
@@ -61,6 +62,8 @@ public:
     using control_handler =
         std::function<QString(station_server& server, const QStringList& words, bool& ok)>;
     static QHash<QString, control_handler>& control_handlers();
+    // The requests held back to be carried out together (control `hold`).
+    station_hold& hold() { return m_hold; }
 
     // Unfinished requests. A connection whose request names a live session holds up to receive_cap,
     // and the session's first `receive_own_bytes` over all its connections are its own room; a
@@ -234,6 +237,7 @@ private:
     QString m_mode_cmd;
     QString m_refuse_next;
     int m_drop_pushes = 0;
+    station_hold m_hold;
 
     QStringList m_requests;
     QHash<QString, QString> m_last_request;

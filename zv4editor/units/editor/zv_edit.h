@@ -178,6 +178,8 @@ public:
     void update_screen_order();
     // The version entry of the given number, or null.
     s_screen_list* version_entry(int version);
+    // The next version's screen of that zvid, or null.
+    zv_screen* next_version_screen(const QString& zvid);
     // The first live screen of the version on display that is shown in the scenes, or null.
     zv_screen* shown_screen();
 
@@ -642,7 +644,10 @@ private:
     // A queued whole object list (and results text list) as the live screen holds it now, with this
     // author's queued object values over it.
     static void rebase_whole_lists(s_change& change, const zv_screen& screen);
-    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value);
+    // own_status: the feed entry carries a status of this author's own (its deletion or restore), so the
+    // record's status is no other author's deletion.
+    void confirm_in_flight(const QString& zvid, const QString& tag, const QString& value,
+                           bool own_status = false);
     zv_tree_item* next_version_row(const QString& zvid) const;
     void connect_screen(zv_screen* screen);
     // The open's parts: the screens made up to the given place of the fill, the next slice; then the
@@ -680,6 +685,48 @@ private:
     void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
     // The author is told of each and chooses: the object back with the text (Yes) or dropped (No).
     void ask_about_deleted_objects();
+    // A screen that another author deleted while this author held changes of it (queued, on their way
+    // or typed in place), to be asked about once the feed batch is done. Changes on their way may be
+    // confirmed meanwhile, stored in the deleted record only: the question stands all the same.
+    struct s_deleted_screen
+    {
+        QString zvid;
+        // The texts this author typed in it, as plain text.
+        QStringList typed;
+    };
+    QList<s_deleted_screen> m_deleted_screens;
+    // Whether this author holds changes of the screen other than its status, queued or on their way;
+    // text being typed in it joins the queue first.
+    bool holds_changes(const QString& zvid);
+    // Whether this author's queue or save holds a status of the screen (a deletion or restore of theirs).
+    bool own_status_change(const QString& zvid) const;
+    // Deleted at the station, not by this author: stored with status -1, and no status of this
+    // author's own on its way.
+    bool deleted_by_another(const QString& zvid);
+    // The screen is asked about when this author holds changes of it.
+    void note_deleted_screen(const QString& zvid);
+    // The changes of the shown content's screens deleted meanwhile (kept over a log-off) are asked about.
+    void note_changes_of_deleted_screens();
+    // One question at a time, once the feed batch is done: first each deleted screen (back with the
+    // changes, Yes, or the changes in a new screen, No), then each deleted object.
+    void ask_about_deleted_work_soon();
+    void ask_about_deleted_work();
+    bool m_deleted_question_due = false;
+    bool m_asking_about_deleted = false;
+    // The screen back in the next version with this author's changes, its status and order queued.
+    void restore_screen_of_author(const QString& zvid);
+    // An object list was merged with another author's while this author's was on its way: the merged
+    // list goes once the save is confirmed.
+    bool m_merged_while_sent = false;
+    // Screens this author restored that the station's order does not name yet: an order that comes
+    // meanwhile (another author's, made before the restore) leaves them in the tree and is sent again.
+    QSet<QString> m_restored_screens;
+    // A new screen made of the deleted one as this author has it; the deleted one's changes go.
+    void keep_changes_in_new_screen(const QString& zvid);
+    // This author's values of the screen's tags, queued or on their way (the queued one is the newer).
+    QList<QPair<QString, QString>> authors_values(const QString& zvid) const;
+    // The warning that changes wait unsaved; it names the deleted screens whose changes they are.
+    QString changes_not_saved_text();
     // Queued tags of objects that the screen no longer holds are not sent (they would be written
     // outside its object list); those of objects still to be asked about wait.
     void drop_tags_of_missing_objects();

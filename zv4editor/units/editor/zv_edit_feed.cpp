@@ -2,11 +2,6 @@
 // the screens' tags (confirming what this editor sent), and the screen order of the content record.
 #include "zv_edit.h"
 
-#include "zv_graphics_text_item.h"
-#include "zv_item.h"
-#include "zv_modal.h"
-#include "zv_plain_text.h"
-
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
@@ -16,7 +11,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
-#include <QTimer>
 
 namespace {
 
@@ -88,6 +82,8 @@ void zv_edit::update_data(QString entry_text)
                 break;
             }
     const bool had_screen = screen;
+    // Confirmed tag by tag: the entry's own status leaves the save before the other tags do.
+    const bool own_status = own_status_change(zvid);
     long long position = 0;
     for (int read = 0; read < max_tags_per_entry; ++read) {
         const QString tag = tags.get_from_list(position, QStringLiteral("tag"));
@@ -98,6 +94,9 @@ void zv_edit::update_data(QString entry_text)
         } else if (tag == QLatin1String("screen_list")) {
             update_screen_order();
         } else if (tag == QLatin1String("status")) {
+            // Deleted by another author (this author's own deletion is in flight, not asked about).
+            if (screen && data.get_string(tag).trimmed() == QLatin1String("-1"))
+                note_deleted_screen(zvid);
             for (const QString& text : qAsConst(m_templates))
                 if (text.contains(zvid)) {
                     create_screen_menu();
@@ -109,7 +108,7 @@ void zv_edit::update_data(QString entry_text)
             note_replaced_save(screen, zvid, tag, data);
             apply_screen_tag(screen, zvid, tag, data.get_string(tag));
         }
-        confirm_in_flight(zvid, tag, data.get_string(tag));
+        confirm_in_flight(zvid, tag, data.get_string(tag), own_status);
     }
     m_updating = was_updating;
 }
@@ -242,116 +241,6 @@ zv_tree_item* zv_edit::add_next_version_screen(s_screen_list& next, const zv_str
     return row;
 }
 
-void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list)
-{
-    // A screen is built before its objects can be changed: an unbuilt one holds no such change.
-    if (!screen->objects_built())
-        return;
-    const int queued = find_change(m_changes, zvid);
-    const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
-    const zv_string incoming(list);
-    const bool was_empty = m_deleted_objects.isEmpty();
-    for (const QPointer<zv_object>& ob : screen->objects()) {
-        if (!ob || incoming.m_text.contains(QLatin1Char('<') + ob->m_id + QLatin1Char('>')))
-            continue;
-        zv_string data = ob->m_working_data;
-        QStringList changed;
-        for (const QString& tag : tags)
-            if (tag.startsWith(ob->m_id + QLatin1Char('.')))
-                changed << tag.mid(ob->m_id.size() + 1);
-        // The text being typed, which the feed would close unstored.
-        auto* text = dynamic_cast<zv_graphics_text_item*>(ob->edit_item());
-        if (text && text->m_editor) {
-            const QString typed = text->get_zvml_from_editor();
-            if (typed != data.get_string(QStringLiteral("zvml")) && !changed.contains(QStringLiteral("zvml")))
-                changed << QStringLiteral("zvml");
-            data.set(QStringLiteral("zvml"), typed);
-        }
-        if (!changed.isEmpty())
-            m_deleted_objects.append(
-                {zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text), changed});
-    }
-    if (was_empty && !m_deleted_objects.isEmpty())
-        QTimer::singleShot(0, this, &zv_edit::ask_about_deleted_objects);
-}
-
-void zv_edit::ask_about_deleted_objects()
-{
-    while (!m_deleted_objects.isEmpty()) {
-        const s_deleted_object lost = m_deleted_objects.first();
-        zv_screen* screen = nullptr;
-        if (s_screen_list* next = version_entry(-1))
-            for (const QPointer<zv_screen>& held : qAsConst(next->screens))
-                if (held && held->m_zvid == lost.zvid)
-                    screen = held;
-        const zv_string data(zv_string(lost.block).get_string(lost.id));
-        // Its text is shown as the author's only where the author changed it.
-        QString text = m_texts.get_string(lost.changed.contains(QStringLiteral("zvml"))
-                                              ? QStringLiteral("object_deleted_by_another_question")
-                                              : QStringLiteral("object_deleted_by_another_untyped_question"));
-        text.replace(QStringLiteral("%name"), screen_name(lost.zvid));
-        zv_string settings;
-        text.replace(QStringLiteral("%text"), zv_graphics_text_item::load_for_editing(
-                                                  data.get_string(QStringLiteral("zvml")), {}, settings)
-                                                  .plain_text);
-        const bool restore =
-            screen && !screen->find_object(lost.id) &&
-            zv_modal::question(
-                this, question_title(), zv_plain_text(text), QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes,
-                {{QMessageBox::Yes, m_texts.get_string(QStringLiteral("object_deleted_restore_button"))},
-                 {QMessageBox::No, m_texts.get_string(QStringLiteral("object_deleted_drop_button"))}}) ==
-                QMessageBox::Yes;
-        m_deleted_objects.removeFirst();
-        if (restore && screen && !screen->find_object(lost.id)) {
-            const QString before = screen->m_working_data.get_string(QStringLiteral("object_list"));
-            const QString after = before + lost.block;
-            // Another author may bring it back too: that list and this one then merge tag by tag.
-            screen->m_restored_tags.insert(lost.id, lost.changed);
-            screen->update_data(QStringLiteral("object_list"), after, false);
-            add_change_to_queue(lost.zvid, screen->m_screen_reference, QStringLiteral("object_list"), after,
-                                QStringLiteral("object_list"), before);
-            // The block carries them: sent apart, they could reach the station before the object.
-            const int queued = find_change(m_changes, lost.zvid);
-            const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
-            for (const QString& tag : tags)
-                if (tag.startsWith(lost.id + QLatin1Char('.'))) {
-                    unqueue_change(m_changes, lost.zvid, tag);
-                    forget_unsent(lost.zvid, tag);
-                }
-        }
-    }
-    drop_tags_of_missing_objects();
-}
-
-void zv_edit::drop_tags_of_missing_objects()
-{
-    const QList<s_change> changes = m_changes;
-    for (const s_change& change : changes) {
-        zv_screen* screen = nullptr;
-        if (s_screen_list* next = version_entry(-1))
-            for (const QPointer<zv_screen>& held : qAsConst(next->screens))
-                if (held && held->m_zvid == change.zvid)
-                    screen = held;
-        if (!screen)
-            continue;
-        const QStringList ids = screen->object_ids();
-        for (const QString& tag : change_tags(change)) {
-            const QString id = tag.section(QLatin1Char('.'), 0, 0);
-            if (!tag.contains(QLatin1Char('.')) || !id.startsWith(QLatin1String("zv_object")) ||
-                ids.contains(id))
-                continue;
-            const bool asked = std::any_of(
-                m_deleted_objects.cbegin(), m_deleted_objects.cend(),
-                [&](const s_deleted_object& lost) { return lost.zvid == change.zvid && lost.id == id; });
-            if (asked)
-                continue;
-            unqueue_change(m_changes, change.zvid, tag);
-            forget_unsent(change.zvid, tag);
-        }
-    }
-}
-
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
                                const QString& value)
 {
@@ -361,14 +250,29 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
     screen->m_blocked = true;
     // A tag the user has changed again since keeps the user's value on screen: only the saved copy
     // follows the feed, and the queued value goes at the next save.
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
     const int queued = find_change(m_changes, zvid);
-    if (queued >= 0 &&
-        m_changes.at(queued).change_list.contains(QStringLiteral("<tag>") + tag + QStringLiteral("</tag>"))) {
+    const bool held = queued >= 0 && m_changes.at(queued).change_list.contains(item);
+    // Another author's object list stored while this author's list is on its way (two restores of one
+    // object, two new objects, at the same moment): this author's list, made without theirs, is stored
+    // after it and would undo it. The lists merge object by object and the merged list goes again.
+    const int sent = tag == QLatin1String("object_list") ? find_change(m_in_flight, zvid) : -1;
+    const bool overtaken = !held && sent >= 0 && m_in_flight.at(sent).change_list.contains(item) &&
+                           m_in_flight.at(sent).change_data.get_string(tag) != value;
+    if (held || overtaken) {
         // Whole object lists meet object by object: the save sends the list as the screen then holds it.
         if (tag == QLatin1String("object_list"))
             screen->merge_object_list(value);
         screen->m_saved_data.set(tag, value);
         screen->m_blocked = was_blocked;
+        if (overtaken) {
+            const bool was_updating = m_updating;
+            m_updating = false;
+            add_change_to_queue(zvid, screen->m_screen_reference, tag, screen->object_list_text(), QString(),
+                                QString());
+            m_updating = was_updating;
+            m_merged_while_sent = true;
+        }
         return;
     }
     screen->update_data(tag, value, true);
@@ -435,12 +339,16 @@ void zv_edit::update_screen_order()
             selected = row->m_id;
     // Rows taken out and put back are no switch of screens: the tree keeps quiet meanwhile.
     const QSignalBlocker quiet(m_tree);
+    QHash<const zv_tree_item*, int> places;
     while (top->childCount() > 0) {
+        const int place = int(rows.size());
         QTreeWidgetItem* child = top->takeChild(0);
-        if (auto* row = dynamic_cast<zv_tree_item*>(child))
+        if (auto* row = dynamic_cast<zv_tree_item*>(child)) {
+            places.insert(row, place);
             rows << row;
-        else
+        } else {
             delete child;
+        }
     }
     m_screen_order = m_content_record.get_gap_list(QStringLiteral("screen_list"), QStringLiteral(","));
     QList<zv_tree_item*> placed;
@@ -449,13 +357,27 @@ void zv_edit::update_screen_order()
             if (row->m_id == zvid && !placed.contains(row)) {
                 top->addChild(row);
                 placed << row;
+                m_restored_screens.remove(zvid);
                 break;
             }
-    // Rows the order no longer names go with their screens of the next version (not the shown version).
+    // Rows the order no longer names go with their screens of the next version (not the shown version),
+    // unless this author holds changes of the screen: it stays where it stood until the author has
+    // chosen, when another author deleted it, or until this author's own order names it again.
     s_screen_list* next = version_entry(-1);
+    bool order_stale = false;
     for (zv_tree_item* row : qAsConst(rows)) {
         if (placed.contains(row))
             continue;
+        const bool restored = m_restored_screens.contains(row->m_id) && !deleted_by_another(row->m_id);
+        if (restored || holds_changes(row->m_id)) {
+            const int place = qMin(places.value(row), top->childCount());
+            top->insertChild(place, row);
+            m_screen_order.insert(qMin(place, int(m_screen_order.size())), row->m_id);
+            order_stale = order_stale || restored;
+            if (deleted_by_another(row->m_id))
+                note_deleted_screen(row->m_id);
+            continue;
+        }
         if (next) {
             for (int i = 0; i < next->screens.size(); ++i) {
                 zv_screen* screen = next->screens.at(i);
@@ -470,6 +392,8 @@ void zv_edit::update_screen_order()
         delete row;
     }
     m_updating = was_updating;
+    if (order_stale && !m_read_only && !m_content_read_only)
+        queue_screen_order_soon();
     if (!current_id.isEmpty() && m_screen_order.contains(current_id))
         if (zv_tree_item* row = next_version_row(current_id))
             m_tree->setCurrentItem(row);

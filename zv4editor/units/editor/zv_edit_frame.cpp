@@ -33,6 +33,9 @@ void zv_edit::clear(bool full)
     if (m_sparkle)
         m_sparkle->stop();
     m_current_tab = 0;
+    // Their changes stay queued; the content's next showing asks about them again.
+    m_deleted_screens.clear();
+    m_restored_screens.clear();
     if (full) {
         // What is not confirmed yet survives the log-off, in memory and in its file, and is offered
         // again at the next log-on of the same user to the same database.
@@ -244,6 +247,15 @@ s_screen_list* zv_edit::version_entry(int version)
     for (s_screen_list& entry : m_screens)
         if (entry.version == version)
             return &entry;
+    return nullptr;
+}
+
+zv_screen* zv_edit::next_version_screen(const QString& zvid)
+{
+    if (const s_screen_list* next = version_entry(-1))
+        for (const QPointer<zv_screen>& screen : next->screens)
+            if (screen && screen->m_zvid == zvid)
+                return screen;
     return nullptr;
 }
 

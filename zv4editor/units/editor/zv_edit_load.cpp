@@ -235,6 +235,7 @@ void zv_edit::fill_slice(int generation)
     } else {
         const QList<std::function<void()>> held = release_fill();
         send_offered_screens();
+        note_changes_of_deleted_screens();
         for (const std::function<void()>& run : held)
             run();
         emit filled_signal();
@@ -278,6 +279,7 @@ void zv_edit::finish_display()
     show_versions();
     check_for_duplicate_objects_across_screens();
     send_offered_screens();
+    note_changes_of_deleted_screens();
 }
 
 void zv_edit::place_fill_screens()

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,10 +98,11 @@ void zv_edit::save_timed_out()
         return;
     requeue_in_flight();
     m_alone.clear();
-    emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+    emit msg_display(changes_not_saved_text());
 }
 
-void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value)
+void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const QString& value,
+                                bool own_status)
 {
     const int index = find_change(m_in_flight, zvid);
     if (index < 0)
@@ -109,6 +111,23 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
     if (!change.change_list.contains(item) || change.change_data.get_string(tag) != value)
         return;
+    // Stored in a screen that another author deleted first: no save of this author's, whose change it
+    // stays, queued and journalled, until the author has chosen what becomes of the screen.
+    if (tag != QLatin1String("status") && !own_status && deleted_by_another(zvid)) {
+        const int queued = find_change(m_changes, zvid);
+        if (queued < 0 || !change_tags(m_changes.at(queued)).contains(tag))
+            queue_change(m_changes, zvid, tag, value, change.s_name);
+        change.change_list.remove(item);
+        change.change_data.remove(tag);
+        if (change.change_list.isEmpty())
+            m_in_flight.removeAt(index);
+        note_deleted_screen(zvid);
+        if (m_in_flight.isEmpty()) {
+            m_save_timer.stop();
+            send_next_alone();
+        }
+        return;
+    }
     change.change_list.remove(item);
     // Saved by this author: another author's later value of it is announced (note_replaced_save). A
     // whole list is merged with the others' lists, not replaced, and is not held.
@@ -135,7 +154,12 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     forget_unsent(zvid, tag);
     if (m_in_flight.isEmpty()) {
         m_save_timer.stop();
-        send_next_alone();
+        if (send_next_alone())
+            return;
+        // A list merged with another author's while this one was on its way goes at once: the author
+        // saved already.
+        if (std::exchange(m_merged_while_sent, false))
+            QTimer::singleShot(0, this, [this] { emit check_for_content_save(false); });
     }
 }
 
@@ -161,8 +185,18 @@ bool zv_edit::check_for_save(bool ask)
     s_screen_list* next = version_entry(-1);
     QList<int> empty;
     QStringList dropped;
+    // Changes of a screen another author deleted wait, whole, until this author has chosen to restore
+    // the screen or to keep them in a new one: sent, they would be stored in the deleted record only.
+    QSet<QString> deleted;
     for (int i = 0; i < m_changes.size(); ++i) {
         s_change& change = m_changes[i];
+        if (deleted_by_another(change.zvid)) {
+            deleted.insert(change.zvid);
+            if (zv_string(m_content_edit_table->get_record(change.zvid))
+                    .get_string(QStringLiteral("content_id")) == m_content_id)
+                note_deleted_screen(change.zvid);
+            continue;
+        }
         zv_screen* screen = nullptr;
         if (next)
             for (const QPointer<zv_screen>& candidate : qAsConst(next->screens))
@@ -212,10 +246,11 @@ bool zv_edit::check_for_save(bool ask)
                               QStringLiteral("Changes of deleted screens were dropped: ") +
                                   dropped.join(QStringLiteral(", ")),
                               event_editor);
-    // Changes held apart after a refusal are not asked about again.
-    const bool sendable = std::any_of(m_changes.cbegin(), m_changes.cend(), [this](const s_change& change) {
-        return !m_refused.contains(change.zvid);
-    });
+    // Changes held apart after a refusal are not asked about again, nor those of deleted screens.
+    const bool sendable =
+        std::any_of(m_changes.cbegin(), m_changes.cend(), [this, &deleted](const s_change& change) {
+            return !m_refused.contains(change.zvid) && !deleted.contains(change.zvid);
+        });
     if (!sendable)
         return !m_in_flight.isEmpty();
 
@@ -226,13 +261,16 @@ bool zv_edit::check_for_save(bool ask)
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
             // Every screen whose changes go is shown as saved again, not the shown one alone.
+            QList<s_change> gone;
+            QList<s_change> waiting;
             for (const s_change& change : qAsConst(m_changes))
+                (deleted.contains(change.zvid) ? waiting : gone) << change;
+            for (const s_change& change : qAsConst(gone))
                 if (next)
                     for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
                         if (screen && screen->m_zvid == change.zvid)
                             screen->wipe_changes();
-            const QList<s_change> gone = m_changes;
-            m_changes.clear();
+            m_changes = waiting;
             for (const s_change& change : gone)
                 for (const QString& tag : change_tags(change))
                     forget_unsent(change.zvid, tag);
@@ -251,7 +289,7 @@ bool zv_edit::check_for_save(bool ask)
     for (const s_change& change : qAsConst(m_changes)) {
         const bool breaks = breaks_the_request(change);
         unsendable = unsendable || breaks;
-        (breaks || m_refused.contains(change.zvid) ? kept : sent) << change;
+        (breaks || m_refused.contains(change.zvid) || deleted.contains(change.zvid) ? kept : sent) << change;
     }
     if (unsendable) {
         zv_string().log_event(sev_warning,
@@ -323,7 +361,7 @@ void zv_edit::save_refused(const QString& reason)
         return;
     }
     if (edited_since) {
-        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+        emit msg_display(changes_not_saved_text());
         send_next_alone();
         return;
     }

@@ -61,7 +61,7 @@ void zv_edit::update_settings(e_user_type user_type, QString rights, QString set
         m_unsent->open(m_database_folder, m_rights.get_string(QStringLiteral("zvid")));
     if (!offered.isEmpty()) {
         m_changes = offered;
-        emit msg_display(m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning")));
+        emit msg_display(changes_not_saved_text());
     }
     m_offered_screens =
         m_unsent_screens->open(m_database_folder, m_rights.get_string(QStringLiteral("zvid")));

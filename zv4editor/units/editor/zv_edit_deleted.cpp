@@ -1,0 +1,351 @@
+// What another author deletes while this author holds changes of it: an object of a screen, or a whole
+// screen. Nothing this author changed or typed goes unasked: once the feed batch is done the author is
+// asked, one question at a time, to bring it back with the changes or (a screen) to keep the changes in
+// a new screen.
+#include "zv_edit.h"
+
+#include "zv_graphics_text_item.h"
+#include "zv_item.h"
+#include "zv_modal.h"
+#include "zv_plain_text.h"
+#include "zv_save_queue.h"
+#include "zv_screen_transfer.h"
+#include "zv_table.h"
+#include "zv_tree_item.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString status_tag = QStringLiteral("status");
+
+} // namespace
+
+void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list)
+{
+    // A screen is built before its objects can be changed: an unbuilt one holds no such change.
+    if (!screen->objects_built())
+        return;
+    const int queued = find_change(m_changes, zvid);
+    const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
+    const zv_string incoming(list);
+    for (const QPointer<zv_object>& ob : screen->objects()) {
+        if (!ob || incoming.m_text.contains(QLatin1Char('<') + ob->m_id + QLatin1Char('>')))
+            continue;
+        zv_string data = ob->m_working_data;
+        QStringList changed;
+        for (const QString& tag : tags)
+            if (tag.startsWith(ob->m_id + QLatin1Char('.')))
+                changed << tag.mid(ob->m_id.size() + 1);
+        // The text being typed, which the feed would close unstored.
+        auto* text = dynamic_cast<zv_graphics_text_item*>(ob->edit_item());
+        if (text && text->m_editor) {
+            const QString typed = text->get_zvml_from_editor();
+            if (typed != data.get_string(QStringLiteral("zvml")) && !changed.contains(QStringLiteral("zvml")))
+                changed << QStringLiteral("zvml");
+            data.set(QStringLiteral("zvml"), typed);
+        }
+        if (!changed.isEmpty())
+            m_deleted_objects.append(
+                {zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text), changed});
+    }
+    if (!m_deleted_objects.isEmpty())
+        ask_about_deleted_work_soon();
+}
+
+void zv_edit::ask_about_deleted_objects()
+{
+    while (!m_deleted_objects.isEmpty()) {
+        const s_deleted_object lost = m_deleted_objects.first();
+        zv_screen* screen = next_version_screen(lost.zvid);
+        const zv_string data(zv_string(lost.block).get_string(lost.id));
+        // Its text is shown as the author's only where the author changed it.
+        QString text = m_texts.get_string(lost.changed.contains(QStringLiteral("zvml"))
+                                              ? QStringLiteral("object_deleted_by_another_question")
+                                              : QStringLiteral("object_deleted_by_another_untyped_question"));
+        text.replace(QStringLiteral("%name"), screen_name(lost.zvid));
+        zv_string settings;
+        text.replace(QStringLiteral("%text"), zv_graphics_text_item::load_for_editing(
+                                                  data.get_string(QStringLiteral("zvml")), {}, settings)
+                                                  .plain_text);
+        const bool restore =
+            screen && !screen->find_object(lost.id) &&
+            zv_modal::question(
+                this, question_title(), zv_plain_text(text), QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes,
+                {{QMessageBox::Yes, m_texts.get_string(QStringLiteral("object_deleted_restore_button"))},
+                 {QMessageBox::No, m_texts.get_string(QStringLiteral("object_deleted_drop_button"))}}) ==
+                QMessageBox::Yes;
+        m_deleted_objects.removeFirst();
+        if (restore && screen && !screen->find_object(lost.id)) {
+            const QString before = screen->m_working_data.get_string(QStringLiteral("object_list"));
+            const QString after = before + lost.block;
+            // Another author may bring it back too: that list and this one then merge tag by tag.
+            screen->m_restored_tags.insert(lost.id, lost.changed);
+            screen->update_data(QStringLiteral("object_list"), after, false);
+            add_change_to_queue(lost.zvid, screen->m_screen_reference, QStringLiteral("object_list"), after,
+                                QStringLiteral("object_list"), before);
+            // The block carries them: sent apart, they could reach the station before the object.
+            const int queued = find_change(m_changes, lost.zvid);
+            const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
+            for (const QString& tag : tags)
+                if (tag.startsWith(lost.id + QLatin1Char('.'))) {
+                    unqueue_change(m_changes, lost.zvid, tag);
+                    forget_unsent(lost.zvid, tag);
+                }
+        }
+    }
+    drop_tags_of_missing_objects();
+}
+
+void zv_edit::drop_tags_of_missing_objects()
+{
+    const QList<s_change> changes = m_changes;
+    for (const s_change& change : changes) {
+        zv_screen* screen = next_version_screen(change.zvid);
+        if (!screen)
+            continue;
+        const QStringList ids = screen->object_ids();
+        for (const QString& tag : change_tags(change)) {
+            const QString id = tag.section(QLatin1Char('.'), 0, 0);
+            if (!tag.contains(QLatin1Char('.')) || !id.startsWith(QLatin1String("zv_object")) ||
+                ids.contains(id))
+                continue;
+            const bool asked = std::any_of(
+                m_deleted_objects.cbegin(), m_deleted_objects.cend(),
+                [&](const s_deleted_object& lost) { return lost.zvid == change.zvid && lost.id == id; });
+            if (asked)
+                continue;
+            unqueue_change(m_changes, change.zvid, tag);
+            forget_unsent(change.zvid, tag);
+        }
+    }
+}
+
+bool zv_edit::own_status_change(const QString& zvid) const
+{
+    for (const QList<s_change>* list : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*list, zvid);
+        if (index >= 0 && change_tags(list->at(index)).contains(status_tag))
+            return true;
+    }
+    return false;
+}
+
+bool zv_edit::holds_changes(const QString& zvid)
+{
+    if (zv_screen* screen = next_version_screen(zvid)) {
+        // Inside the feed the queue takes nothing: the typing is this author's all the same.
+        const bool was_updating = m_updating;
+        m_updating = false;
+        screen->store_typing();
+        m_updating = was_updating;
+    }
+    for (const QList<s_change>* list : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*list, zvid);
+        if (index < 0)
+            continue;
+        const QStringList tags = change_tags(list->at(index));
+        if (std::any_of(tags.cbegin(), tags.cend(), [](const QString& tag) { return tag != status_tag; }))
+            return true;
+    }
+    return false;
+}
+
+bool zv_edit::deleted_by_another(const QString& zvid)
+{
+    if (!m_content_edit_table || own_status_change(zvid))
+        return false;
+    return zv_string(m_content_edit_table->get_record(zvid)).get_string(status_tag).trimmed() ==
+           QLatin1String("-1");
+}
+
+void zv_edit::note_deleted_screen(const QString& zvid)
+{
+    const bool noted = std::any_of(m_deleted_screens.cbegin(), m_deleted_screens.cend(),
+                                   [&](const s_deleted_screen& held) { return held.zvid == zvid; });
+    if (noted || own_status_change(zvid) || !holds_changes(zvid))
+        return;
+    s_deleted_screen lost;
+    lost.zvid = zvid;
+    zv_string settings;
+    for (const auto& value : authors_values(zvid))
+        if (value.first.endsWith(QLatin1String(".zvml")))
+            lost.typed << zv_graphics_text_item::load_for_editing(value.second, {}, settings).plain_text;
+    m_deleted_screens << lost;
+    ask_about_deleted_work_soon();
+}
+
+void zv_edit::note_changes_of_deleted_screens()
+{
+    if (!m_content_edit_table || m_read_only || m_content_read_only)
+        return;
+    const QList<s_change> changes = m_changes;
+    for (const s_change& change : changes)
+        if (zv_string(m_content_edit_table->get_record(change.zvid))
+                    .get_string(QStringLiteral("content_id")) == m_content_id &&
+            deleted_by_another(change.zvid))
+            note_deleted_screen(change.zvid);
+}
+
+void zv_edit::ask_about_deleted_work_soon()
+{
+    if (m_deleted_question_due || m_asking_about_deleted)
+        return;
+    m_deleted_question_due = true;
+    QTimer::singleShot(0, this, &zv_edit::ask_about_deleted_work);
+}
+
+QList<QPair<QString, QString>> zv_edit::authors_values(const QString& zvid) const
+{
+    QList<QPair<QString, QString>> values;
+    QStringList seen;
+    for (const QList<s_change>* list : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*list, zvid);
+        if (index < 0)
+            continue;
+        for (const QString& tag : change_tags(list->at(index)))
+            if (!seen.contains(tag)) {
+                seen << tag;
+                values << qMakePair(tag, list->at(index).change_data.get_string(tag));
+            }
+    }
+    return values;
+}
+
+void zv_edit::ask_about_deleted_work()
+{
+    m_deleted_question_due = false;
+    if (m_asking_about_deleted)
+        return;
+    m_asking_about_deleted = true;
+    while (!m_deleted_screens.isEmpty()) {
+        const s_deleted_screen lost = m_deleted_screens.first();
+        const QString& zvid = lost.zvid;
+        // Brought back meanwhile (by whoever), or a screen of a content no longer shown: its changes
+        // stay queued, and the content's next showing asks again.
+        const bool shown_content =
+            m_content_edit_table &&
+            zv_string(m_content_edit_table->get_record(zvid)).get_string(QStringLiteral("content_id")) ==
+                m_content_id;
+        if (shown_content && deleted_by_another(zvid)) {
+            const QStringList& typed = lost.typed;
+            QString text = m_texts.get_string(
+                typed.isEmpty() ? QStringLiteral("screen_deleted_by_another_untyped_question")
+                                : QStringLiteral("screen_deleted_by_another_question"));
+            text.replace(QStringLiteral("%name"), screen_name(zvid));
+            text.replace(QStringLiteral("%text"), typed.join(QStringLiteral("\n\n")));
+            const bool restore =
+                zv_modal::question(
+                    this, question_title(), zv_plain_text(text), QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Yes,
+                    {{QMessageBox::Yes, m_texts.get_string(QStringLiteral("screen_deleted_restore_button"))},
+                     {QMessageBox::No,
+                      m_texts.get_string(QStringLiteral("screen_deleted_new_screen_button"))}}) ==
+                QMessageBox::Yes;
+            // Answered for the screen as it stands now: the question may have waited.
+            if (deleted_by_another(zvid)) {
+                if (restore)
+                    restore_screen_of_author(zvid);
+                else
+                    keep_changes_in_new_screen(zvid);
+            }
+        }
+        m_deleted_screens.erase(
+            std::remove_if(m_deleted_screens.begin(), m_deleted_screens.end(),
+                           [&](const s_deleted_screen& held) { return held.zvid == zvid; }),
+            m_deleted_screens.end());
+    }
+    ask_about_deleted_objects();
+    m_asking_about_deleted = false;
+}
+
+void zv_edit::restore_screen_of_author(const QString& zvid)
+{
+    s_screen_list* next = version_entry(-1);
+    if (!next || !m_content_edit_table)
+        return;
+    zv_screen* screen = next_version_screen(zvid);
+    if (!screen) {
+        // Deleted before this showing of the content: made again from its stored record, with this
+        // author's values over it, unsaved.
+        zv_string record(m_content_edit_table->get_record(zvid));
+        if (record.is_empty())
+            return;
+        record.set(status_tag, QStringLiteral("1"));
+        add_next_version_screen(*next, record, -1);
+        screen = next_version_screen(zvid);
+        if (!screen)
+            return;
+        for (const auto& value : authors_values(zvid))
+            screen->update_data(value.first, value.second, false);
+    }
+    // Saved as deleted: the queued status is sent, not dropped as unchanged.
+    screen->m_saved_data.set(status_tag, QStringLiteral("-1"));
+    m_restored_screens.insert(zvid);
+    const bool was_updating = m_updating;
+    m_updating = false;
+    add_change_to_queue(zvid, screen->m_screen_reference, status_tag, QStringLiteral("1"), QString(),
+                        QString());
+    m_updating = was_updating;
+    queue_screen_order();
+}
+
+void zv_edit::keep_changes_in_new_screen(const QString& zvid)
+{
+    if (m_content_id.isEmpty() || !m_content_edit_table)
+        return;
+    zv_string record;
+    if (zv_screen* screen = next_version_screen(zvid)) {
+        const bool was_updating = m_updating;
+        m_updating = false;
+        screen->store_typing();
+        record = screen->current_text();
+        // Its name is free again for the new screen.
+        remove_screen(zvid);
+        m_updating = was_updating;
+    } else {
+        record = zv_string(m_content_edit_table->get_record(zvid));
+        for (const auto& value : authors_values(zvid))
+            record.set(value.first, value.second);
+    }
+    if (record.is_empty())
+        return;
+    record.set(QStringLiteral("zvid"), record.generate_unique_id(QStringLiteral("screen")));
+    record.set(QStringLiteral("content_id"), m_content_id);
+    record.set(status_tag, QStringLiteral("1"));
+    const QStringList names = next_version_names();
+    QSet<QString> taken(names.cbegin(), names.cend());
+    take_free_name(record, 1, taken);
+    // The deleted screen may come back some day: the copy's objects are its own.
+    record.m_text = zv_screen_transfer::renew_object_ids(record.m_text, zv_screen::max_objects);
+    // In the file of new screens before the deleted one's changes leave theirs: a kill loses neither.
+    send_new_screen(record, save_time_out_ms);
+    QStringList tags;
+    for (QList<s_change>* list : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*list, zvid);
+        if (index >= 0)
+            tags << change_tags(list->takeAt(index));
+    }
+    for (const QString& tag : qAsConst(tags))
+        forget_unsent(zvid, tag);
+    m_refused.remove(zvid);
+    if (m_in_flight.isEmpty())
+        m_save_timer.stop();
+}
+
+QString zv_edit::changes_not_saved_text()
+{
+    QStringList gone;
+    for (const s_change& change : qAsConst(m_changes))
+        if (deleted_by_another(change.zvid)) {
+            const QString name = screen_name(change.zvid);
+            gone << (name.isEmpty() ? change.zvid : name);
+        }
+    if (gone.isEmpty())
+        return m_texts.get_string(QStringLiteral("screen_changes_not_saved_warning"));
+    return m_texts.get_string(QStringLiteral("deleted_screen_changes_not_saved_warning"))
+        .replace(QStringLiteral("%name"), gone.join(QStringLiteral(", ")));
+}
