@@ -7,6 +7,7 @@
 #include "../editor/editor_fixture.h"
 #include "connection_handler.h"
 #include "zv_action.h"
+#include "zv_background.h"
 #include "zv_exam_calc.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
@@ -220,6 +221,7 @@ private slots:
     void keeps_the_running_preview_through_an_export();
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
+    void keeps_no_background_for_the_screens_it_does_not_show();
     void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void waits_for_a_closing_server_to_free_the_port();
@@ -583,6 +585,42 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+}
+
+// A screen-sized background picture is made for a screen's drawings only where it has objects to draw,
+// and goes with them: a preview of thousands of screens once kept one for each.
+void test_publish::keeps_no_background_for_the_screens_it_does_not_show()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    // The default style's picture, scaled to the screen.
+    const QString picture = p.editor->m_style.style_folder + "background.png";
+    QFile::remove(picture);
+    QVERIFY(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/background.png"),
+                        picture));
+    QList<zv_screen*> screens;
+    int drawn = 0;
+    for (const QPointer<zv_screen>& screen : p.editor->version_entry(-1)->screens) {
+        if (!screen)
+            continue;
+        screens << screen;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            drawn += ob && (ob->m_type == zvob_drag || ob->m_type == zvob_picture);
+    }
+    QVERIFY(screens.size() > 2);
+    QVERIFY(drawn > 0);
+    // The first screen on view, with the picture; the others are drawn away from it.
+    zv_screen* on_view = screens.takeFirst();
+    on_view->update_style(p.editor->m_style.style_folder, p.editor->m_style.style_settings.m_text);
+    on_view->select(true);
+    QVERIFY(on_view->m_preview_background && on_view->m_preview_background->m_image);
+    QMap<QString, QByteArray> files;
+    preview_files(p, files);
+    QVERIFY(!files.isEmpty());
+    for (zv_screen* screen : qAsConst(screens)) {
+        if (!screen->m_selected)
+            QVERIFY2(!screen->m_preview_background, qPrintable(screen->m_zvid));
+    }
 }
 
 void test_publish::says_when_the_browser_does_not_start()
