@@ -237,6 +237,8 @@ struct s_publishing
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
         editor->display_versions_and_questions(content.record);
+        // A large content opens a slice a turn.
+        wait_until([this]() { return !editor->filling(); });
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
         zv_edit* shown = editor.get();
         QObject::connect(shown, &zv_edit::check_for_content_save, shown,
