@@ -621,6 +621,17 @@ void test_publish::keeps_no_background_for_the_screens_it_does_not_show()
         if (!screen->m_selected)
             QVERIFY2(!screen->m_preview_background, qPrintable(screen->m_zvid));
     }
+    // Screens shown later, at the same size, share the one scaled picture.
+    on_view->select(false);
+    QList<qint64> pictures;
+    for (zv_screen* shown : {screens.at(0), screens.at(1), screens.at(2)}) {
+        shown->update_style(p.editor->m_style.style_folder, p.editor->m_style.style_settings.m_text);
+        shown->select(true);
+        QVERIFY(shown->m_preview_background && shown->m_preview_background->m_image);
+        pictures << shown->m_preview_background->m_image->pixmap().cacheKey();
+        shown->select(false);
+    }
+    QCOMPARE(pictures.at(1), pictures.at(2));
 }
 
 void test_publish::says_when_the_browser_does_not_start()
