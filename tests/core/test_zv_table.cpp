@@ -299,7 +299,7 @@ private slots:
         QTest::newRow("an empty index") << 0 << -1;
         QTest::newRow("short files") << 13 << 5;
         QTest::newRow("one word") << 8 << 0;
-        QTest::newRow("one chunk whole") << (1 << 20) << -1;
+        QTest::newRow("one chunk whole") << (1 << 16) << -1;
         QTest::newRow("chunks and a tail") << (2 << 20) + 3 << 16;
     }
     void takes_the_fingerprint_ahead_as_on_disk()

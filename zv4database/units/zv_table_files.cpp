@@ -451,7 +451,7 @@ quint64 fingerprint_end(quint64 hash, const char* tail, qint64 size)
 // the file could not be read as big as it was when opened. A file that is not there is empty.
 bool fingerprint_file(const QString& path, char present, quint64& hash, const std::atomic<bool>& stop)
 {
-    constexpr qint64 chunk = 1 << 20;
+    constexpr qint64 chunk = 1 << 16;
     QFile file(path);
     const bool there = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
     const qint64 size = there ? file.size() : 0;
