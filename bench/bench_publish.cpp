@@ -808,7 +808,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("post_static", post_static)->Unit(benchmark::kMillisecond);
     // The editor's own screens of text at a large content's size: 30 text objects a screen, the
     // default style with its background picture scaled to the screen.
-    const int64_t text_screens = zv_bench_smoke() ? 50 : 2000;
+    // ZV_BENCH_TEXT_SCREENS sets another size (20,000 shows that a large content's preview ends).
+    const int64_t text_screens = qEnvironmentVariableIsSet("ZV_BENCH_TEXT_SCREENS")
+                                     ? qEnvironmentVariableIntValue("ZV_BENCH_TEXT_SCREENS")
+                                 : zv_bench_smoke() ? 50
+                                                    : 2000;
     benchmark::RegisterBenchmark("publish_preview_text", publish_preview)
         ->Arg(-text_screens)
         ->Iterations(2)
