@@ -222,6 +222,7 @@ private slots:
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
     void keeps_no_background_for_the_screens_it_does_not_show();
+    void reads_a_large_build_result_off_the_window_thread();
     void says_when_the_browser_does_not_start();
     void drops_frames_of_a_program_it_did_not_start();
     void waits_for_a_closing_server_to_free_the_port();
@@ -632,6 +633,33 @@ void test_publish::keeps_no_background_for_the_screens_it_does_not_show()
         shown->select(false);
     }
     QCOMPARE(pictures.at(1), pictures.at(2));
+}
+
+// The build program's result, tens of megabytes for thousands of screens, is deciphered and read on a
+// thread of its own: the same files come of it, and the window's loop turns meanwhile.
+void test_publish::reads_a_large_build_result_off_the_window_thread()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QMap<QString, QByteArray> in_place;
+    preview_files(p, in_place);
+    QCOMPARE(p.editor->m_publish->m_frames_apart, 0);
+    QFile::remove(p.url_file());
+    // Every frame of the build program goes apart.
+    p.editor->m_publish->m_apart_bytes = 0;
+    QMap<QString, QByteArray> apart;
+    preview_files(p, apart);
+    QVERIFY(p.editor->m_publish->m_frames_apart > 1);
+    QCOMPARE(apart.keys(), in_place.keys());
+    for (auto file = in_place.cbegin(); file != in_place.cend(); ++file) {
+        // The control pages carry the run's own names and key.
+        if (!file.key().startsWith(QLatin1String("/control")))
+            QVERIFY2(apart.value(file.key()) == file.value(), qPrintable(file.key()));
+    }
+    // The preview served from what was read apart.
+    const s_reply start = http(p.port, get("/"));
+    QVERIFY(start.complete);
+    QVERIFY(start.head.startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 void test_publish::says_when_the_browser_does_not_start()
