@@ -275,8 +275,8 @@ void BM_page_question_analysis(benchmark::State& state)
 }
 
 // One panel's own report (every attempt at every version: a row per result) shown on the page, as a
-// click on the panel's button asks for it; 146 results are the anchor, a page whose report a label lays
-// out whole.
+// click on the panel's button asks for it; 146 results are the anchor, and 200 the most a label once
+// laid out whole: every size now goes to the view.
 void BM_page_panel_report(benchmark::State& state)
 {
     analysis_page page;
@@ -411,7 +411,7 @@ int main(int argc, char** argv)
                 ->Arg(candidates)
                 ->Unit(benchmark::kMillisecond)
                 ->Complexity(benchmark::oN);
-    for (const int64_t count : zv_bench_sizes({146, 10000, 100000}))
+    for (const int64_t count : zv_bench_sizes({146, 200, 10000, 100000}))
         benchmark::RegisterBenchmark("BM_page_panel_report", BM_page_panel_report)
             ->Arg(count)
             ->Unit(benchmark::kMillisecond)

@@ -153,6 +153,38 @@ s_content content_of(int count)
     return content;
 }
 
+// A content of the given number of screens as the editor stores them: each of 30 text objects of
+// styled text, between the case's preparation and end screens, its ids its own.
+s_content text_content_of(int count)
+{
+    const s_content kinds = content_of(2);
+    s_content content;
+    content.screens << kinds.screens.first();
+    QStringList order{QStringLiteral("sp")};
+    for (int i = 0; i < count - 2; ++i) {
+        QString objects;
+        for (int n = 0; n < 30; ++n)
+            objects += element(QStringLiteral("zv_object-t%1-%2").arg(i).arg(n),
+                               QStringLiteral("<otype>1</otype><position><left>%1</left><top>%2</top>"
+                                              "<width>180</width><height>26</height></position>"
+                                              "<zvml>%3<zvs>0,1<zvs>Question %4 reads <zvf>like this</zvml>")
+                                   .arg(n % 4 * 200)
+                                   .arg(n / 4 * 30)
+                                   .arg(n % 8)
+                                   .arg(i));
+        const QString zvid = QStringLiteral("t%1").arg(i);
+        content.screens << element("zvid", zvid) + element("screen_id", QStringLiteral("Screen %1").arg(i)) +
+                               element("object_list", objects);
+        order << zvid;
+    }
+    content.screens << kinds.screens.last();
+    order << QStringLiteral("sq3");
+    zv_string record(kinds.record);
+    record.set("screen_list", order.join(','));
+    content.record = record.m_text;
+    return content;
+}
+
 // An editor logged on to a personal database that shows the content, with the case's style, the real
 // build program and a preview port of its own. The page's save handshake is played: nothing to save.
 struct s_publishing
@@ -164,14 +196,21 @@ struct s_publishing
     std::unique_ptr<zv_edit> editor;
     QByteArray specification;
 
-    explicit s_publishing(int screens)
+    // The resident memory once the content is open and shown, before any publish.
+    double open_mib = 0;
+
+    s_publishing(int screens, bool text_screens)
     {
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         QDir().mkpath(home.path() + "/data/Zovira/logs");
-        for (const QString& name : QDir(case_folder + "/style").entryList(QDir::Files))
-            QFile::copy(case_folder + "/style/" + name, style.path() + "/" + name);
-        const s_content content = content_of(screens);
+        // Screens of text take the style a new personal database starts with, and its background.
+        const QString style_source =
+            text_screens ? QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default")
+                         : case_folder + "/style";
+        for (const QString& name : QDir(style_source).entryList(QDir::Files))
+            QFile::copy(style_source + "/" + name, style.path() + "/" + name);
+        const s_content content = text_screens ? text_content_of(screens) : content_of(screens);
         table = std::make_unique<zv_table>(nullptr, folder.path() + "/content_edit", 100, "screen", enc_plain,
                                            false);
         for (const QString& screen : content.screens)
@@ -198,10 +237,14 @@ struct s_publishing
         editor->m_style.style_folder = style.path() + "/";
         editor->m_style.style_settings.load_file(style.path() + "/style.txt");
         editor->display_versions_and_questions(content.record);
+        // A large content opens a slice a turn.
+        wait_until([this]() { return !editor->filling(); });
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
         zv_edit* shown = editor.get();
         QObject::connect(shown, &zv_edit::check_for_content_save, shown,
                          [shown]() { QTimer::singleShot(0, shown, [shown]() { shown->publish(); }); });
+        wait_until([]() { return false; }, 500);
+        open_mib = zv_bench_memory_mib("VmRSS:");
         // What the message line says goes to the error stream: a refused run shows why.
         QObject::connect(shown, &zv_edit::msg_display, shown, [](const QString& text) {
             if (!text.isEmpty())
@@ -243,6 +286,7 @@ void answer_everything()
     });
 }
 
+// By the number of screens, negative for screens of text objects.
 std::map<int, std::unique_ptr<s_publishing>>& publishings()
 {
     static std::map<int, std::unique_ptr<s_publishing>> made;
@@ -285,14 +329,30 @@ QByteArray catch_specification(s_publishing& p, const QString& script_folder)
     return end < 0 ? QByteArray() : sent.left(end + zv_local_message::end_marker.size());
 }
 
+// ZV_BENCH_BUILT_FOLDER keeps the specification the editor sent, deciphered, beside the built files.
+void keep_specification(int screens, const QByteArray& frame)
+{
+    const QString kept = qEnvironmentVariable("ZV_BENCH_BUILT_FOLDER");
+    if (kept.isEmpty())
+        return;
+    zv_encrypt cipher;
+    cipher.initialize();
+    const int open = frame.indexOf("<zv_message>") + 12;
+    QDir().mkpath(kept + QStringLiteral("/%1").arg(screens));
+    QFile file(kept + QStringLiteral("/%1/specification.txt").arg(screens));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(cipher.decrypt_to_string(frame.mid(open, frame.indexOf("</zv_message>") - open)).toUtf8());
+}
+
 s_publishing& publishing(int screens)
 {
     auto& made = publishings();
     if (!made.count(screens)) {
         answer_everything();
-        made[screens] = std::make_unique<s_publishing>(screens);
+        made[screens] = std::make_unique<s_publishing>(std::abs(screens), screens < 0);
         QTemporaryDir scripts;
         made[screens]->specification = catch_specification(*made[screens], scripts.path());
+        keep_specification(screens, made[screens]->specification);
     }
     return *made[screens];
 }
@@ -335,9 +395,22 @@ void publish_preview(benchmark::State& state)
     state.counters["editor_peak_MiB"] = editor_peak;
     state.counters["editor_run_MiB"] = editor_growth;
     state.counters["program_peak_MiB"] = program_peak;
+    state.counters["content_open_MiB"] = p.open_mib;
+    // ZV_BENCH_BUILT_FOLDER keeps the built files, so that two builds of the editor can be compared.
+    const QString kept = qEnvironmentVariable("ZV_BENCH_BUILT_FOLDER");
     qint64 bytes = 0;
-    for (int i = 0; i < p.editor->m_publish->m_build.file_data.size(); ++i)
-        bytes += p.editor->m_publish->built_file_at(i).size();
+    for (int i = 0; i < p.editor->m_publish->m_build.file_data.size(); ++i) {
+        const QByteArray built = p.editor->m_publish->built_file_at(i);
+        bytes += built.size();
+        if (kept.isEmpty())
+            continue;
+        const QString path = kept + QStringLiteral("/%1/").arg(state.range(0)) +
+                             p.editor->m_publish->m_build.file_names.value(i);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(built);
+    }
     state.counters["built_KiB"] = double(bytes) / 1024.0;
 }
 
@@ -402,6 +475,7 @@ void build_alone(benchmark::State& state)
         program_peak = qMax(program_peak, measured_program().peak_mib());
     }
     state.counters["program_peak_MiB"] = program_peak;
+    state.counters["content_open_MiB"] = p.open_mib;
 }
 
 QByteArray page(int kib)
@@ -732,8 +806,26 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("post_largest_form", post_largest_form)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("post_static", post_static)->Unit(benchmark::kMillisecond);
+    // The editor's own screens of text at a large content's size: 30 text objects a screen, the
+    // default style with its background picture scaled to the screen.
+    // ZV_BENCH_TEXT_SCREENS sets another size (20,000 shows that a large content's preview ends).
+    const int64_t text_screens = qEnvironmentVariableIsSet("ZV_BENCH_TEXT_SCREENS")
+                                     ? qEnvironmentVariableIntValue("ZV_BENCH_TEXT_SCREENS")
+                                 : zv_bench_smoke() ? 50
+                                                    : 2000;
+    benchmark::RegisterBenchmark("publish_preview_text", publish_preview)
+        ->Arg(-text_screens)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("build_alone_text", build_alone)
+        ->Arg(-text_screens)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const int result = zv_bench_run_with_ratios(argc, argv,
                                                 {{"publish_preview", "build_alone"},
+                                                 {"publish_preview_text", "build_alone_text"},
                                                  {"serve_from_editor", "serve_static"},
                                                  {"post_largest_form", "post_static"},
                                                  {"preview_bursts", "static_bursts"}},

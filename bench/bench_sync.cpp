@@ -359,6 +359,56 @@ void sizes(benchmark::internal::Benchmark* bench)
         bench->Arg(records);
 }
 
+// The start on a personal database of that many screens of 30 text objects (0: the seed's sample
+// alone), enciphered as it keeps them, one in 50 marked deleted: from the connection's construction
+// until its start work is done (the deleted screens taken out), with the longest block of the event
+// loop. Each size has a data folder of its own.
+void personal_start(benchmark::State& state)
+{
+    const int screens = int(state.range(0));
+    QTemporaryDir data;
+    const QByteArray kept_data_home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString record = QStringLiteral("<connection_id>local_id</connection_id>"
+                                          "<connection_name>My database</connection_name>");
+    {
+        zv_connect made(nullptr, record, 0, data.path() + "/", texts());
+        for (int i = 0; i < screens; ++i) {
+            QString objects;
+            for (int n = 0; n < 30; ++n)
+                objects += QStringLiteral("<zv_object-%1-%2><otype>1</otype><position><left>%3</left><top>%4"
+                                          "</top><width>180</width></position><zvml>%5<zvs>0,1<zvs>Question "
+                                          "%1 reads <zvf>like this</zvml></zv_object-%1-%2>")
+                               .arg(i)
+                               .arg(n)
+                               .arg(n % 4 * 200)
+                               .arg(n / 4 * 30)
+                               .arg(n % 8);
+            made.m_content_edit->amend_record(
+                QStringLiteral("<zvid>s-%1</zvid><content_id>c-1</content_id><status>%2</status>"
+                               "<object_list>%3</object_list>")
+                    .arg(i)
+                    .arg(i % 50 == 7 ? -1 : 1)
+                    .arg(objects));
+        }
+        made.m_content_edit->flush();
+    }
+    zv_bench_tick_gaps gaps;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        gaps.start();
+        auto connection = std::make_unique<zv_connect>(nullptr, record, 0, data.path() + "/", texts());
+        while (connection->m_purge_next >= 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        gaps.stop();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        connection.reset();
+    }
+    gaps.report(state);
+    qputenv("XDG_DATA_HOME", kept_data_home);
+}
+
 void block_sizes(benchmark::internal::Benchmark* bench)
 {
     bench->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -383,6 +433,13 @@ int main(int argc, char** argv)
         ->Apply(block_sizes);
     benchmark::RegisterBenchmark("longest_block_sync_checkpoint_log_off_disk_as_is", sync_and_log_off, false)
         ->Apply(block_sizes);
+    for (const int64_t screens :
+         zv_bench_smoke() ? std::vector<int64_t>{0, 2000} : std::vector<int64_t>{0, 2000, 20000})
+        benchmark::RegisterBenchmark("personal_start", personal_start)
+            ->Arg(screens)
+            ->Iterations(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"whole_sync_from_station", "sqlite_one_transaction"},
                                      {"longest_block_sync_checkpoint_log_off_slow_disk",

@@ -743,7 +743,9 @@ int main(int argc, char** argv)
         for (const int64_t size : reads ? read_sizes : sizes) {
             benchmark->Arg(size);
         }
-        benchmark->Unit(benchmark::kMicrosecond);
+        // Real time: a wait on a helper thread (the fingerprint an opening starts) costs the caller no
+        // processor time.
+        benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
         if (name.find("_store_new") != std::string::npos || name.find("_replace") != std::string::npos ||
             name.find("_delete") != std::string::npos) {
             benchmark->Iterations(batch);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -165,6 +166,8 @@ private slots:
     void starts_every_panels_bars_at_one_x();
     void clears_the_previous_choice_at_once();
     void a_long_panel_report_leaves_the_page_usable();
+    void shows_a_figure_far_down_a_report_whole_data();
+    void shows_a_figure_far_down_a_report_whole();
 };
 
 void test_page_analysis::offers_the_content_the_user_may_see_data()
@@ -656,17 +659,31 @@ void test_page_analysis::clears_the_previous_choice_at_once()
     QCOMPARE(page.m_qa_browser.current_handle->m_name, QString("-"));
 }
 
+// The page shown with one content of that many results, its first panel's report asked for.
+zv_page_analysis& asking_for_a_panel_report(fixture& f, int results)
+{
+    zv_page_analysis& page = f.shown_with("c-1", content("c-1", "Quiz 1", 1, 1, own));
+    f.reply(summary_reply("c-1", "Quiz 1") +
+            item("current_version", item("latest_attempts", item("num_results", QString::number(results)))));
+    page.m_results_browser.panel_0_1.results_button->click();
+    return page;
+}
+
+// The station's reply with the first panel's report.
+void reply_panel_report(fixture& f, const QString& report)
+{
+    f.reply(item("target", "reports") + item("folder", "results") + item("suffix", "_0_1") +
+            item("c_zvid", "c-1") + item("found", "1") + item("report", report));
+}
+
 // A panel report of 10,000 results is shown by a view that lays out the rows in sight: the label keeps
 // the whole report as its text, the page stays its height and takes the next click at once, and the
 // last row, scrolled to, shows its figures as the station wrote them.
 void test_page_analysis::a_long_panel_report_leaves_the_page_usable()
 {
     fixture f;
-    zv_page_analysis& page = f.shown_with("c-1", content("c-1", "Quiz 1", 1, 1, own));
+    zv_page_analysis& page = asking_for_a_panel_report(f, 10000);
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    f.reply(summary_reply("c-1", "Quiz 1") +
-            item("current_version", item("latest_attempts", item("num_results", "10000"))));
-    page.m_results_browser.panel_0_1.results_button->click();
     QString report =
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><th>User</th><th>Started</th>"
         "<th>Minutes</th><th>Score</th><th>Pass level</th></tr>";
@@ -677,8 +694,7 @@ void test_page_analysis::a_long_panel_report_leaves_the_page_usable()
                       .arg(row % 100)
                       .arg(row % 3);
     report += "</table>";
-    f.reply(item("target", "reports") + item("folder", "results") + item("suffix", "_0_1") +
-            item("c_zvid", "c-1") + item("found", "1") + item("report", report));
+    reply_panel_report(f, report);
     zv_report_label* label = page.m_results_browser.panel_0_1.message_label;
     QCOMPARE(label->text(), text("html_start") + report + text("html_end"));
     QVERIFY(label->report_view());
@@ -701,6 +717,59 @@ void test_page_analysis::a_long_panel_report_leaves_the_page_usable()
     for (int column = 0; column < table->columnCount(); ++column)
         last << table->data(table->index(9999, column), Qt::DisplayRole).toString();
     QCOMPARE(last, (QStringList{"Ann & Bo 9999", "2024-03-10 09:00:00", "30.0", "99%", "0"}));
+}
+
+void test_page_analysis::shows_a_figure_far_down_a_report_whole_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<int>("row");
+    QTest::newRow("scroll bar") << "scroll bar" << 50000;
+    QTest::newRow("scrolled to the row") << "scroll to" << 50000;
+    QTest::newRow("Ctrl+End") << "Ctrl+End" << 59999;
+}
+
+// A wide figure far down a long panel report is shown whole however the view comes to it: the columns
+// were once sized from the first 500 rows, and "-100.0%" in row 50,000 read "-10...".
+void test_page_analysis::shows_a_figure_far_down_a_report_whole()
+{
+    QFETCH(QString, door);
+    QFETCH(int, row);
+    fixture f;
+    zv_page_analysis& page = asking_for_a_panel_report(f, 60000);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QString report = "<table border=\"1\"><tr><th>User</th><th>%</th></tr>";
+    for (int i = 0; i < 60000; ++i)
+        report += QString("<tr><td>u%1</td><td>%2</td></tr>")
+                      .arg(i % 10)
+                      .arg(i == 50000 || i == 59999 ? QStringLiteral("-100.0%") : QStringLiteral("7"));
+    report += "</table>";
+    reply_panel_report(f, report);
+    zv_report_label* label = page.m_results_browser.panel_0_1.message_label;
+    QTableView* view = label->report_view();
+    QVERIFY(view);
+    zv_test_lay_out();
+    page.grab();
+    zv_report_table* table = label->report_table();
+    QVERIFY(view->viewport()->height() > 0);
+    const int first_width = view->columnWidth(1);
+    if (door == "scroll bar") {
+        view->verticalScrollBar()->setValue(row);
+    } else if (door == "scroll to") {
+        view->scrollTo(table->index(row, 1), QAbstractItemView::PositionAtTop);
+    } else {
+        view->setFocus();
+        view->setCurrentIndex(table->index(0, 0));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    }
+    page.grab();
+    const QModelIndex figure = table->index(row, 1);
+    QCOMPARE(table->data(figure, Qt::DisplayRole).toString(), QString("-100.0%"));
+    QVERIFY(view->visualRect(figure).isValid());
+    QVERIFY2(
+        view->columnWidth(1) >= view->sizeHintForIndex(figure).width(),
+        qPrintable(QString("%1 < %2").arg(view->columnWidth(1)).arg(view->sizeHintForIndex(figure).width())));
+    QVERIFY(view->columnWidth(1) > first_width);
+    QVERIFY2(table->rows_read() < 1000, qPrintable(QString::number(table->rows_read())));
 }
 
 QTEST_MAIN(test_page_analysis)

@@ -43,6 +43,7 @@ private slots:
     void seeds_what_the_pages_read_data();
     void seeds_what_the_pages_read();
     void fills_only_what_is_missing();
+    void purges_every_deleted_screen_of_a_large_database();
     void chooses_mode_by_exact_id_data();
     void chooses_mode_by_exact_id();
     void applies_screen_and_content_changes();
@@ -188,6 +189,37 @@ void tst_connect_local::fills_only_what_is_missing()
     QVERIFY(connection->m_content_records->get_record("c-gone").isEmpty());
     QVERIFY(!connection->m_content_records->get_record("c-kept").isEmpty());
     QVERIFY(!connection->m_content_records->get_record("c-plain").isEmpty());
+}
+
+// The screens marked deleted go at a start however many there are, a slice at a time from the event
+// loop; a screen stored meanwhile is kept.
+void tst_connect_local::purges_every_deleted_screen_of_a_large_database()
+{
+    connect_fixture fixture;
+    const int rows = 6000;
+    QStringList gone;
+    {
+        auto connection = personal(fixture);
+        for (int i = 0; i < rows; ++i) {
+            const bool deleted = i % 7 == 3 || i == rows - 1;
+            const QString zvid = QStringLiteral("s-%1").arg(i);
+            connection->m_content_edit->amend_record("<zvid>" + zvid + "</zvid><status>" +
+                                                     (deleted ? "-1" : "1") + "</status><screen_id>" +
+                                                     QString(200, QLatin1Char('x')) + "</screen_id>");
+            if (deleted)
+                gone << zvid;
+        }
+        connection->m_content_edit->flush();
+    }
+    auto connection = personal(fixture);
+    zv_table& screens = *connection->m_content_edit;
+    screens.amend_record("<zvid>s-new</zvid><status>1</status>");
+    QTRY_COMPARE_WITH_TIMEOUT(connection->m_purge_next, qint64(-1), 60000);
+    for (const QString& zvid : qAsConst(gone))
+        QVERIFY2(screens.get_record(zvid).isEmpty(), qPrintable(zvid));
+    for (const char* zvid : {"s-0", "s-4", "s-5998"})
+        QVERIFY2(!screens.get_record(zvid).isEmpty(), zvid);
+    QVERIFY(!screens.get_record("s-new").isEmpty());
 }
 
 void tst_connect_local::chooses_mode_by_exact_id_data()

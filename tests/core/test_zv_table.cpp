@@ -288,6 +288,51 @@ private slots:
         m_folder = m_dir->path() + QStringLiteral("/db/users");
     }
 
+    // The fingerprint an opening takes ahead, a chunk at a time, is the one the whole files give; told
+    // to stop it gives none, and the first change then takes the one on disk.
+    void takes_the_fingerprint_ahead_as_on_disk_data()
+    {
+        QTest::addColumn<int>("index_bytes");
+        QTest::addColumn<int>("free_bytes");
+        // -1: no such file.
+        QTest::newRow("neither file") << -1 << -1;
+        QTest::newRow("an empty index") << 0 << -1;
+        QTest::newRow("short files") << 13 << 5;
+        QTest::newRow("one word") << 8 << 0;
+        QTest::newRow("one chunk whole") << (1 << 16) << -1;
+        QTest::newRow("chunks and a tail") << (2 << 20) + 3 << 16;
+    }
+    void takes_the_fingerprint_ahead_as_on_disk()
+    {
+        QFETCH(int, index_bytes);
+        QFETCH(int, free_bytes);
+        QDir().mkpath(m_folder);
+        const QString path = m_folder + QStringLiteral("/users");
+        quint32 seed = 7;
+        for (const auto& [suffix, bytes] :
+             {std::make_pair("dbhash", index_bytes), std::make_pair("dbunused", free_bytes)}) {
+            if (bytes < 0)
+                continue;
+            QByteArray data(bytes, Qt::Uninitialized);
+            for (char& c : data)
+                c = char((seed = seed * 1103515245u + 12345u) >> 16);
+            QVERIFY(write_all(path + QLatin1String(suffix), data));
+        }
+        const quint64 on_disk = zv_table_files::fingerprint_on_disk(path);
+        std::atomic<bool> stop(false);
+        quint64 value = 0;
+        QVERIFY(zv_table_files::fingerprint_on_disk(path, value, stop));
+        QCOMPARE(value, on_disk);
+        QCOMPARE(zv_table_files::fingerprint_now(path, zv_table_files::fingerprint_ahead(path)), on_disk);
+        stop = true;
+        QVERIFY(!zv_table_files::fingerprint_on_disk(path, value, stop));
+        auto stopped = zv_table_files::fingerprint_ahead(path);
+        stopped->stop->store(true);
+        QCOMPARE(zv_table_files::fingerprint_now(path, std::move(stopped)), on_disk);
+        // Let go of unused, as a table closed before its first change lets it go.
+        zv_table_files::fingerprint_ahead(path).reset();
+    }
+
     void opens_a_new_folder()
     {
         auto table = open(100);

@@ -54,6 +54,7 @@ private slots:
     void keeps_typed_screen_and_template_names_through_a_restart();
     void offers_the_seed_templates_in_the_screen_menu();
     void keeps_an_undone_screen_deletion_after_a_reopen();
+    void opens_a_large_content_a_slice_a_turn_data();
     void opens_a_large_content_a_slice_a_turn();
 
 private:
@@ -488,17 +489,26 @@ void test_edit_page::keeps_an_undone_screen_deletion_after_a_reopen()
     QVERIFY(shown);
 }
 
-// A content of 5,000 screens opens a slice an event-loop turn: the window answers meanwhile, the editor
-// takes no input and holds no half-made tree until the last slice, then shows every screen in the
+void test_edit_page::opens_a_large_content_a_slice_a_turn_data()
+{
+    QTest::addColumn<int>("screens");
+    // 2,000 screens were once made in one turn, blocking the window for up to 400 ms.
+    QTest::newRow("2,000 screens") << 2000;
+    QTest::newRow("5,000 screens") << 5000;
+}
+
+// A content of thousands of screens opens a slice an event-loop turn: the window answers meanwhile, the
+// editor takes no input and holds no half-made tree until the last slice, then shows every screen in the
 // content's order (not the table's), a feed entry that came meanwhile applied; the content's name typed
 // in the found list meanwhile is saved and kept over a reopen.
 void test_edit_page::opens_a_large_content_a_slice_a_turn()
 {
     QVERIFY(!m_sample.isEmpty());
-    const int screens = 5000;
+    QFETCH(int, screens);
+    const int repeated = screens * 4 / 5;
     QStringList order;
     QString hash_file;
-    // One text object a screen; the screen made 4000th has the first one's id.
+    // One text object a screen; the screen made repeated-th has the first one's id.
     const auto one_object = [](int number) {
         const QString id = QStringLiteral("zv_object-large-%1").arg(number);
         return editor_test::item(id, editor_test::item("otype", "1") + editor_test::item("zvml", "Text"));
@@ -516,7 +526,7 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
                 editor_test::item("zvid", zvid) + editor_test::item("content_id", "c-large") +
                 editor_test::item("status", "1") +
                 editor_test::item("screen_id", QStringLiteral("Screen %1").arg(i)) +
-                editor_test::item("object_list", one_object(i == 4000 ? 0 : i)));
+                editor_test::item("object_list", one_object(i == repeated ? 0 : i)));
             order.prepend(zvid);
         }
         record.set("screen_list", order.join(','));

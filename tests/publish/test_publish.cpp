@@ -7,6 +7,7 @@
 #include "../editor/editor_fixture.h"
 #include "connection_handler.h"
 #include "zv_action.h"
+#include "zv_background.h"
 #include "zv_exam_calc.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
@@ -220,6 +221,8 @@ private slots:
     void keeps_the_running_preview_through_an_export();
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
+    void keeps_no_background_for_the_screens_it_does_not_show();
+    void reads_a_large_build_result_off_the_window_thread();
     void says_when_the_browser_does_not_start();
     void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
@@ -599,6 +602,80 @@ void test_publish::gathers_the_screens_between_turns_of_the_event_loop()
     p.editor->publish(pub_preview_content, QStringLiteral("sq1"), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+}
+
+// A screen-sized background picture is made for a screen's drawings only where it has objects to draw,
+// and goes with them: a preview of thousands of screens once kept one for each.
+void test_publish::keeps_no_background_for_the_screens_it_does_not_show()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    // The default style's picture, scaled to the screen.
+    const QString picture = p.editor->m_style.style_folder + "background.png";
+    QFile::remove(picture);
+    QVERIFY(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/resources/pdb/styles/zovira_default/background.png"),
+                        picture));
+    QList<zv_screen*> screens;
+    int drawn = 0;
+    for (const QPointer<zv_screen>& screen : p.editor->version_entry(-1)->screens) {
+        if (!screen)
+            continue;
+        screens << screen;
+        for (const QPointer<zv_object>& ob : screen->objects())
+            drawn += ob && (ob->m_type == zvob_drag || ob->m_type == zvob_picture);
+    }
+    QVERIFY(screens.size() > 2);
+    QVERIFY(drawn > 0);
+    // The first screen on view, with the picture; the others are drawn away from it.
+    zv_screen* on_view = screens.takeFirst();
+    on_view->update_style(p.editor->m_style.style_folder, p.editor->m_style.style_settings.m_text);
+    on_view->select(true);
+    QVERIFY(on_view->m_preview_background && on_view->m_preview_background->m_image);
+    QMap<QString, QByteArray> files;
+    preview_files(p, files);
+    QVERIFY(!files.isEmpty());
+    for (zv_screen* screen : qAsConst(screens)) {
+        if (!screen->m_selected)
+            QVERIFY2(!screen->m_preview_background, qPrintable(screen->m_zvid));
+    }
+    // Screens shown later, at the same size, share the one scaled picture.
+    on_view->select(false);
+    QList<qint64> pictures;
+    for (zv_screen* shown : {screens.at(0), screens.at(1), screens.at(2)}) {
+        shown->update_style(p.editor->m_style.style_folder, p.editor->m_style.style_settings.m_text);
+        shown->select(true);
+        QVERIFY(shown->m_preview_background && shown->m_preview_background->m_image);
+        pictures << shown->m_preview_background->m_image->pixmap().cacheKey();
+        shown->select(false);
+    }
+    QCOMPARE(pictures.at(1), pictures.at(2));
+}
+
+// The build program's result, tens of megabytes for thousands of screens, is deciphered and read on a
+// thread of its own: the same files come of it, and the window's loop turns meanwhile.
+void test_publish::reads_a_large_build_result_off_the_window_thread()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QMap<QString, QByteArray> in_place;
+    preview_files(p, in_place);
+    QCOMPARE(p.editor->m_publish->m_frames_apart, 0);
+    QFile::remove(p.url_file());
+    // Every frame of the build program goes apart.
+    p.editor->m_publish->m_apart_bytes = 0;
+    QMap<QString, QByteArray> apart;
+    preview_files(p, apart);
+    QVERIFY(p.editor->m_publish->m_frames_apart > 1);
+    QCOMPARE(apart.keys(), in_place.keys());
+    for (auto file = in_place.cbegin(); file != in_place.cend(); ++file) {
+        // The control pages carry the run's own names and key.
+        if (!file.key().startsWith(QLatin1String("/control")))
+            QVERIFY2(apart.value(file.key()) == file.value(), qPrintable(file.key()));
+    }
+    // The preview served from what was read apart.
+    const s_reply start = http(p.port, get("/"));
+    QVERIFY(start.complete);
+    QVERIFY(start.head.startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 void test_publish::says_when_the_browser_does_not_start()

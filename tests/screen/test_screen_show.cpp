@@ -222,8 +222,9 @@ private slots:
             QStringLiteral("<zv12ab_drag_image>iVBORw0KGgoAAAANSUhEUg</zv12ab_drag_image><zv12ab_height>30"
                            "</zv12ab_height><zv12ab_width>60</zv12ab_width>"));
         QCOMPARE(r.screen->get_resized_images(), QString());
-        // The screen is not shown: nothing of it stays in the preview scene, and it stays blocked.
-        QVERIFY(r.screen->m_preview_background);
+        // The screen is not shown: nothing of it stays in the preview scene, the background made for the
+        // drawing went with it, and the screen stays blocked.
+        QVERIFY(!r.screen->m_preview_background);
         QVERIFY(r.preview_scene.items().isEmpty());
         QVERIFY(r.screen->objects().first()->m_blocked);
 

@@ -116,6 +116,8 @@ private slots:
     void shows_a_long_report_table_in_a_view_data();
     void shows_a_long_report_table_in_a_view();
     void view_cells_read_as_rich_text_shows_them();
+    void reads_cells_as_rich_text_does_data();
+    void reads_cells_as_rich_text_does();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -297,12 +299,15 @@ void test_results_panels::results_button_reports_panel()
 void test_results_panels::shows_a_long_report_table_in_a_view_data()
 {
     QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("in_view");
-    QTest::newRow("long table") << report_table(5000) << true;
-    QTest::newRow("table the label lays out") << report_table(zv_report_label::rows_in_label) << false;
-    QTest::newRow("text beside the table") << "<p>Note</p>" + report_table(5000) << false;
-    QTest::newRow("two tables") << report_table(3000) + report_table(3000) << false;
-    QTest::newRow("plain text") << QString(20000, 'x') << false;
+    QTest::newRow("long table") << report_table(5000) << 5000 << true;
+    // One way for every size: a label once laid out tables of up to 200 rows, a third of a second.
+    QTest::newRow("table of 200 rows") << report_table(200) << 200 << true;
+    QTest::newRow("short table") << report_table(3) << 3 << true;
+    QTest::newRow("text beside the table") << "<p>Note</p>" + report_table(5000) << 0 << false;
+    QTest::newRow("two tables") << report_table(3000) + report_table(3000) << 0 << false;
+    QTest::newRow("plain text") << QString(20000, 'x') << 0 << false;
 }
 
 // Only the rows in sight (and those measured for the columns' widths) are ever read; the label's text
@@ -310,6 +315,7 @@ void test_results_panels::shows_a_long_report_table_in_a_view_data()
 void test_results_panels::shows_a_long_report_table_in_a_view()
 {
     QFETCH(QString, report);
+    QFETCH(int, rows);
     QFETCH(bool, in_view);
     m_page->resize(800, 600);
     m_page->show();
@@ -321,19 +327,22 @@ void test_results_panels::shows_a_long_report_table_in_a_view()
     if (!in_view)
         return;
     zv_report_table* table = label->report_table();
-    QCOMPARE(table->rowCount(), 5000);
+    QCOMPARE(table->rowCount(), rows);
     QCOMPARE(table->columnCount(), 3);
     m_page->grab();
     QVERIFY2(table->rows_read() < 1000, qPrintable(QString::number(table->rows_read())));
     QVERIFY(label->sizeHint().height() < 40 * zv_report_label::rows_in_sight);
+    // A short table is no higher than its rows.
+    if (rows < zv_report_label::rows_in_sight)
+        QVERIFY(label->sizeHint().height() < 40 * (rows + 1));
     QVERIFY(label->report_view()->isVisible());
 
     // Scrolled to the end, the last rows are read and shown as the label showed them.
     label->report_view()->scrollToBottom();
     m_page->grab();
-    const QModelIndex last = table->index(4999, 2);
+    const QModelIndex last = table->index(rows - 1, 2);
     QVERIFY(label->report_view()->visualRect(last).isValid());
-    QCOMPARE(table->data(last, Qt::DisplayRole).toString(), QString::number(4999 * 1.5, 'f', 1));
+    QCOMPARE(table->data(last, Qt::DisplayRole).toString(), QString::number((rows - 1) * 1.5, 'f', 1));
 
     // A short text afterwards is the label's own again, through this type or through QLabel.
     label->setText("Retrieving");
@@ -349,7 +358,7 @@ void test_results_panels::shows_a_long_report_table_in_a_view()
 // The figures the view shows are what a label shows for the same table, heading and cells alike.
 void test_results_panels::view_cells_read_as_rich_text_shows_them()
 {
-    const QString html = report_table(zv_report_label::rows_in_label + 40);
+    const QString html = report_table(240);
     const QList<QStringList> expected = shown_cells(html);
     std::unique_ptr<zv_report_table> table(zv_report_table::read(html, nullptr));
     QVERIFY(table);
@@ -358,6 +367,43 @@ void test_results_panels::view_cells_read_as_rich_text_shows_them()
     for (int column = 0; column < table->columnCount(); ++column)
         headings << table->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(headings, expected.first());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->data(table->index(row, column), Qt::DisplayRole).toString();
+        QCOMPARE(cells, expected.at(row + 1));
+    }
+}
+
+// What rich text makes of a report's HTML, case by case: its entities, its comments and its quoted
+// attribute values.
+void test_results_panels::reads_cells_as_rich_text_does_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("named entities")
+        << "<tr><td>caf&eacute;</td><td>&minus;5</td><td>&copy;&hellip;&euro;</td></tr>";
+    QTest::newRow("an unknown entity stays") << "<tr><td>&nosuch;</td><td>&AMP;</td><td>&amp</td></tr>";
+    QTest::newRow("comment between cells")
+        << "<tr><td>1</td><!-- <td>hidden</td> --><td>2</td><td>3</td></tr>";
+    QTest::newRow("comment in a cell") << "<tr><td>1<!-- a > b --></td><td>2</td><td>3</td></tr>";
+    QTest::newRow("comment that holds a row")
+        << "<tr><td>1</td><td>2</td><td>3</td></tr><!-- <tr><td>x</td></tr> "
+           "--><tr><td>4</td><td>5</td><td>6</td></tr>";
+    QTest::newRow("quoted > in an attribute")
+        << "<tr><td title=\"a>b\">1</td><td title='c > d'>2</td><td>3</td></tr>";
+    QTest::newRow("quoted row tag in an attribute")
+        << "<tr><td title=\"<tr><td>x\">1</td><td>2</td><td>3</td></tr>";
+    QTest::newRow("apostrophe in an unquoted value") << "<tr><td class=don't>1</td><td>2</td><td>3</td></tr>";
+}
+
+void test_results_panels::reads_cells_as_rich_text_does()
+{
+    QFETCH(QString, rows);
+    const QString html = "<table><tr><th>A</th><th>B &amp; C</th><th>D</th></tr>" + rows + "</table>";
+    const QList<QStringList> expected = shown_cells(html);
+    std::unique_ptr<zv_report_table> table(zv_report_table::read(html, nullptr));
+    QVERIFY(table);
+    QCOMPARE(table->rowCount() + 1, expected.size());
     for (int row = 0; row < table->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < table->columnCount(); ++column)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <atomic>
@@ -418,23 +419,71 @@ bool read_whole_file(const QString& path, QByteArray& bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+namespace {
+
+const quint64 fingerprint_prime = 0x9E3779B97F4A7C15ULL;
+
+quint64 fingerprint_start(qint64 size, quint64 seed)
+{
+    return seed ^ (quint64(size) * fingerprint_prime);
+}
+
+quint64 fingerprint_words(quint64 hash, const char* data, qint64 words)
+{
+    for (qint64 i = 0; i < words; ++i) {
+        quint64 word;
+        memcpy(&word, data + 8 * i, 8);
+        hash = ((hash ^ word) * fingerprint_prime);
+        hash = (hash << 31) | (hash >> 33);
+    }
+    return hash;
+}
+
+quint64 fingerprint_end(quint64 hash, const char* tail, qint64 size)
+{
+    quint64 last = 0;
+    memcpy(&last, tail, size_t(size));
+    hash = (hash ^ last) * fingerprint_prime;
+    return hash ^ (hash >> 29);
+}
+
+// One index file as fingerprint() takes it whole, read a chunk at a time; false where stop was set or
+// the file could not be read as big as it was when opened. A file that is not there is empty.
+bool fingerprint_file(const QString& path, char present, quint64& hash, const std::atomic<bool>& stop)
+{
+    constexpr qint64 chunk = 1 << 16;
+    QFile file(path);
+    const bool there = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const qint64 size = there ? file.size() : 0;
+    hash = fingerprint(QByteArray(1, there ? present : '-') + QByteArray::number(size), hash);
+    hash = fingerprint_start(size, hash);
+    QByteArray buffer(int(qMin(size, chunk)), Qt::Uninitialized);
+    qint64 left = size;
+    while (left > 0) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const qint64 want = qMin(left, chunk);
+        if (file.read(buffer.data(), want) != want)
+            return false;
+        left -= want;
+        hash = fingerprint_words(hash, buffer.constData(), want / 8);
+        if (left == 0)
+            hash = fingerprint_end(hash, buffer.constData() + (want & ~qint64(7)), want & 7);
+    }
+    if (size == 0)
+        hash = fingerprint_end(hash, buffer.constData(), 0);
+    return !stop.load() && file.atEnd();
+}
+
+} // namespace
+
 // Eight bytes at a time, each step a multiply and a rotation: enough to tell one state of the index files
 // from another, at the speed of reading them.
 quint64 fingerprint(const char* data, qint64 size, quint64 seed)
 {
-    const quint64 prime = 0x9E3779B97F4A7C15ULL;
-    quint64 hash = seed ^ (quint64(size) * prime);
     const qint64 words = size / 8;
-    for (qint64 i = 0; i < words; ++i) {
-        quint64 word;
-        memcpy(&word, data + 8 * i, 8);
-        hash = ((hash ^ word) * prime);
-        hash = (hash << 31) | (hash >> 33);
-    }
-    quint64 tail = 0;
-    memcpy(&tail, data + 8 * words, size_t(size - 8 * words));
-    hash = (hash ^ tail) * prime;
-    return hash ^ (hash >> 29);
+    return fingerprint_end(fingerprint_words(fingerprint_start(size, seed), data, words), data + 8 * words,
+                           size - 8 * words);
 }
 
 quint64 fingerprint(const QByteArray& bytes, quint64 seed)
@@ -451,6 +500,15 @@ quint64 fingerprint_on_disk(const QString& table_path)
     const bool has_index = QFileInfo(hash_path).isFile() && read_whole_file(hash_path, index);
     const bool has_free = QFileInfo(free_path).isFile() && read_whole_file(free_path, free_rows);
     return index_files_fingerprint(has_index, index, has_free, free_rows);
+}
+
+bool fingerprint_on_disk(const QString& table_path, quint64& value, const std::atomic<bool>& stop)
+{
+    // As index_files_fingerprint() takes the two files: each one's presence and size, then its bytes,
+    // the first from fingerprint()'s own seed.
+    value = 14695981039346656037ULL;
+    return fingerprint_file(table_path + QLatin1String(index_suffix), 'i', value, stop) &&
+           fingerprint_file(table_path + QLatin1String(free_suffix), 'f', value, stop);
 }
 
 s_index_files_state index_files_state(const QString& table_path)
@@ -474,9 +532,15 @@ std::unique_ptr<s_fingerprint_ahead> fingerprint_ahead(const QString& table_path
     auto ahead = std::make_unique<s_fingerprint_ahead>();
     ahead->files = index_files_state(table_path);
     const s_index_files_state files = ahead->files;
-    ahead->taken = std::async(std::launch::async, [table_path, files]() {
-        const quint64 value = fingerprint_on_disk(table_path);
-        return std::make_pair(value, index_files_state(table_path) == files);
+    const std::shared_ptr<std::atomic<bool>> stop = ahead->stop;
+    auto promise = std::make_shared<std::promise<std::pair<quint64, bool>>>();
+    ahead->taken = promise->get_future();
+    // A pooled thread: starting one of its own cost an open and read of one record more than the
+    // rest of it. Nothing of the table is touched, so a stopped helper need not be waited for.
+    QThreadPool::globalInstance()->start([table_path, files, stop, promise]() {
+        quint64 value = 0;
+        const bool whole = fingerprint_on_disk(table_path, value, *stop);
+        promise->set_value(std::make_pair(value, whole && index_files_state(table_path) == files));
     });
     return ahead;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -178,6 +179,9 @@ quint64 index_files_fingerprint(bool has_index, const QByteArray& index, bool ha
 
 // Of the table's index files as they are on disk now.
 quint64 fingerprint_on_disk(const QString& table_path);
+// The same read a chunk at a time into value; false where stop was set, or a file could not be read
+// whole as it stood when it was opened.
+bool fingerprint_on_disk(const QString& table_path, quint64& value, const std::atomic<bool>& stop);
 
 // What the index and free-row files are on disk: each one's inode, size and change time (zeros where
 // it is missing). A fingerprint taken of them holds while they stay so.
@@ -194,10 +198,18 @@ s_index_files_state index_files_state(const QString& table_path);
 // The index files' fingerprint taken on a helper thread after an opening, so that the first change,
 // whose journal names it, does not read the index file whole on the caller's thread. It holds while
 // the files are as they were when it began (files), and were so while it read them (taken's second).
+// Let go of unused (a table closed before its first change), it tells the helper to stop, which ends
+// within one chunk of its reading; the close does not wait for a fingerprint no one will ask for.
 struct s_fingerprint_ahead
 {
     s_index_files_state files;
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::future<std::pair<quint64, bool>> taken;
+
+    s_fingerprint_ahead() = default;
+    s_fingerprint_ahead(const s_fingerprint_ahead&) = delete;
+    s_fingerprint_ahead& operator=(const s_fingerprint_ahead&) = delete;
+    ~s_fingerprint_ahead() { stop->store(true); }
 };
 std::unique_ptr<s_fingerprint_ahead> fingerprint_ahead(const QString& table_path);
 // The fingerprint taken ahead when it holds, else the one on disk now.

@@ -6,11 +6,35 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPixmap>
 #include <QtDebug>
+
+#include <functional>
+
+namespace {
+
+// The style's background picture as loaded, and as scaled to each size, made once: every screen's
+// background shares it (a pixmap shares its data), so that thousands of screens hold one picture and
+// no screen scales it again. Keyed by the file's path, size and change time; main thread only.
+QPixmap style_picture(const QString& key, const std::function<void(QPixmap&)>& make)
+{
+    static QHash<QString, QPixmap> made;
+    auto found = made.find(key);
+    if (found != made.end())
+        return *found;
+    // A few styles and sizes at a time; anything older is made again when asked for.
+    if (made.size() >= 16)
+        made.clear();
+    QPixmap picture;
+    make(picture);
+    return *made.insert(key, picture);
+}
+
+} // namespace
 
 zv_background::zv_background(zv_screen* owner, QRectF rect, bool edit)
     : QGraphicsRectItem(rect.translated(0, 15)), m_screen(owner), m_edit(edit)
@@ -36,12 +60,23 @@ void zv_background::update_style(QString style_folder, QString style_settings)
         setBrush(Qt::NoBrush);
 
     QPixmap picture;
+    QString picture_key;
     for (const char* name : {"background.jpg", "background.gif", "background.png"}) {
         const QString path = style_folder + QLatin1String(name);
-        if (!QFileInfo::exists(path))
+        const QFileInfo file(path);
+        if (!file.exists())
             continue;
-        if (picture.load(path))
+        picture_key = path + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+                      QString::number(file.lastModified().toMSecsSinceEpoch());
+        bool tried = false;
+        picture = style_picture(picture_key, [&path, &tried](QPixmap& made) {
+            tried = true;
+            made.load(path);
+        });
+        if (!picture.isNull())
             break;
+        if (!tried)
+            continue; // a faulty picture known already: said once
         zv_string log(m_screen ? m_screen->m_settings : zv_string());
         log.log_event(
             sev_warning,
@@ -75,7 +110,10 @@ void zv_background::update_style(QString style_folder, QString style_settings)
             m_image->setPos((w - pw - 4) / 2, (h - ph - 4) / 2);
             break;
         default:
-            m_image->setPixmap(picture.scaled(w - 1, h - 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_image->setPixmap(style_picture(
+                picture_key + QStringLiteral("|%1x%2").arg(w - 1).arg(h - 1), [&](QPixmap& made) {
+                    made = picture.scaled(w - 1, h - 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                }));
             m_image->setPos(0, 0);
             break;
         }

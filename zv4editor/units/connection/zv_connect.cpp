@@ -3,12 +3,17 @@
 #include "zv_connect_protocol.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
 #include <QThread>
+#include <QTimer>
 
 namespace {
+
+// The longest stretch of one slice that looks for deleted screens at a start.
+constexpr int purge_slice_ms = 20;
 
 // Command words of the replies, indexed by their e_ed_call value.
 const char* const k_command_words[] = {"",
@@ -166,8 +171,9 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
     m_database_cache.db_name = m_database_cache.db_settings.get_own_string("db_name");
     m_database_cache.service_name = m_database_cache.db_settings.get_own_string("service_name");
     create_table("all");
+    // The contents at once: their list is short and the pages read it whole.
     purge_deleted_rows(m_content_records);
-    purge_deleted_rows(m_content_edit);
+    purge_deleted_rows(m_content_edit, 0, purge_slice_ms);
     m_state = cs_connected;
 }
 
@@ -179,15 +185,30 @@ zv_connect::~zv_connect()
         thread->wait();
 }
 
-void zv_connect::purge_deleted_rows(zv_table* table)
+void zv_connect::purge_deleted_rows(const QPointer<zv_table>& table, qint64 from, int budget_ms)
 {
+    m_purge_next = -1;
     if (!table)
         return;
-    for (qint64 row = 0; row < table->m_row_count; ++row) {
+    QElapsedTimer slice;
+    slice.start();
+    qint64 row = from;
+    while (row < table->m_row_count) {
         zv_string record(table->get_record_at(row));
         if (!record.is_empty() && record.get_int("status", -2) == -1)
             table->delete_record(row);
+        ++row;
+        if (budget_ms >= 0 && slice.elapsed() >= budget_ms)
+            break;
     }
+    if (row >= table->m_row_count)
+        return;
+    // Readers of screens pass over rows marked deleted meanwhile, as they do for rows deleted later.
+    m_purge_next = row;
+    QTimer::singleShot(0, this, [this, table, row, budget_ms]() {
+        if (m_purge_next == row)
+            purge_deleted_rows(table, row, budget_ms);
+    });
 }
 
 void zv_connect::fill_from_seed(const QString& folder)

@@ -94,6 +94,8 @@ public:
     QPointer<zv_table> m_usergroups;
     QPointer<zv_table> m_content_records;
     QPointer<zv_table> m_content_edit;
+    // The next row of the screens' table to look at for rows marked deleted; -1 once all are seen.
+    qint64 m_purge_next = -1;
     QString m_live_addresses;
     zv_encrypt m_encrypt;
     s_server_status m_server_status;
@@ -201,7 +203,10 @@ private:
     QString address_tag() const;
     void fill_from_seed(const QString& folder);
     void empty_subfolders(const QString& parent);
-    void purge_deleted_rows(zv_table* table);
+    // Takes the rows marked deleted out of the table from row `from` on. With a budget the rows go a
+    // slice at a time, the first at once and the rest from the event loop: reading and deciphering every
+    // screen of a large personal database held up each start for half a second.
+    void purge_deleted_rows(const QPointer<zv_table>& table, qint64 from = 0, int budget_ms = -1);
 
     // Requests
     QByteArray frame_request(const QString& msg, int timeout);

@@ -143,11 +143,12 @@ public:
     // Whether the shown content may be edited by this user; the page's rule for its own record.
     void set_content_read_only(bool read_only);
 
-    // Loading, previous versions, downloads and switching. A content of more than fill_whole_max
-    // screens is made fill_slice_screens a turn: until filled_signal the editor is disabled, its tree
-    // empty and filling() true; what the feed brings meanwhile is applied when the last slice is in.
-    static constexpr int fill_whole_max = 2500;
+    // Loading, previous versions, downloads and switching. A content of more than one slice
+    // (fill_whole_max) is made fill_slice_screens a turn, whatever its size: until filled_signal the
+    // editor is disabled, its tree empty and filling() true; what the feed brings meanwhile is applied
+    // when the last slice is in.
     static constexpr int fill_slice_screens = 500;
+    static constexpr int fill_whole_max = fill_slice_screens;
     static constexpr int fill_slice_rows = 4000;
     void display_versions_and_questions(QString record);
     bool filling() const { return m_fill.active; }

@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -44,6 +45,13 @@ bool rule_holds(int comparison, int number, int mark)
 }
 
 } // namespace
+
+zv_publish::~zv_publish()
+{
+    // A frame being deciphered apart reads nothing of the publisher; its thread is a child.
+    for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
+        thread->wait();
+}
 
 zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent), m_host(host)
 {

@@ -184,6 +184,8 @@ class zv_publish : public QObject
 
 public:
     zv_publish(zv_publish_host* host, QObject* parent);
+    // Waits for a build result still being deciphered apart.
+    ~zv_publish() override;
 
     void publish(e_pub kind, QString item_id, QString browser);
     // Goes on with the request that waited for its save.
@@ -242,6 +244,12 @@ public:
     int m_slice_ms = 30;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
+    // A frame of the build program of at least this many bytes (its built files) is deciphered and read
+    // on a thread of its own: 40 MB held the window up for a fifth of a second. Tests make it small.
+    int m_apart_bytes = 1 << 20;
+    // Frames of the build program deciphered apart so far.
+    int m_frames_apart = 0;
+    bool m_deciphering_apart = false;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
     std::function<int(const QString& image_list)> m_image_check;
 
@@ -274,6 +282,9 @@ private:
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
+    // Deciphers and handles the frames in order; a large one of the build program goes apart, and the
+    // rest, and the connection's later bytes, wait for it.
+    void handle_frames(connection_handler* connection, QList<QByteArray> frames);
     void send_frame(connection_handler* connection, const QString& body);
     void handle_build_message(const zv_string& body, connection_handler* connection,
                               const s_built_text& files);

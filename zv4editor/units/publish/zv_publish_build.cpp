@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <cstring>
@@ -192,15 +193,69 @@ void zv_publish::take_local_bytes(connection_handler* connection)
     // The build program's messages end the buffer with their end marker: the search is for the rest.
     if (!buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
         return;
+    // The frames after one being deciphered apart wait in the buffer for it.
+    if (m_deciphering_apart && connection == m_build.build_peer)
+        return;
     QList<QByteArray> frames;
     if (!take_whole_frames(buffer, frames)) {
         for (const QString& frame : zv_string().process_message_queue(buffer, zv_local_message::end_marker,
                                                                       zv_local_message::frame_tag))
             frames.append(frame.toUtf8());
     }
-    for (QByteArray& frame : frames) {
-        QByteArray plain = m_encrypt.decrypt_to_array(std::move(frame));
-        plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
+    handle_frames(connection, std::move(frames));
+}
+
+namespace {
+
+// A frame of the build program deciphered and read apart, with the cipher it is read with.
+struct s_frame_apart
+{
+    zv_encrypt cipher;
+    QByteArray frame;
+    QString text;
+    s_built_text files;
+};
+
+QByteArray deciphered(const zv_encrypt& cipher, QByteArray frame)
+{
+    QByteArray plain = cipher.decrypt_to_array(std::move(frame));
+    plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
+    return plain;
+}
+
+} // namespace
+
+void zv_publish::handle_frames(connection_handler* connection, QList<QByteArray> frames)
+{
+    const QPointer<connection_handler> guard(connection);
+    while (!frames.isEmpty()) {
+        QByteArray frame = frames.takeFirst();
+        if (connection == m_build.build_peer && frame.size() >= m_apart_bytes) {
+            auto job = std::make_shared<s_frame_apart>();
+            job->cipher = m_encrypt;
+            job->frame = std::move(frame);
+            m_deciphering_apart = true;
+            ++m_frames_apart;
+            QThread* thread = QThread::create([job]() {
+                const QByteArray plain = deciphered(job->cipher, std::move(job->frame));
+                job->text = message_text(plain, job->files);
+            });
+            thread->setParent(this);
+            connect(thread, &QThread::finished, this, [this, job, thread, guard, frames]() {
+                thread->deleteLater();
+                m_deciphering_apart = false;
+                if (!guard)
+                    return;
+                handle_build_message(zv_string(job->text), guard, job->files);
+                if (guard)
+                    handle_frames(guard, frames);
+                if (guard && !m_deciphering_apart && !guard->m_buffer.isEmpty())
+                    take_local_bytes(guard);
+            });
+            thread->start();
+            return;
+        }
+        const QByteArray plain = deciphered(m_encrypt, std::move(frame));
         // The built files stay in the deciphered bytes, read where they stand; the rest is the text.
         s_built_text files;
         const zv_string body(message_text(plain, files));
@@ -220,7 +275,7 @@ void zv_publish::take_local_bytes(connection_handler* connection)
         }
         handle_build_message(body, connection, files);
         if (!guard)
-            break;
+            return;
     }
 }
 

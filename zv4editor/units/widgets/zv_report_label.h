@@ -1,6 +1,6 @@
-// A results panel's report label: a short text shown as a label shows it, a report of one long table
-// in a table view that lays out only the rows in sight, the label's text still the whole report.
-// Owned by its results panel.
+// A results panel's report label: a text shown as a label shows it, a report of one table in a table
+// view that lays out only the rows in sight, the label's text still the whole report. Owned by its
+// results panel.
 #pragma once
 
 #include <QLabel>
@@ -19,11 +19,9 @@ public:
     explicit zv_report_label(QWidget* parent = nullptr);
 
     // Hides QLabel::setText: a text set through this type is shown by the label, or, when it is one
-    // table of more than rows_in_label rows, by the view; text() returns it either way.
+    // table, by the view; text() returns it either way.
     void setText(const QString& text);
 
-    // Up to this many rows a table is laid out whole, as any label lays out its rich text.
-    static constexpr int rows_in_label = 200;
     // The rows the view shows at once; it scrolls through the rest.
     static constexpr int rows_in_sight = 20;
 
@@ -42,6 +40,8 @@ protected:
 
 private:
     void leave_view();
+    // Widens each column that a row in sight needs wider: its cells are never cut.
+    void fit_rows_in_sight();
 
     QPointer<QTableView> m_view;
     QPointer<zv_report_table> m_table;

@@ -1,6 +1,8 @@
 #include "zv_report_table.h"
 
+#include <QMutex>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -13,6 +15,41 @@ QString tag_name(const QString& html, int at)
     while (end < html.size() && html.at(end).isLetterOrNumber())
         ++end;
     return html.mid(at + 1, end - at - 1).toLower();
+}
+
+// Where the tag that opens at html[at] ('<') ends, as rich text reads it: the index of its '>', an
+// attribute's quoted value passed over whole; a comment ends at its "-->". -1 where it does not end.
+int tag_end(const QString& html, int at)
+{
+    if (html.midRef(at, 4) == QLatin1String("<!--")) {
+        const int end = html.indexOf(QLatin1String("-->"), at + 4);
+        return end < 0 ? -1 : end + 2;
+    }
+    const int size = html.size();
+    for (int i = at + 1; i < size; ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('>'))
+            return i;
+        if (c != QLatin1Char('='))
+            continue;
+        int value = i + 1;
+        while (value < size && html.at(value).isSpace())
+            ++value;
+        if (value < size && (html.at(value) == QLatin1Char('"') || html.at(value) == QLatin1Char('\''))) {
+            const int close = html.indexOf(html.at(value), value + 1);
+            if (close < 0)
+                return -1;
+            i = close;
+        } else {
+            i = value - 1;
+        }
+    }
+    return -1;
+}
+
+bool is_comment(const QString& html, int at)
+{
+    return html.midRef(at, 4) == QLatin1String("<!--");
 }
 
 // True when what lies outside the table shows nothing: only tags and white space.
@@ -30,6 +67,22 @@ const QHash<QString, QChar>& named_entities()
     return entities;
 }
 
+// What rich text shows for any other named entity ("&eacute;", "&minus;"), asked of Qt's own HTML
+// reader once a name; a null text where it shows the entity as written.
+QString other_entity(const QString& name)
+{
+    static QMutex guard;
+    static QHash<QString, QString> known;
+    const QMutexLocker lock(&guard);
+    auto found = known.find(name);
+    if (found == known.end()) {
+        const QString written = QLatin1Char('&') + name + QLatin1Char(';');
+        const QString shown = QTextDocumentFragment::fromHtml(written).toPlainText();
+        found = known.insert(name, shown == written || shown.isEmpty() ? QString() : shown);
+    }
+    return *found;
+}
+
 } // namespace
 
 zv_report_table* zv_report_table::read(const QString& html, QObject* parent)
@@ -39,7 +92,10 @@ zv_report_table* zv_report_table::read(const QString& html, QObject* parent)
     int table_close = -1;
     int tables = 0;
     const auto lower = [&html](int at) { return at < html.size() ? html.at(at).toLower() : QChar(); };
-    for (int at = html.indexOf(QLatin1Char('<')); at >= 0; at = html.indexOf(QLatin1Char('<'), at + 1)) {
+    // Each tag is passed over whole: a '<' or '>' in a quoted value or in a comment is no tag of its own.
+    for (int at = html.indexOf(QLatin1Char('<')), end = 0; at >= 0 && end >= 0;
+         at = html.indexOf(QLatin1Char('<'), end + 1)) {
+        end = tag_end(html, at);
         // Told apart by their first letters, as most tags are cells: a name is read only for the rest.
         const QChar first = lower(at + 1);
         const bool closing = first == QLatin1Char('/');
@@ -118,6 +174,12 @@ QStringList zv_report_table::cells(int start) const
     int cell_start = -1;
     for (int at = m_html.indexOf(QLatin1Char('<'), start + 1); at >= 0;
          at = m_html.indexOf(QLatin1Char('<'), at + 1)) {
+        if (is_comment(m_html, at)) {
+            at = tag_end(m_html, at);
+            if (at < 0)
+                break;
+            continue;
+        }
         const QString name = tag_name(m_html, at);
         const bool row_end =
             name == QLatin1String("tr") || name == QLatin1String("/tr") || name == QLatin1String("/table");
@@ -129,13 +191,12 @@ QStringList zv_report_table::cells(int start) const
         }
         if (row_end)
             break;
-        if (cell_open) {
-            const int close = m_html.indexOf(QLatin1Char('>'), at);
-            if (close < 0)
-                break;
+        const int close = tag_end(m_html, at);
+        if (close < 0)
+            break;
+        if (cell_open)
             cell_start = close + 1;
-            at = close;
-        }
+        at = close;
     }
     return list;
 }
@@ -146,7 +207,7 @@ QString zv_report_table::shown_text(const QString& html)
     text.reserve(html.size());
     for (int at = 0; at < html.size(); ++at) {
         if (html.at(at) == QLatin1Char('<')) {
-            const int close = html.indexOf(QLatin1Char('>'), at);
+            const int close = tag_end(html, at);
             if (close < 0)
                 break;
             // A line break or a block starts a line; the other tags show nothing of their own.
@@ -203,6 +264,8 @@ QString zv_report_table::shown_text(const QString& html)
             }
         } else if (named_entities().contains(name)) {
             character = named_entities().value(name);
+        } else {
+            character = other_entity(name);
         }
         if (character.isNull())
             continue;
