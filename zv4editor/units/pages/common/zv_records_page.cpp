@@ -469,8 +469,15 @@ bool zv_records_page::name_long_enough(const QString& name, int min_length)
 
 void zv_records_page::save_button_slot()
 {
-    m_save_queue->release_refused();
-    check_for_save(false);
+    user_save(false);
+}
+
+bool zv_records_page::user_save(bool ask)
+{
+    // A viewer who may not change records keeps them held: nothing could go.
+    if (!m_read_only)
+        m_save_queue->release_refused();
+    return check_for_save(ask);
 }
 
 bool zv_records_page::save_queued(bool ask)

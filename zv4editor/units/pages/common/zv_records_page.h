@@ -55,8 +55,12 @@ public:
     void sparkle();
     // The display levels text that the view keeps for the page.
     virtual QString find_display_level();
-    // The queued edits checked and saved, asked about first when ask; false when nothing goes.
+    // The queued edits checked and saved, asked about first when ask; false when nothing goes. The
+    // records held apart after a refusal stay apart.
     virtual bool check_for_save(bool ask) = 0;
+    // The user's save, at every door (the page's Save buttons, File > Save, closing the view, a log-off,
+    // a quit): the records held apart after a refusal go with the others, then check_for_save(ask).
+    bool user_save(bool ask);
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
@@ -123,7 +127,7 @@ public slots:
     // The create tab's Import button: a file read into the create table as m_creation says (the users
     // page, whose import is its own, has its own slot of this name).
     void create_import_slot();
-    // The user's Save: the records held after a refusal (kept to correct) go with the others.
+    // The page's Save buttons: user_save without a question.
     void save_button_slot();
     // The tick column's header: every tick on or every tick off, then the rows sorted by m_sort_column.
     void header_clicked(int index);
