@@ -307,6 +307,8 @@ void zv_records_page::forget_viewer()
     m_header_sort->stop();
     // Kept for the next log-on of the same user to the same database, and in its folder's file.
     m_save_queue->keep();
+    m_pushed.clear();
+    m_pushed_questions.clear();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_read_only = true;
@@ -427,8 +429,10 @@ bool zv_records_page::confirm_global_targets(int count, const QString& noun)
 
 void zv_records_page::add_change_to_queue(const QString& zvid, const QString& tag, const QString& value)
 {
-    if (takes_edits())
-        m_save_queue->queue(zvid, tag, value);
+    if (!takes_edits())
+        return;
+    note_base(zvid, tag);
+    m_save_queue->queue(zvid, tag, value);
 }
 
 bool zv_records_page::refuse_field_text(const QString& zvid, const QString& tag, const QString& value)
@@ -767,6 +771,8 @@ bool zv_records_page::take_page_reply(const QString& type, const QString& data, 
 
 void zv_records_page::refill_dropped(const QStringList& zvids)
 {
+    // What was pushed while the changes stood is what the station holds now.
+    show_held_back(zvids);
     for (const QString& zvid : zvids)
         if (!zvid.isEmpty())
             refill_found_row(zvid);

@@ -11,7 +11,9 @@
 
 #include <initializer_list>
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ class zv_header_sort;
 class zv_row_run;
 class zv_text_chunks;
 class zv_sparkle;
+class zv_table;
 
 // The field builders' "no slot": a field that only shows its value.
 inline constexpr int records_slot_none = 0;
@@ -48,8 +51,11 @@ public:
     virtual void adjust_find_display() = 0;
     virtual void individual_hide_show() = 0;
 
-    // value queued for the record's field, unless the page is filling its fields or read-only.
+    // value queued for the record's field, unless the page is filling its fields or read-only. The first
+    // change of a field since its last confirmation notes the stored value it is made against.
     void add_change_to_queue(const QString& zvid, const QString& tag, const QString& value);
+    // The station's feed of the tables the page shows; the page's own pushed values come back through it.
+    virtual void update_data(QStringList type_list, QStringList data_list) = 0;
 
     // The view buttons of the first found rows glow.
     void sparkle();
@@ -321,6 +327,19 @@ protected:
     // The record's found row, when listed, shown again as stored.
     virtual void refill_found_row(const QString& zvid) { Q_UNUSED(zvid) }
 
+    // A pushed value of a record's field of m_feed_type: confirms what the page sent, and says whether
+    // the page shows it. It does not while the user's unconfirmed change of the field stands over it:
+    // the cells and fields keep the user's value, which the status line counts, and the pushed value is
+    // held back. A pushed value that is neither the one the change was made against nor one this page
+    // sent is asked about once the batch is done: the user's value kept (made against the pushed one
+    // now), or the pushed one taken (the change goes, the pushed value is shown).
+    bool take_pushed(const QString& zvid, const QString& tag, const QString& value);
+    // The page's copy of the station's table of its records, whose values an edit is made against.
+    virtual zv_table* records_table() const = 0;
+    // The feed's name of the page's table ("users", ...) and the name the user knows a record by.
+    QString m_feed_type;
+    std::function<QString(const QString&)> m_record_name;
+
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
     QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);
@@ -392,4 +411,26 @@ protected:
     QString m_last_settings;
     QString m_levels_tag;
     QString m_every_row_text;
+
+private:
+    // A field with the user's unconfirmed change: the stored value the change was made against, and the
+    // stored value pushed since, which the page holds back while the change stands.
+    struct s_pushed_field
+    {
+        QString base;
+        bool has_base = false;
+        QString held_back;
+        bool has_held_back = false;
+    };
+    // The user's unconfirmed value of the field, when there is one.
+    bool unconfirmed_value(const QString& zvid, const QString& tag, QString* value) const;
+    void note_base(const QString& zvid, const QString& tag);
+    void forget_pushed(const QString& zvid, const QString& tag);
+    // The fields asked about once the batch is done: Keep mine or Take theirs, one question for all.
+    void ask_about_pushed();
+    // The held-back values of the records' fields that no change stands over any more, fed to the page.
+    void show_held_back(const QStringList& zvids);
+    QHash<QString, QHash<QString, s_pushed_field>> m_pushed;
+    QList<QPair<QString, QString>> m_pushed_questions;
+    bool m_pushed_question_due = false;
 };

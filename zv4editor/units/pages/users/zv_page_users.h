@@ -359,7 +359,7 @@ signals:
     void results_listed();
 
 public slots:
-    void update_data(QStringList type_list, QStringList data_list);
+    void update_data(QStringList type_list, QStringList data_list) override;
     void data_available_slot(QString type, QString data);
     void live_user_info_slot(QString zvid, QString data);
     // The Create tab's buttons: the rows checked and sent, a file read into the rows.
@@ -423,6 +423,7 @@ protected:
     bool empty_chosen_create_cells() override;
     QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
+    zv_table* records_table() const override { return m_db_users; }
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
