@@ -304,6 +304,7 @@ void zv_records_page::forget_viewer()
     // A check still going belongs to the user who started it.
     if (m_create_run)
         m_create_run->stop();
+    stop_create_wait();
     m_header_sort->stop();
     // Kept for the next log-on of the same user to the same database, and in its folder's file.
     m_save_queue->keep();
@@ -569,6 +570,12 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
     m_create_table->setDisabled(true);
     m_import_button->setDisabled(true);
     m_create_button->setDisabled(true);
+    if (!m_create_answer_due) {
+        m_create_answer_due = new QTimer(this);
+        m_create_answer_due->setSingleShot(true);
+        connect(m_create_answer_due, &QTimer::timeout, this, &zv_records_page::create_answer_overdue);
+    }
+    m_create_answer_due->start(time_out_ms + zv_page_common::creation_grace_ms);
     emit call_to_connection_signal(
         body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + head), time_out_ms);
 }
@@ -618,8 +625,15 @@ bool zv_records_page::take_viewer(const QString& my_record)
     return was_filling;
 }
 
+void zv_records_page::stop_create_wait()
+{
+    if (m_create_answer_due)
+        m_create_answer_due->stop();
+}
+
 void zv_records_page::end_create_wait()
 {
+    stop_create_wait();
     m_create_table->setEnabled(true);
     m_import_button->setEnabled(true);
     m_create_button->setEnabled(true);
@@ -1028,4 +1042,35 @@ void zv_records_page::add_tabs(QWidget* find_tab, const QString& find_label, QWi
     if (create_tab)
         m_tab_widget->addTab(create_tab, create_label);
     m_main_layout->addWidget(m_tab_widget);
+}
+
+void zv_records_page::create_answer_overdue()
+{
+    give_create_tab_back();
+    QString said = m_spec.get_string(QStringLiteral("create_no_answer_warning"));
+    QStringList made;
+    const QSet<QString> known = lower_record_names();
+    if (m_create_table && !m_creation.command.isEmpty() && !known.isEmpty()) {
+        for (int row = m_create_table->rowCount() - 1; row >= 0; --row) {
+            const QString name =
+                zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column);
+            if (name.isEmpty() || !known.contains(name.toLower()))
+                continue;
+            made.prepend(name);
+            m_create_table->removeRow(row);
+        }
+        if (m_create_table->rowCount() == 0)
+            m_create_table->setRowCount(1);
+    }
+    if (!made.isEmpty()) {
+        // A few names; the count says how many.
+        constexpr int names_shown = 5;
+        QStringList names = made.mid(0, names_shown);
+        if (made.size() > names_shown)
+            names << QStringLiteral("\u2026");
+        said += QStringLiteral(" ") + m_spec.get_string(QStringLiteral("create_made_meanwhile_message"))
+                                          .replace(QStringLiteral("%names"), names.join(QStringLiteral(", ")))
+                                          .replace(QStringLiteral("%n"), QString::number(made.size()));
+    }
+    emit msg_display(said);
 }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +27,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTabWidget;
 class QVBoxLayout;
 class zv_header_sort;
@@ -248,11 +250,20 @@ protected:
     // line; end() follows the last row.
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command, head between the command's name and the rows; the create
-    // tab stays off until the command's feedback.
+    // tab stays off until the command's feedback, or until the answer is overdue (time_out_ms and a
+    // grace), when the page says that the station has not answered yet.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms,
                            const QString& head = QString());
-    // The command's feedback came: the create tab on again.
+    // The command's feedback came: the wait stopped and the create tab on again.
     void end_create_wait();
+    // The wait for a creation's answer stopped (a page that gives its create tab back itself).
+    void stop_create_wait();
+    // The create tab on again once a creation's answer is overdue; the users page honours its rights.
+    virtual void give_create_tab_back() { end_create_wait(); }
+    // The names of the page's records in lower case, as a create table's row has them in m_creation's
+    // first column: the station may have made a row while its answer did not come. Empty when the page
+    // cannot say.
+    virtual QSet<QString> lower_record_names() const { return {}; }
     // A page's creation from its create table: its command, the station's feedback and its count of the
     // records made, the texts said, the two columns whose text makes a row used, and where an import
     // puts a line's first two fields (under the export's header).
@@ -412,7 +423,14 @@ protected:
     QString m_levels_tag;
     QString m_every_row_text;
 
+private slots:
+    // A creation's answer is overdue: the create tab back, and the user told so; the rows whose names
+    // the page's records hold by now (the station made them) leave the create table, named, so that
+    // Create again does not make them twice.
+    void create_answer_overdue();
+
 private:
+    QTimer* m_create_answer_due = nullptr;
     // A field with the user's unconfirmed change: the stored value the change was made against, and the
     // stored value pushed since, which the page holds back while the change stands.
     struct s_pushed_field

@@ -536,8 +536,7 @@ void zv_page_users::clear()
     m_account_names.clear();
     m_user_type_titles.clear();
     m_create_pending = false;
-    if (m_create_timer)
-        m_create_timer->stop();
+    stop_create_wait();
     // The reasons name the rows the last user typed: the next user to log on here starts without them.
     if (m_create_reasons)
         m_create_reasons->clear();

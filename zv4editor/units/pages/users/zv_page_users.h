@@ -423,6 +423,7 @@ protected:
     bool empty_chosen_create_cells() override;
     QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
+    void give_create_tab_back() override;
     zv_table* records_table() const override { return m_db_users; }
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
@@ -487,7 +488,6 @@ public:
 
 private slots:
     void create_user_type_edit(int index);
-    void create_answer_overdue();
 
 private:
     bool within_reach(int type) const;
@@ -511,5 +511,4 @@ private:
     // Offers generated passwords to the imported rows from first on that have none.
     void offer_generated_passwords(int first);
     QString email_block(const zv_string& record) const;
-    QPointer<QTimer> m_create_timer;
 };

@@ -31,7 +31,6 @@ namespace {
 constexpr int max_grown_rows = 1000;
 constexpr int menu_linger_ms = 250;
 // The connection reports a lost answer after the command's time-out; the tab comes back a little later.
-constexpr int create_overdue_grace_ms = 5000;
 constexpr int max_feedback_users = 50000;
 constexpr int type_column = 6;
 
@@ -150,8 +149,7 @@ void zv_page_users::create_user_type_edit(int index)
 void zv_page_users::enable_creation(bool enabled)
 {
     m_create_pending = !enabled;
-    if (m_create_timer)
-        m_create_timer->stop();
+    stop_create_wait();
     const bool allowed = !m_read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
                                            m_my_details.user_type < user_super_user);
     for (QWidget* control : {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_import_button),
@@ -162,12 +160,9 @@ void zv_page_users::enable_creation(bool enabled)
     }
 }
 
-void zv_page_users::create_answer_overdue()
+void zv_page_users::give_create_tab_back()
 {
-    if (!m_create_pending)
-        return;
     enable_creation(true);
-    emit msg_display(m_spec.get_string(QStringLiteral("create_no_answer_warning")));
 }
 
 void zv_page_users::create_users_slot()
@@ -366,13 +361,7 @@ void zv_page_users::create_users_slot()
             !have_created_rows(check->body, QStringLiteral("create_no_users_warning")))
             return;
         enable_creation(false);
-        if (!m_create_timer) {
-            m_create_timer = new QTimer(this);
-            m_create_timer->setSingleShot(true);
-            connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
-        }
         const int time_out = creation_time_out_ms(int(asked));
-        m_create_timer->start(time_out + create_overdue_grace_ms);
         send_created_rows(check->body, QStringLiteral("editor_new_users"), time_out,
                           check->email_users ? QStringLiteral("<email_users>1</email_users>") : QString());
     });
