@@ -180,7 +180,7 @@ void zv_page_accounts::create_accounts_slot()
     start_create_run(each, [this, check] { end_create_run(check->problems, check->body); });
 }
 
-QSet<QString> zv_page_accounts::lower_record_names() const
+QSet<QString> zv_page_accounts::record_name_keys() const
 {
     QSet<QString> names;
     names.reserve(m_account_list.size());

@@ -305,6 +305,7 @@ void zv_records_page::forget_viewer()
     if (m_create_run)
         m_create_run->stop();
     stop_create_wait();
+    m_create_unanswered = false;
     m_header_sort->stop();
     // Kept for the next log-on of the same user to the same database, and in its folder's file.
     m_save_queue->keep();
@@ -558,6 +559,16 @@ void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, 
 
 void zv_records_page::start_create_run(std::function<void(int)> each, std::function<void()> end)
 {
+    // After a creation that was not answered, the rows the station has made since leave first: the
+    // user sees what was made before anything more is.
+    if (m_create_unanswered) {
+        m_create_unanswered = false;
+        const QStringList made = take_out_rows_made();
+        if (!made.isEmpty()) {
+            emit msg_display(named_rows(QStringLiteral("create_made_meanwhile_message"), made));
+            return;
+        }
+    }
     m_create_run->start(
         m_create_table, {m_import_button, m_create_button}, std::move(each),
         [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); },
@@ -1047,14 +1058,24 @@ void zv_records_page::add_tabs(QWidget* find_tab, const QString& find_label, QWi
 void zv_records_page::create_answer_overdue()
 {
     give_create_tab_back();
+    // What the feed has not brought yet may come before the next Create, which looks again.
+    m_create_unanswered = true;
     QString said = m_spec.get_string(QStringLiteral("create_no_answer_warning"));
+    const QStringList made = take_out_rows_made();
+    if (!made.isEmpty())
+        said += QStringLiteral(" ") + named_rows(QStringLiteral("create_made_meanwhile_message"), made);
+    emit msg_display(said);
+}
+
+QStringList zv_records_page::take_out_rows_made()
+{
     QStringList made;
-    const QSet<QString> known = lower_record_names();
+    const QSet<QString> known = record_name_keys();
     if (m_create_table && !m_creation.command.isEmpty() && !known.isEmpty()) {
         for (int row = m_create_table->rowCount() - 1; row >= 0; --row) {
             const QString name =
                 zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column);
-            if (name.isEmpty() || !known.contains(name.toLower()))
+            if (name.isEmpty() || !known.contains(name_key(name)))
                 continue;
             made.prepend(name);
             m_create_table->removeRow(row);
@@ -1062,15 +1083,16 @@ void zv_records_page::create_answer_overdue()
         if (m_create_table->rowCount() == 0)
             m_create_table->setRowCount(1);
     }
-    if (!made.isEmpty()) {
-        // A few names; the count says how many.
-        constexpr int names_shown = 5;
-        QStringList names = made.mid(0, names_shown);
-        if (made.size() > names_shown)
-            names << QStringLiteral("\u2026");
-        said += QStringLiteral(" ") + m_spec.get_string(QStringLiteral("create_made_meanwhile_message"))
-                                          .replace(QStringLiteral("%names"), names.join(QStringLiteral(", ")))
-                                          .replace(QStringLiteral("%n"), QString::number(made.size()));
-    }
-    emit msg_display(said);
+    return made;
+}
+
+QString zv_records_page::named_rows(const QString& key, const QStringList& names) const
+{
+    constexpr int names_shown = 5;
+    QStringList shown = names.mid(0, names_shown);
+    if (names.size() > names_shown)
+        shown << QStringLiteral("\u2026");
+    return m_spec.get_string(key)
+        .replace(QStringLiteral("%names"), shown.join(QStringLiteral(", ")))
+        .replace(QStringLiteral("%n"), QString::number(names.size()));
 }

@@ -247,7 +247,8 @@ protected:
     // Whether the user lets the global edit change count <noun> records.
     bool confirm_global_targets(int count, const QString& noun);
     // The create table read row by row with each(row) on the event loop, its progress on the message
-    // line; end() follows the last row.
+    // line; end() follows the last row. After a creation that was not answered, rows that the station
+    // has made since leave the table first, named, and the run waits for the user's next Create.
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command, head between the command's name and the rows; the create
     // tab stays off until the command's feedback, or until the answer is overdue (time_out_ms and a
@@ -260,10 +261,14 @@ protected:
     void stop_create_wait();
     // The create tab on again once a creation's answer is overdue; the users page honours its rights.
     virtual void give_create_tab_back() { end_create_wait(); }
-    // The names of the page's records in lower case, as a create table's row has them in m_creation's
-    // first column: the station may have made a row while its answer did not come. Empty when the page
-    // cannot say.
-    virtual QSet<QString> lower_record_names() const { return {}; }
+    // The names of the page's records as keys of name_key, compared with the names that a create table's
+    // rows have in m_creation's first column: the station may have made a row while its answer did not
+    // come. Empty when the page cannot say.
+    virtual QSet<QString> record_name_keys() const { return {}; }
+    // A name as the page tells names apart: its case aside, unless the page says otherwise.
+    virtual QString name_key(const QString& name) const { return name.toLower(); }
+    // The page's text of key with %names (a few of them, the rest counted) and %n (how many).
+    QString named_rows(const QString& key, const QStringList& names) const;
     // A page's creation from its create table: its command, the station's feedback and its count of the
     // records made, the texts said, the two columns whose text makes a row used, and where an import
     // puts a line's first two fields (under the export's header).
@@ -430,7 +435,11 @@ private slots:
     void create_answer_overdue();
 
 private:
+    // The create table's rows whose names the page's records hold, taken out; their names.
+    QStringList take_out_rows_made();
     QTimer* m_create_answer_due = nullptr;
+    // A creation's answer did not come: the next create run looks for the rows made first.
+    bool m_create_unanswered = false;
     // A field with the user's unconfirmed change: the stored value the change was made against, and the
     // stored value pushed since, which the page holds back while the change stands.
     struct s_pushed_field

@@ -126,7 +126,7 @@ void zv_page_user_groups::create_user_groups_slot()
     start_create_run(each, [this, check, go_on] { end_create_run(check->problems, check->body, go_on); });
 }
 
-QSet<QString> zv_page_user_groups::lower_record_names() const
+QSet<QString> zv_page_user_groups::record_name_keys() const
 {
     QSet<QString> names;
     names.reserve(m_group_list.size());

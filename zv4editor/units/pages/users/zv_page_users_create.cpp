@@ -165,6 +165,16 @@ void zv_page_users::give_create_tab_back()
     enable_creation(true);
 }
 
+QSet<QString> zv_page_users::record_name_keys() const
+{
+    QSet<QString> names;
+    names.reserve(m_users.size());
+    for (const s_user_details& user : m_users)
+        if (!user.zvid.isEmpty())
+            names.insert(user.username);
+    return names;
+}
+
 void zv_page_users::create_users_slot()
 {
     // An import still filling the table is not yet the table to create.
@@ -390,6 +400,7 @@ void zv_page_users::create_users_feedback(QString data)
         emit msg_display(m_spec.get_string(QStringLiteral("create_all_users_created_message")));
     } else {
         m_create_table->setRowCount(users.size());
+        QStringList existing;
         for (int row = 0; row < users.size(); ++row) {
             const zv_string user(users.at(row));
             const QList<QPair<int, const char*>> cells = {{2, "first_name"},
@@ -405,12 +416,19 @@ void zv_page_users::create_users_feedback(QString data)
                 type = 1;
             QTableWidgetItem* type_cell =
                 type_item(type < m_user_type_titles.size() ? m_user_type_titles.at(type) : first_title);
-            if (user.get_string(QStringLiteral("warning")) == QLatin1String("username_not_unique"))
+            if (user.get_string(QStringLiteral("warning")) == QLatin1String("username_not_unique")) {
                 mark_cell(type_cell, not_unique_colour,
                           m_spec.get_string(QStringLiteral("username_not_unique_warning_server")));
+                if (const QString username = user.get_string(QStringLiteral("username")); !username.isEmpty())
+                    existing << username;
+            }
             m_create_table->setItem(row, type_column, type_cell);
         }
-        emit msg_display(m_spec.get_string(QStringLiteral("create_some_not_created_message")));
+        // The rows whose user names the station holds already are named as such, not only marked.
+        QString said = m_spec.get_string(QStringLiteral("create_some_not_created_message"));
+        if (!existing.isEmpty())
+            said += QStringLiteral(" ") + named_rows(QStringLiteral("create_names_exist_message"), existing);
+        emit msg_display(said);
     }
     enable_creation(true);
 }
