@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zv4editor.h"
+#include "zv_dock.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
 #include "zv_test_port.h"
@@ -69,6 +70,10 @@ public:
     ~zv_test_main_window()
     {
         // What the test made stays the test's.
+        if (m_held_view) {
+            m_window->m_views.removeAll(m_held_view.data());
+            m_window->removeDockWidget(m_held_view);
+        }
         if (m_held) {
             m_held->hide();
             m_held->setParent(nullptr);
@@ -89,6 +94,20 @@ public:
         m_window->addDockWidget(Qt::RightDockWidgetArea, dock);
         m_held = widget;
         widget->show();
+        m_window->show();
+        m_window->activateWindow();
+        return QTest::qWaitForWindowActive(m_window.get(), 30000);
+    }
+
+    // Holds the view as one of the window's own views, so that the File menu's Save and Quit reach it as
+    // they reach the views the window made, and shows the window, the active one; false as hold.
+    bool hold_view(zv_dock* view)
+    {
+        m_window->addDockWidget(Qt::LeftDockWidgetArea, view);
+        m_window->m_views.append(view);
+        m_held = view;
+        m_held_view = view;
+        view->show();
         m_window->show();
         m_window->activateWindow();
         return QTest::qWaitForWindowActive(m_window.get(), 30000);
@@ -135,6 +154,7 @@ private:
     const QString m_folder_before;
     std::unique_ptr<zv4editor> m_window;
     QPointer<QWidget> m_held;
+    QPointer<zv_dock> m_held_view;
 };
 
 // A create table emptied as a user empties it: a text typed into each of the columns of its first rows

@@ -535,9 +535,14 @@ private slots:
         page_calls().clear();
         view->close();
         QCOMPARE(closed.count(), 0);
-        QVERIFY(page_calls().contains(QStringLiteral("page_content.check_for_save:ask")));
+        // The close is the user's save, held changes and all; the looks after it only wait.
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.user_save:ask")));
+        QVERIFY(!page_calls().contains(QStringLiteral("page_content.check_for_save:ask")));
+        page_calls().clear();
         QTest::qWait(600);
         QCOMPARE(closed.count(), 0);
+        QVERIFY(page_calls().contains(QStringLiteral("page_content.check_for_save:ask")));
+        QVERIFY(!page_calls().contains(QStringLiteral("page_content.user_save:ask")));
         content->m_save_answer = false;
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 60000);
     }

@@ -870,7 +870,7 @@ private slots:
         window->save_slot();
         QCOMPARE(page_calls(),
                  (QStringList{QStringLiteral("editor.edit_call:c"), QStringLiteral("editor.edit_call:r"),
-                              QStringLiteral("page_content.check_for_save:send")}));
+                              QStringLiteral("page_content.user_save:send")}));
     }
 
     // The status line follows the pages' save queues: what waits, what is out, and "saved" after a

@@ -30,6 +30,11 @@ public:
         note(QStringLiteral("check_for_save:") + (ask ? QStringLiteral("ask") : QStringLiteral("send")));
         return m_save_answer;
     }
+    bool user_save(bool ask)
+    {
+        note(QStringLiteral("user_save:") + (ask ? QStringLiteral("ask") : QStringLiteral("send")));
+        return m_save_answer;
+    }
     QString find_display_level() { return QStringLiteral("<") + objectName() + QStringLiteral("_dl/>"); }
     void sparkle() { note(QStringLiteral("sparkle")); }
     void update_data(QStringList types, QStringList list)

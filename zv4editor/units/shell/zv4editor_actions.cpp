@@ -224,16 +224,19 @@ void zv4editor::connection_from_dialog_slot(const QString connection_name)
 
 void zv4editor::save_slot()
 {
-    for (QWidget* widget : focus_chain()) {
-        if (!widget->objectName().contains(QLatin1String("page_")))
-            continue;
-        const QString name = widget->objectName();
-        if (name == QLatin1String("page_database") || name == QLatin1String("page_users") ||
-            name == QLatin1String("page_user_groups") || name == QLatin1String("page_accounts") ||
-            name == QLatin1String("page_content"))
-            zv_pages::check_for_save(widget, false);
-        break;
-    }
+    // The status line counts the changes of every view's pages and sends the user here for them: each
+    // view saves them all, the changes held after a refusal too; the view in the keyboard focus first.
+    QList<zv_dock*> views;
+    for (QWidget* widget : focus_chain())
+        if (auto* view = qobject_cast<zv_dock*>(widget)) {
+            views << view;
+            break;
+        }
+    for (zv_dock* view : qAsConst(m_views))
+        if (!views.contains(view))
+            views << view;
+    for (zv_dock* view : qAsConst(views))
+        view->save_all(false);
     // The status line answers every save at once: saved, or what still waits.
     m_save_asked = true;
     update_save_status();

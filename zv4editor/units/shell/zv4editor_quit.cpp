@@ -133,9 +133,12 @@ void zv4editor::closeEvent(QCloseEvent* event)
             return;
         }
     } else {
+        // The user's save goes at the quit itself, the changes held after a refusal too; the later
+        // looks only wait for the station, so that a change refused again and kept is asked about once.
+        const bool first_look = !m_quit_waiting.isValid();
         bool sending = false;
         for (zv_dock* view : qAsConst(m_views))
-            sending = view->check_all_for_save(true) || sending;
+            sending = (first_look ? view->save_all(true) : view->check_all_for_save(true)) || sending;
         if (sending) {
             if (!m_quit_waiting.isValid())
                 m_quit_waiting.start();

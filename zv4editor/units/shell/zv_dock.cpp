@@ -348,22 +348,38 @@ bool zv_dock::check_for_save(bool ask)
 
 bool zv_dock::check_all_for_save(bool ask)
 {
-    bool sending = check_for_save(ask);
+    return save_pages(ask, &zv_pages::check_for_save);
+}
+
+bool zv_dock::save_all(bool ask)
+{
+    return save_pages(ask, &zv_pages::user_save);
+}
+
+bool zv_dock::save_pages(bool ask, bool (*save)(QWidget*, bool))
+{
     QWidget* shown = m_stack ? m_stack->currentWidget() : nullptr;
-    for (QWidget* page :
-         {m_content.data(), m_users.data(), m_user_groups.data(), m_accounts.data(), m_database.data()})
+    const QList<QWidget*> pages = {m_content.data(), m_users.data(), m_user_groups.data(), m_accounts.data(),
+                                   m_database.data()};
+    bool sending = false;
+    if (shown && pages.contains(shown))
+        sending = save(shown, ask);
+    for (QWidget* page : pages)
         if (page && page != shown)
-            sending = zv_pages::check_for_save(page, ask) || sending;
+            sending = save(page, ask) || sending;
     return sending;
 }
 
 void zv_dock::closeEvent(QCloseEvent* event)
 {
-    if (check_all_for_save(true)) {
+    const bool sending = m_close_waiting ? check_all_for_save(true) : save_all(true);
+    if (sending) {
+        m_close_waiting = true;
         event->ignore();
         QTimer::singleShot(500, this, &QWidget::close);
         return;
     }
+    m_close_waiting = false;
     event->accept();
     emit zv_dock_closed(this);
 }

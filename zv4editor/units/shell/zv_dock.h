@@ -45,6 +45,9 @@ public:
     // The same for every page of the view that queues changes, the one on display first: a close
     // must wait while any of them sends.
     bool check_all_for_save(bool ask);
+    // The user's save of the view (File > Save, closing the view, a log-off, a quit): as
+    // check_all_for_save, the changes that a page holds apart after a refusal going too.
+    bool save_all(bool ask);
     void show_help(QString topic);
     QString get_display_levels();
     void show_summary();
@@ -122,6 +125,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Every page that queues changes, the one on display first, saved by save(page, ask).
+    bool save_pages(bool ask, bool (*save)(QWidget*, bool));
+    // A close waits while the pages send: the user's save goes at the close itself, the later looks
+    // only wait, so that a change refused again and kept is not asked about at every look.
+    bool m_close_waiting = false;
     void wire(zv_connect* connection, bool attach);
     void wire_page(QWidget* target, zv_connect* connection, bool attach);
     QWidget* build_page(const QString& object_name);

@@ -202,7 +202,9 @@ void zv_dock::connection_button_press(bool checked)
         // A connection that dropped while the question was open is not logged on again by this Yes.
         if (connection->m_state != cs_connected)
             return;
-        check_for_save(true);
+        // Every page's changes, those held after a refusal too, go before the log-off or are dropped
+        // by the user's No; the requests leave ahead of the log-off on the same connection.
+        save_all(true);
         clear_pages();
         connection->change_state(cs_disconnected);
         return;

@@ -198,6 +198,28 @@ bool check_for_save(QWidget* page, bool ask)
     return false;
 }
 
+bool user_save(QWidget* page, bool ask)
+{
+#ifdef ZV_HAVE_ZV_PAGE_CONTENT
+    if (auto* p = qobject_cast<zv_page_content*>(page))
+        return p->user_save(ask);
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_USERS
+    if (auto* p = qobject_cast<zv_page_users*>(page))
+        return p->user_save(ask);
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
+    if (auto* p = qobject_cast<zv_page_user_groups*>(page))
+        return p->user_save(ask);
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
+    if (auto* p = qobject_cast<zv_page_accounts*>(page))
+        return p->user_save(ask);
+#endif
+    // The database page holds nothing apart.
+    return check_for_save(page, ask);
+}
+
 QString display_level(QWidget* page)
 {
     Q_UNUSED(page)

@@ -13,7 +13,8 @@
 // - data_available_slot(QString, QString): home, content, users, user groups, accounts, analysis and
 //   every log view; text_pulse(QString): content, users, user groups, accounts;
 // - clear(): home, content, users, user groups, accounts, analysis, logs;
-// - check_for_save(bool) -> bool: content, users, user groups, accounts, database;
+// - check_for_save(bool) -> bool: content, users, user groups, accounts, database; user_save(bool) ->
+//   bool: content, users, user groups, accounts;
 // - find_display_level() -> QString: content, users, user groups, accounts; find_splitter_position():
 //   help; sparkle(): content, users, user groups, accounts; view_button_slot(QString): users, accounts;
 //   show_help(QString): help; update_data(QStringList, QStringList): content, users, user groups,
@@ -49,6 +50,9 @@ bool available(const QString& object_name);
 void clear(QWidget* page);
 // True when the page sent changes to the station just now, so a close must wait.
 bool check_for_save(QWidget* page, bool ask);
+// The user's save (File > Save, closing the view, a log-off, a quit): as check_for_save, the changes
+// that the page holds apart after a refusal going too.
+bool user_save(QWidget* page, bool ask);
 // The page's display levels (help: its splitter position) as tagged text; empty for other pages.
 QString display_level(QWidget* page);
 void sparkle(QWidget* page);

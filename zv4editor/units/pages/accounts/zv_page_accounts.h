@@ -132,7 +132,7 @@ public slots:
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
     void show_change_history_slot() override;
-    void update_data(QStringList type_list, QStringList data_list);
+    void update_data(QStringList type_list, QStringList data_list) override;
     void data_available_slot(QString type, QString data);
     void find_accounts_slot();
     void user_cell_changed(int row, int column) override;
@@ -163,6 +163,8 @@ protected:
     // An emptied quota cell shows 0, as a clicked row's does.
     QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
+    QSet<QString> record_name_keys() const override;
+    zv_table* records_table() const override { return m_accounts_table; }
     bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;

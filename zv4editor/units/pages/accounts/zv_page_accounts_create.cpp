@@ -180,6 +180,16 @@ void zv_page_accounts::create_accounts_slot()
     start_create_run(each, [this, check] { end_create_run(check->problems, check->body); });
 }
 
+QSet<QString> zv_page_accounts::record_name_keys() const
+{
+    QSet<QString> names;
+    names.reserve(m_account_list.size());
+    for (const s_account_details& account : m_account_list)
+        if (!account.special && !account.zvid.isEmpty())
+            names.insert(account.name_lower);
+    return names;
+}
+
 void zv_page_accounts::wire_creation()
 {
     // Rows count as used by name and id number, as the create run reads them: a clicked row's 0s

@@ -76,8 +76,9 @@ void zv_page_accounts::update_data(QStringList type_list, QStringList data_list)
                 emit msg_display(
                     m_spec.get_string(QStringLiteral("accounts_deleted_changes_dropped_warning")));
             }
-            if (tag != QLatin1String("delete_record"))
-                m_save_queue->confirm(zvid, tag, value);
+            // A value held back under the user's own change is not shown over it.
+            if (tag != QLatin1String("delete_record") && !take_pushed(zvid, tag, value))
+                continue;
             const int index = ordinary_index(zvid);
             if (index < 0)
                 continue;

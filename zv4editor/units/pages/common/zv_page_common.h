@@ -313,6 +313,8 @@ int used_rows(const QTableWidget* table, int first_column, int second_column);
 // logs each record, so the time grows with the batch. A test lowers the base (0 restores it).
 int creation_time_out_ms(int rows);
 void set_creation_time_base_ms(int ms);
+// A creation's answer still on its way when the time-out passes gets this long before it is overdue.
+inline constexpr int creation_grace_ms = 5000;
 
 // Where an import's rows go in a Create table that holds used rows already.
 enum class e_import_into

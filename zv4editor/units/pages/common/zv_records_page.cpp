@@ -339,9 +339,13 @@ void zv_records_page::forget_viewer()
     // A check still going belongs to the user who started it.
     if (m_create_run)
         m_create_run->stop();
+    stop_create_wait();
+    m_create_unanswered = false;
     m_header_sort->stop();
     // Kept for the next log-on of the same user to the same database, and in its folder's file.
     m_save_queue->keep();
+    m_pushed.clear();
+    m_pushed_questions.clear();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_read_only = true;
@@ -462,8 +466,10 @@ bool zv_records_page::confirm_global_targets(int count, const QString& noun)
 
 void zv_records_page::add_change_to_queue(const QString& zvid, const QString& tag, const QString& value)
 {
-    if (takes_edits())
-        m_save_queue->queue(zvid, tag, value);
+    if (!takes_edits())
+        return;
+    note_base(zvid, tag);
+    m_save_queue->queue(zvid, tag, value);
 }
 
 bool zv_records_page::refuse_field_text(const QString& zvid, const QString& tag, const QString& value)
@@ -504,8 +510,15 @@ bool zv_records_page::name_long_enough(const QString& name, int min_length)
 
 void zv_records_page::save_button_slot()
 {
-    m_save_queue->release_refused();
-    check_for_save(false);
+    user_save(false);
+}
+
+bool zv_records_page::user_save(bool ask)
+{
+    // A viewer who may not change records keeps them held: nothing could go.
+    if (!m_read_only)
+        m_save_queue->release_refused();
+    return check_for_save(ask);
 }
 
 bool zv_records_page::save_queued(bool ask)
@@ -581,6 +594,16 @@ void zv_records_page::queue_field_edit(const QString& zvid, const QString& tag, 
 
 void zv_records_page::start_create_run(std::function<void(int)> each, std::function<void()> end)
 {
+    // After a creation that was not answered, the rows the station has made since leave first: the
+    // user sees what was made before anything more is.
+    if (m_create_unanswered) {
+        m_create_unanswered = false;
+        const QStringList made = take_out_rows_made();
+        if (!made.isEmpty()) {
+            emit msg_display(named_rows(QStringLiteral("create_made_meanwhile_message"), made));
+            return;
+        }
+    }
     m_create_run->start(
         m_create_table, {m_import_button, m_create_button}, std::move(each),
         [this](int done, int rows) { emit msg_display(zv_row_run::progress_text(m_spec, done, rows)); },
@@ -593,6 +616,12 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
     m_create_table->setDisabled(true);
     m_import_button->setDisabled(true);
     m_create_button->setDisabled(true);
+    if (!m_create_answer_due) {
+        m_create_answer_due = new QTimer(this);
+        m_create_answer_due->setSingleShot(true);
+        connect(m_create_answer_due, &QTimer::timeout, this, &zv_records_page::create_answer_overdue);
+    }
+    m_create_answer_due->start(time_out_ms + zv_page_common::creation_grace_ms);
     emit call_to_connection_signal(
         body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + head), time_out_ms);
 }
@@ -642,8 +671,15 @@ bool zv_records_page::take_viewer(const QString& my_record)
     return was_filling;
 }
 
+void zv_records_page::stop_create_wait()
+{
+    if (m_create_answer_due)
+        m_create_answer_due->stop();
+}
+
 void zv_records_page::end_create_wait()
 {
+    stop_create_wait();
     m_create_table->setEnabled(true);
     m_import_button->setEnabled(true);
     m_create_button->setEnabled(true);
@@ -795,6 +831,8 @@ bool zv_records_page::take_page_reply(const QString& type, const QString& data, 
 
 void zv_records_page::refill_dropped(const QStringList& zvids)
 {
+    // What was pushed while the changes stood is what the station holds now.
+    show_held_back(zvids);
     for (const QString& zvid : zvids)
         if (!zvid.isEmpty())
             refill_found_row(zvid);
@@ -1050,4 +1088,46 @@ void zv_records_page::add_tabs(QWidget* find_tab, const QString& find_label, QWi
     if (create_tab)
         m_tab_widget->addTab(create_tab, create_label);
     m_main_layout->addWidget(m_tab_widget);
+}
+
+void zv_records_page::create_answer_overdue()
+{
+    give_create_tab_back();
+    // What the feed has not brought yet may come before the next Create, which looks again.
+    m_create_unanswered = true;
+    QString said = m_spec.get_string(QStringLiteral("create_no_answer_warning"));
+    const QStringList made = take_out_rows_made();
+    if (!made.isEmpty())
+        said += QStringLiteral(" ") + named_rows(QStringLiteral("create_made_meanwhile_message"), made);
+    emit msg_display(said);
+}
+
+QStringList zv_records_page::take_out_rows_made()
+{
+    QStringList made;
+    const QSet<QString> known = record_name_keys();
+    if (m_create_table && !m_creation.command.isEmpty() && !known.isEmpty()) {
+        for (int row = m_create_table->rowCount() - 1; row >= 0; --row) {
+            const QString name =
+                zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column);
+            if (name.isEmpty() || !known.contains(name_key(name)))
+                continue;
+            made.prepend(name);
+            m_create_table->removeRow(row);
+        }
+        if (m_create_table->rowCount() == 0)
+            m_create_table->setRowCount(1);
+    }
+    return made;
+}
+
+QString zv_records_page::named_rows(const QString& key, const QStringList& names) const
+{
+    constexpr int names_shown = 5;
+    QStringList shown = names.mid(0, names_shown);
+    if (names.size() > names_shown)
+        shown << QStringLiteral("\u2026");
+    return m_spec.get_string(key)
+        .replace(QStringLiteral("%names"), shown.join(QStringLiteral(", ")))
+        .replace(QStringLiteral("%n"), QString::number(names.size()));
 }

@@ -11,8 +11,11 @@
 
 #include <initializer_list>
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,12 +27,14 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTabWidget;
 class QVBoxLayout;
 class zv_header_sort;
 class zv_row_run;
 class zv_text_chunks;
 class zv_sparkle;
+class zv_table;
 
 // The field builders' "no slot": a field that only shows its value.
 inline constexpr int records_slot_none = 0;
@@ -48,15 +53,22 @@ public:
     virtual void adjust_find_display() = 0;
     virtual void individual_hide_show() = 0;
 
-    // value queued for the record's field, unless the page is filling its fields or read-only.
+    // value queued for the record's field, unless the page is filling its fields or read-only. The first
+    // change of a field since its last confirmation notes the stored value it is made against.
     void add_change_to_queue(const QString& zvid, const QString& tag, const QString& value);
+    // The station's feed of the tables the page shows; the page's own pushed values come back through it.
+    virtual void update_data(QStringList type_list, QStringList data_list) = 0;
 
     // The view buttons of the first found rows glow.
     void sparkle();
     // The display levels text that the view keeps for the page.
     virtual QString find_display_level();
-    // The queued edits checked and saved, asked about first when ask; false when nothing goes.
+    // The queued edits checked and saved, asked about first when ask; false when nothing goes. The
+    // records held apart after a refusal stay apart.
     virtual bool check_for_save(bool ask) = 0;
+    // The user's save, at every door (the page's Save buttons, File > Save, closing the view, a log-off,
+    // a quit): the records held apart after a refusal go with the others, then check_for_save(ask).
+    bool user_save(bool ask);
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
@@ -130,7 +142,7 @@ public slots:
     // The create tab's Import button: a file read into the create table as m_creation says (the users
     // page, whose import is its own, has its own slot of this name).
     void create_import_slot();
-    // The user's Save: the records held after a refusal (kept to correct) go with the others.
+    // The page's Save buttons: user_save without a question.
     void save_button_slot();
     // The tick column's header: every tick on or every tick off, then the rows sorted by m_sort_column.
     void header_clicked(int index);
@@ -247,14 +259,28 @@ protected:
     // Whether the user lets the global edit change count <noun> records.
     bool confirm_global_targets(int count, const QString& noun);
     // The create table read row by row with each(row) on the event loop, its progress on the message
-    // line; end() follows the last row.
+    // line; end() follows the last row. After a creation that was not answered, rows that the station
+    // has made since leave the table first, named, and the run waits for the user's next Create.
     void start_create_run(std::function<void(int)> each, std::function<void()> end);
     // The checked rows sent as one command, head between the command's name and the rows; the create
-    // tab stays off until the command's feedback.
+    // tab stays off until the command's feedback, or until the answer is overdue (time_out_ms and a
+    // grace), when the page says that the station has not answered yet.
     void send_created_rows(const zv_text_chunks& body, const QString& command, int time_out_ms,
                            const QString& head = QString());
-    // The command's feedback came: the create tab on again.
+    // The command's feedback came: the wait stopped and the create tab on again.
     void end_create_wait();
+    // The wait for a creation's answer stopped (a page that gives its create tab back itself).
+    void stop_create_wait();
+    // The create tab on again once a creation's answer is overdue; the users page honours its rights.
+    virtual void give_create_tab_back() { end_create_wait(); }
+    // The names of the page's records as keys of name_key, compared with the names that a create table's
+    // rows have in m_creation's first column: the station may have made a row while its answer did not
+    // come. Empty when the page cannot say.
+    virtual QSet<QString> record_name_keys() const { return {}; }
+    // A name as the page tells names apart: its case aside, unless the page says otherwise.
+    virtual QString name_key(const QString& name) const { return name.toLower(); }
+    // The page's text of key with %names (a few of them, the rest counted) and %n (how many).
+    QString named_rows(const QString& key, const QStringList& names) const;
     // A page's creation from its create table: its command, the station's feedback and its count of the
     // records made, the texts said, the two columns whose text makes a row used, and where an import
     // puts a line's first two fields (under the export's header).
@@ -329,6 +355,19 @@ protected:
     // The record's found row, when listed, shown again as stored.
     virtual void refill_found_row(const QString& zvid) { Q_UNUSED(zvid) }
 
+    // A pushed value of a record's field of m_feed_type: confirms what the page sent, and says whether
+    // the page shows it. It does not while the user's unconfirmed change of the field stands over it:
+    // the cells and fields keep the user's value, which the status line counts, and the pushed value is
+    // held back. A pushed value that is neither the one the change was made against nor one this page
+    // sent is asked about once the batch is done: the user's value kept (made against the pushed one
+    // now), or the pushed one taken (the change goes, the pushed value is shown).
+    bool take_pushed(const QString& zvid, const QString& tag, const QString& value);
+    // The page's copy of the station's table of its records, whose values an edit is made against.
+    virtual zv_table* records_table() const = 0;
+    // The feed's name of the page's table ("users", ...) and the name the user knows a record by.
+    QString m_feed_type;
+    std::function<QString(const QString&)> m_record_name;
+
     // The view tab: the previous and next buttons, the record's title and the "-" / "+" buttons, as
     // one row above the view's grid; the history button, the Save button and the change history.
     QHBoxLayout* add_view_bar(QWidget* view_tab, const QString& previous_label, const QString& next_label);
@@ -398,4 +437,37 @@ protected:
     QString m_last_settings;
     QString m_levels_tag;
     QString m_every_row_text;
+
+private slots:
+    // A creation's answer is overdue: the create tab back, and the user told so; the rows whose names
+    // the page's records hold by now (the station made them) leave the create table, named, so that
+    // Create again does not make them twice.
+    void create_answer_overdue();
+
+private:
+    // The create table's rows whose names the page's records hold, taken out; their names.
+    QStringList take_out_rows_made();
+    QTimer* m_create_answer_due = nullptr;
+    // A creation's answer did not come: the next create run looks for the rows made first.
+    bool m_create_unanswered = false;
+    // A field with the user's unconfirmed change: the stored value the change was made against, and the
+    // stored value pushed since, which the page holds back while the change stands.
+    struct s_pushed_field
+    {
+        QString base;
+        bool has_base = false;
+        QString held_back;
+        bool has_held_back = false;
+    };
+    // The user's unconfirmed value of the field, when there is one.
+    bool unconfirmed_value(const QString& zvid, const QString& tag, QString* value) const;
+    void note_base(const QString& zvid, const QString& tag);
+    void forget_pushed(const QString& zvid, const QString& tag);
+    // The fields asked about once the batch is done: Keep mine or Take theirs, one question for all.
+    void ask_about_pushed();
+    // The held-back values of the records' fields that no change stands over any more, fed to the page.
+    void show_held_back(const QStringList& zvids);
+    QHash<QString, QHash<QString, s_pushed_field>> m_pushed;
+    QList<QPair<QString, QString>> m_pushed_questions;
+    bool m_pushed_question_due = false;
 };

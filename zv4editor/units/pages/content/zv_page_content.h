@@ -215,7 +215,12 @@ public slots:
     void type_edit(int selection);
     void view_button_slot(QString zvid);
     void header_clicked(int index);
+    // The record's and the screens' changes checked and saved, asked about first when ask; those held
+    // apart after a refusal stay apart.
     bool check_for_save(bool ask);
+    // The user's save, at every door (the page's and the editor's Save buttons, File > Save, closing the
+    // view, a log-off, a quit): the records and screens held apart after a refusal go with the others.
+    bool user_save(bool ask);
     void add_change_to_queue(QString zvid, QString tag, QString value);
     void display_previous_content(bool clicked);
     // After the first-run question: the previous record as the main window asks for it, or, where there
@@ -223,6 +228,7 @@ public slots:
     // remembered tab, and in the screens tab the first screen.
     void start_editing();
     void display_next_content(bool clicked);
+    // The page's and the editor's Save buttons: user_save without a question.
     void save_button_slot();
     void content_tab_changed(int new_tab);
     void find_hide_show_minus_slot(bool clicked);

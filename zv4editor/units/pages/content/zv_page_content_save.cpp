@@ -190,11 +190,19 @@ bool zv_page_content::check_for_record_save(bool ask, bool& confirmed)
 
 void zv_page_content::save_button_slot()
 {
-    // The user's Save asks for the changes kept after a refusal too; a refusal asks about them again.
-    m_save_queue->release_refused();
-    if (m_edit)
-        m_edit->release_refused();
-    check_for_save(false);
+    user_save(false);
+}
+
+bool zv_page_content::user_save(bool ask)
+{
+    // The changes kept after a refusal go too; a refusal asks about them again. A viewer who may not
+    // change records keeps them held: nothing could go.
+    if (!m_read_only) {
+        m_save_queue->release_refused();
+        if (m_edit)
+            m_edit->release_refused();
+    }
+    return check_for_save(ask);
 }
 
 void zv_page_content::wire_save_queue()

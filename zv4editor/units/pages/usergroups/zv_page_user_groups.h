@@ -109,7 +109,7 @@ public slots:
     void global_edit_button_slot(bool clicked) override;
     void global_edit_what_change(int selection) override;
     void show_change_history_slot() override;
-    void update_data(QStringList type_list, QStringList data_list);
+    void update_data(QStringList type_list, QStringList data_list) override;
     void data_available_slot(QString type, QString data);
     void find_user_groups_slot();
     void user_cell_changed(int row, int column) override;
@@ -128,6 +128,8 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
+    QSet<QString> record_name_keys() const override;
+    zv_table* records_table() const override { return m_usergroups_table; }
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;

@@ -126,6 +126,15 @@ void zv_page_user_groups::create_user_groups_slot()
     start_create_run(each, [this, check, go_on] { end_create_run(check->problems, check->body, go_on); });
 }
 
+QSet<QString> zv_page_user_groups::record_name_keys() const
+{
+    QSet<QString> names;
+    names.reserve(m_group_list.size());
+    for (const s_usergroup_details& group : m_group_list)
+        names.insert(group.name_lower);
+    return names;
+}
+
 void zv_page_user_groups::wire_creation()
 {
     m_creation = {QStringLiteral("editor_new_user_groups"),

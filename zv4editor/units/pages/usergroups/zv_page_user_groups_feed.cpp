@@ -108,10 +108,12 @@ void zv_page_user_groups::update_data(QStringList type_list, QStringList data_li
                     }
                     break;
                 }
-                m_save_queue->confirm(zvid, tag, data.get_string(tag));
+                // A value held back under the user's own change is not shown over it.
+                const bool show = take_pushed(zvid, tag, data.get_string(tag));
                 if (shown)
                     m_individual_record.set(tag, data.get_string(tag));
-                apply_group_tag(data, positions.value(zvid, -1), tag, shown);
+                if (show)
+                    apply_group_tag(data, positions.value(zvid, -1), tag, shown);
             } else if (accounts && tag == QLatin1String("name")) {
                 const QString name = data.get_string(tag);
                 for (zv_widget* field :

@@ -64,6 +64,8 @@ void zv_page_user_groups::wire_save_queue()
         return zv_saving::stored_value(m_usergroups_table, zvid, tag, value);
     };
     page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
+    m_record_name = page.record_name;
+    m_feed_type = QStringLiteral("usergroups");
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_user_groups::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_user_groups::msg_display);

@@ -317,6 +317,9 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
 {
     auto* grid = new QGridLayout(create_tab);
     add_create_table(grid, 9, QStringList(), tt_create_users, table_widths(m_spec), 5);
+    // The kit's wait for a creation's answer finds the users made meanwhile by their user names.
+    m_creation.command = QStringLiteral("editor_new_users");
+    m_creation.first_column = 4;
     m_create_run = new zv_row_run(this);
     // A user's row is seven cells: a fifth of the rows a slice keeps each slice as short as a group's.
     m_create_run->m_slice_rows = 1000;
@@ -538,8 +541,7 @@ void zv_page_users::clear()
     m_account_names.clear();
     m_user_type_titles.clear();
     m_create_pending = false;
-    if (m_create_timer)
-        m_create_timer->stop();
+    stop_create_wait();
     // The reasons name the rows the last user typed: the next user to log on here starts without them.
     if (m_create_reasons)
         m_create_reasons->clear();

@@ -359,7 +359,7 @@ signals:
     void results_listed();
 
 public slots:
-    void update_data(QStringList type_list, QStringList data_list);
+    void update_data(QStringList type_list, QStringList data_list) override;
     void data_available_slot(QString type, QString data);
     void live_user_info_slot(QString zvid, QString data);
     // The Create tab's buttons: the rows checked and sent, a file read into the rows.
@@ -423,6 +423,11 @@ protected:
     bool empty_chosen_create_cells() override;
     QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
+    void give_create_tab_back() override;
+    // User names, told apart by case as the create check tells them.
+    QSet<QString> record_name_keys() const override;
+    QString name_key(const QString& name) const override { return name; }
+    zv_table* records_table() const override { return m_db_users; }
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;
     void connect_field(zv_widget& field, int slot) override;
@@ -486,7 +491,6 @@ public:
 
 private slots:
     void create_user_type_edit(int index);
-    void create_answer_overdue();
 
 private:
     bool within_reach(int type) const;
@@ -515,5 +519,4 @@ private:
     // The e-mail field marked as holding an address that is not usable, or unmarked.
     void mark_email_field(bool unusable);
     void email_edit_finished();
-    QPointer<QTimer> m_create_timer;
 };

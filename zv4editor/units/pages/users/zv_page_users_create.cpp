@@ -31,7 +31,6 @@ namespace {
 constexpr int max_grown_rows = 1000;
 constexpr int menu_linger_ms = 250;
 // The connection reports a lost answer after the command's time-out; the tab comes back a little later.
-constexpr int create_overdue_grace_ms = 5000;
 constexpr int max_feedback_users = 50000;
 constexpr int type_column = 6;
 
@@ -150,8 +149,7 @@ void zv_page_users::create_user_type_edit(int index)
 void zv_page_users::enable_creation(bool enabled)
 {
     m_create_pending = !enabled;
-    if (m_create_timer)
-        m_create_timer->stop();
+    stop_create_wait();
     const bool allowed = !m_read_only && !(right(m_my_record, QStringLiteral("cannot_create_users")) &&
                                            m_my_details.user_type < user_super_user);
     for (QWidget* control : {static_cast<QWidget*>(m_create_table), static_cast<QWidget*>(m_import_button),
@@ -162,12 +160,19 @@ void zv_page_users::enable_creation(bool enabled)
     }
 }
 
-void zv_page_users::create_answer_overdue()
+void zv_page_users::give_create_tab_back()
 {
-    if (!m_create_pending)
-        return;
     enable_creation(true);
-    emit msg_display(m_spec.get_string(QStringLiteral("create_no_answer_warning")));
+}
+
+QSet<QString> zv_page_users::record_name_keys() const
+{
+    QSet<QString> names;
+    names.reserve(m_users.size());
+    for (const s_user_details& user : m_users)
+        if (!user.zvid.isEmpty())
+            names.insert(user.username);
+    return names;
 }
 
 void zv_page_users::create_users_slot()
@@ -371,13 +376,7 @@ void zv_page_users::create_users_slot()
             !have_created_rows(check->body, QStringLiteral("create_no_users_warning")))
             return;
         enable_creation(false);
-        if (!m_create_timer) {
-            m_create_timer = new QTimer(this);
-            m_create_timer->setSingleShot(true);
-            connect(m_create_timer, SIGNAL(timeout()), this, SLOT(create_answer_overdue()));
-        }
         const int time_out = creation_time_out_ms(int(asked));
-        m_create_timer->start(time_out + create_overdue_grace_ms);
         send_created_rows(check->body, QStringLiteral("editor_new_users"), time_out,
                           check->email_users ? QStringLiteral("<email_users>1</email_users>") : QString());
     });
@@ -406,6 +405,7 @@ void zv_page_users::create_users_feedback(QString data)
         emit msg_display(m_spec.get_string(QStringLiteral("create_all_users_created_message")));
     } else {
         m_create_table->setRowCount(users.size());
+        QStringList existing;
         for (int row = 0; row < users.size(); ++row) {
             const zv_string user(users.at(row));
             const QList<QPair<int, const char*>> cells = {{2, "first_name"},
@@ -421,12 +421,19 @@ void zv_page_users::create_users_feedback(QString data)
                 type = 1;
             QTableWidgetItem* type_cell =
                 type_item(type < m_user_type_titles.size() ? m_user_type_titles.at(type) : first_title);
-            if (user.get_string(QStringLiteral("warning")) == QLatin1String("username_not_unique"))
+            if (user.get_string(QStringLiteral("warning")) == QLatin1String("username_not_unique")) {
                 mark_cell(type_cell, not_unique_colour,
                           m_spec.get_string(QStringLiteral("username_not_unique_warning_server")));
+                if (const QString username = user.get_string(QStringLiteral("username")); !username.isEmpty())
+                    existing << username;
+            }
             m_create_table->setItem(row, type_column, type_cell);
         }
-        emit msg_display(m_spec.get_string(QStringLiteral("create_some_not_created_message")));
+        // The rows whose user names the station holds already are named as such, not only marked.
+        QString said = m_spec.get_string(QStringLiteral("create_some_not_created_message"));
+        if (!existing.isEmpty())
+            said += QStringLiteral(" ") + named_rows(QStringLiteral("create_names_exist_message"), existing);
+        emit msg_display(said);
     }
     enable_creation(true);
 }

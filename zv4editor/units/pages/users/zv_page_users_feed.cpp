@@ -208,8 +208,8 @@ void zv_page_users::update_data(QStringList type_list, QStringList data_list)
                     }
                     break;
                 }
-                m_save_queue->confirm(zvid, name, value);
-                if (index >= 0)
+                // A value held back under the user's own change is not shown over it.
+                if (take_pushed(zvid, name, value) && index >= 0)
                     apply_user_tag(index, name, value, shown);
             }
         } else if (type == QLatin1String("usergroups")) {

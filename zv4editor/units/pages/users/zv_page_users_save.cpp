@@ -91,6 +91,8 @@ void zv_page_users::wire_save_queue()
         return zv_saving::stored_value(m_db_users, zvid, tag, value);
     };
     page.dropped = [this](const QStringList& zvids) { refill_dropped(zvids); };
+    m_record_name = page.record_name;
+    m_feed_type = QStringLiteral("users");
     m_save_queue->attach(page);
     connect(m_save_queue, &zv_save_queue::send_signal, this, &zv_page_users::call_to_connection_signal);
     connect(m_save_queue, &zv_save_queue::message_signal, this, &zv_page_users::msg_display);
