@@ -423,11 +423,9 @@ void test_users_station::creates_users_by_hand_and_by_import_for_every_client()
     QTRY_COMPARE_WITH_TIMEOUT(cell(page.m_create_table, "tutor", 2), QString("Second"), k_wait);
     QCOMPARE(page.m_create_table->item(0, 6)->background().color(), QColor("#ff8888"));
     // The answer names the user name that exists, not only the cell's tool tip.
-    QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("create_some_not_created_message") +
-                                                   " " +
-                                                   page.m_spec.get_string("create_names_exist_message")
-                                                       .replace("%names", "tutor")
-                                                       .replace("%n", "1"));
+    QCOMPARE(messages.last().at(0).toString(),
+             page.m_spec.get_string("create_some_not_created_message") + " " +
+                 page.m_spec.get_string("create_names_exist_message_one").replace("%names", "tutor"));
 }
 
 void test_users_station::creation_uses_the_template_the_station_pushed_back()

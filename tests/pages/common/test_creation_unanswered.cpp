@@ -211,7 +211,7 @@ void test_creation_unanswered::names_the_user_names_the_station_holds()
     fill_user_row(page->m_create_table, 1, {"Una", "New", "unanswerednew", "pass1234", "Candidate"});
     QSignalSpy messages(page, &zv_records_page::msg_display);
     page->m_create_button->click();
-    const QString exists = page->m_spec.get_string("create_names_exist_message").left(20);
+    const QString exists = page->m_spec.get_string("create_names_exist_message_one").left(20);
     QVERIFY(!exists.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(0).toString().contains(exists),
                              k_wait);

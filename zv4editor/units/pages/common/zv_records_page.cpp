@@ -1127,7 +1127,10 @@ QString zv_records_page::named_rows(const QString& key, const QStringList& names
     QStringList shown = names.mid(0, names_shown);
     if (names.size() > names_shown)
         shown << QStringLiteral("\u2026");
-    return m_spec.get_string(key)
-        .replace(QStringLiteral("%names"), shown.join(QStringLiteral(", ")))
+    // The names go in before the count: "%n" would take the start of "%names".
+    QString text = names.size() == 1 ? m_spec.get_string(key + QStringLiteral("_one")) : QString();
+    if (text.isEmpty())
+        text = m_spec.get_string(key);
+    return text.replace(QStringLiteral("%names"), shown.join(QStringLiteral(", ")))
         .replace(QStringLiteral("%n"), QString::number(names.size()));
 }
