@@ -223,6 +223,7 @@ private slots:
     void gathers_the_screens_between_turns_of_the_event_loop();
     void keeps_no_background_for_the_screens_it_does_not_show();
     void reads_a_large_build_result_off_the_window_thread();
+    void takes_a_build_result_past_a_connection_bound_or_says_why();
     void says_when_the_browser_does_not_start();
     void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
@@ -676,6 +677,44 @@ void test_publish::reads_a_large_build_result_off_the_window_thread()
     const s_reply start = http(p.port, get("/"));
     QVERIFY(start.complete);
     QVERIFY(start.head.startsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+// The build program's result is one frame as long as its built files: the bound of other local
+// connections does not cut it, and a result past the frame's own bound ends the run with the reason.
+void test_publish::takes_a_build_result_past_a_connection_bound_or_says_why()
+{
+    zv_dialog_answers answers;
+    publishing p;
+    QMap<QString, QByteArray> first;
+    preview_files(p, first);
+    zv_publish& publish = *p.editor->m_publish;
+    QVERIFY(publish.m_build.local_server);
+    // Far below the built files (and the browser's requests here are short).
+    publish.m_build.local_server->m_buffer_cap = 4096;
+    QFile::remove(p.url_file());
+    QMap<QString, QByteArray> again;
+    preview_files(p, again);
+    QCOMPARE(again.keys(), first.keys());
+    QVERIFY(http(p.port, get("/")).head.startsWith("HTTP/1.1 200 OK\r\n"));
+
+    QSignalSpy messages(p.editor, &zv_edit::msg_display);
+    publish.m_build_frame_cap = 4096;
+    QFile::remove(p.url_file());
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    const QString too_large =
+        p.editor->m_texts.get_string("publish.result_too_large").replace("__limit__", "0");
+    QVERIFY(too_large.contains("larger than"));
+    const auto told = [&messages](const QString& text) {
+        for (const QList<QVariant>& message : messages)
+            if (message.at(0).toString() == text)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(told(too_large), qPrintable(p.log_text()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    QTest::qWait(200);
+    QVERIFY(!told(p.editor->m_texts.get_string("publish.build_error")));
+    QVERIFY(!QFile::exists(p.url_file()));
 }
 
 void test_publish::says_when_the_browser_does_not_start()

@@ -54,7 +54,10 @@ void connection_handler::read_socket_data()
             m_socket->flush();
         }
         m_buffer.clear();
-        m_socket->abort();
+        const QPointer<connection_handler> self(this);
+        emit buffer_cap_passed(this);
+        if (self && m_socket)
+            m_socket->abort();
         return;
     }
     // Search from just before the new bytes, so that a marker split over two reads is found.

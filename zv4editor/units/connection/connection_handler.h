@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <climits>
+
 class QTcpSocket;
 
 class connection_handler : public QObject
@@ -16,9 +18,11 @@ class connection_handler : public QObject
     Q_OBJECT
 
 public:
-    // A peer may send no more than this before the receiver takes it; 256 MiB holds the largest
-    // build result with room to spare. Tests lower it.
+    // A peer may send no more than this before the receiver takes it. Tests lower it.
     static constexpr qint64 default_buffer_cap = 256LL * 1024 * 1024;
+    // The most one frame can be held in: a byte array's bound, with room for its growth. A trusted peer
+    // whose single message is that long (the build program's built files) is given it.
+    static constexpr qint64 largest_frame_cap = qint64(INT_MAX) - (1 << 20);
 
     QPointer<QTcpSocket> m_socket;
     // Every byte received and not yet taken; the receiver removes what it has consumed.
@@ -34,6 +38,8 @@ public:
 
 signals:
     void message_arrived(connection_handler* socket);
+    // The peer sent more than m_buffer_cap without its message being taken; the connection goes.
+    void buffer_cap_passed(connection_handler* socket);
 
 protected slots:
     void read_socket_data();

@@ -439,6 +439,7 @@ void zv_publish::start_build_run()
     m_build.progress_key = QStringLiteral("publish.build_msg_0");
     m_build.progress_shown.invalidate();
     m_build.cancelled = false;
+    m_build.end_told = false;
     m_build.result_received = false;
     m_build.upload_sent = false;
     m_build.build_peer = nullptr;
@@ -574,7 +575,7 @@ void zv_publish::build_process_finished(int, QProcess::ExitStatus)
     const bool failed = !m_build.result_received;
     close_progress_dialog();
     m_build.build_peer = nullptr;
-    if (failed && !m_build.cancelled)
+    if (failed && !m_build.cancelled && !m_build.end_told)
         m_host->publish_message(texts().get_string(QStringLiteral("publish.build_error")));
 }
 

@@ -4,6 +4,7 @@
 // zv_publish_host.
 #pragma once
 
+#include "connection_handler.h"
 #include "s_individual_result.h"
 #include "zv_encrypt.h"
 #include "zv_string.h"
@@ -28,7 +29,6 @@
 
 class QProgressDialog;
 class QWidget;
-class connection_handler;
 class zv_screen;
 class zv_server;
 struct s_style;
@@ -106,6 +106,8 @@ struct s_build
     QByteArrayMatcher end_matcher;
     QHash<QString, e_editor_comms> build_commands;
     bool cancelled = false;
+    // The run's end has been told with its own reason: its program's end adds no second message.
+    bool end_told = false;
     QString progress_key;
     // When the build's progress last moved the dialog; invalid before the run's first step.
     QElapsedTimer progress_shown;
@@ -247,6 +249,8 @@ public:
     // A frame of the build program of at least this many bytes (its built files) is deciphered and read
     // on a thread of its own: 40 MB held the window up for a fifth of a second. Tests make it small.
     int m_apart_bytes = 1 << 20;
+    // The most one frame of the build program may hold (its built files); tests lower it.
+    qint64 m_build_frame_cap = connection_handler::largest_frame_cap;
     // Frames of the build program deciphered apart so far.
     int m_frames_apart = 0;
     bool m_deciphering_apart = false;
@@ -258,6 +262,7 @@ public slots:
     void build_process_finished(int exitCode, QProcess::ExitStatus ext_status);
     void build_process_output();
     void message_from_local_client(connection_handler* socket);
+    void build_result_too_large(connection_handler* socket);
     void build_cancel();
     void call_browser();
 

@@ -272,6 +272,10 @@ void zv_publish::handle_frames(connection_handler* connection, QList<QByteArray>
             m_build.build_peer = connection;
             // From now on the connection reports only whole frames, found in its newest bytes.
             connection->m_wait_for_end = true;
+            // Its result is one frame as long as the built files: the bound is what a frame can be.
+            connection->m_buffer_cap = m_build_frame_cap;
+            connect(connection, &connection_handler::buffer_cap_passed, this,
+                    &zv_publish::build_result_too_large, Qt::UniqueConnection);
         }
         handle_build_message(body, connection, files);
         if (!guard)
@@ -402,6 +406,21 @@ void zv_publish::handle_build_message(const zv_string& body, connection_handler*
                               event_editor);
         return;
     }
+}
+
+void zv_publish::build_result_too_large(connection_handler* connection)
+{
+    if (connection != m_build.build_peer || m_build.cancelled)
+        return;
+    const QString limit = QString::number(m_build_frame_cap / (1024 * 1024));
+    zv_string().log_event(sev_critical,
+                          QStringLiteral("The build program's result passed the ") + limit +
+                              QStringLiteral(" MB one message may hold; the run ended."),
+                          event_editor);
+    m_build.end_told = true;
+    end_build_run(texts()
+                      .get_string(QStringLiteral("publish.result_too_large"))
+                      .replace(QLatin1String("__limit__"), limit));
 }
 
 void zv_publish::send_build_specification(connection_handler* connection)
