@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -94,9 +95,7 @@ public:
         m_window->addDockWidget(Qt::RightDockWidgetArea, dock);
         m_held = widget;
         widget->show();
-        m_window->show();
-        m_window->activateWindow();
-        return QTest::qWaitForWindowActive(m_window.get(), 30000);
+        return shown_active();
     }
 
     // Holds the view as one of the window's own views, so that the File menu's Save and Quit reach it as
@@ -108,9 +107,7 @@ public:
         m_held = view;
         m_held_view = view;
         view->show();
-        m_window->show();
-        m_window->activateWindow();
-        return QTest::qWaitForWindowActive(m_window.get(), 30000);
+        return shown_active();
     }
 
     // A key pressed with the focus on the target, as a user presses it in the window.
@@ -150,6 +147,23 @@ public:
     }
 
 private:
+    // Shows the window and makes it the active one, asking again while it waits: a message window that
+    // shows meanwhile (a log-on's, on a loaded machine later than on an idle one) takes the activation
+    // once, as a user's click would give it back.
+    bool shown_active()
+    {
+        m_window->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            m_window->raise();
+            m_window->activateWindow();
+            if (QTest::qWaitForWindowActive(m_window.get(), 500))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir m_root;
     const QString m_folder_before;
     std::unique_ptr<zv4editor> m_window;
