@@ -372,6 +372,80 @@ private slots:
         QVERIFY(badges(s.r->preview_scene).isEmpty());
     }
 
+    // The pre-publish check, the reset and the drawings of an unbuilt screen read its record where its
+    // objects hold nothing they need beyond their types: the same warnings, stored scores and drawings
+    // as from its built objects, and the objects built later stand as reset ones do.
+    void checks_an_unbuilt_screen_as_its_built_objects_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("passive");
+        const QString text = object("t", 1, QStringLiteral("<zvml>0<zvs>0<zvs>Title</zvml>"));
+        const QString picture =
+            object("p", 3, QStringLiteral("<display_link_0>zv_object-t</display_link_0>"));
+        const auto results = [](const QString& list) {
+            return QStringLiteral("<results_text_list>") + list + QStringLiteral("</results_text_list>");
+        };
+        QTest::newRow("titled texts") << screen_of(text + object("u", 1), results("zv_object-t")) << true;
+        QTest::newRow("results open with a shape")
+            << screen_of(object("s", 2) + text, results("zv_object-s;zv_object-t")) << true;
+        QTest::newRow("a gone id, then a picture first")
+            << screen_of(text + picture, results("zv_object-gone;zv_object-p;zv_object-t")) << true;
+        QTest::newRow("scores stored before, a start button")
+            << screen_of(text + object("g", 11),
+                         QStringLiteral("<maximum_score>5</maximum_score><published_selections>zv_object-b"
+                                        "</published_selections>"))
+            << true;
+        QTest::newRow("a button left out of the results")
+            << screen_of(text + object("b", 4, QStringLiteral("<mark_if_selected>100</mark_if_selected>")),
+                         results("zv_object-t"))
+            << false;
+        QTest::newRow("a menu") << screen_of(text + object("m", 7), results("zv_object-m")) << false;
+        QTest::newRow("a feedback without its text")
+            << screen_of(text + object("f", 10, QStringLiteral("<text_link>zv_object-gone</text_link>")))
+            << false;
+        QTest::newRow("a video without a link") << screen_of(text + object("v", 12)) << false;
+    }
+
+    void checks_an_unbuilt_screen_as_its_built_objects()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, passive);
+        const QString settings = QStringLiteral(
+            "<publish><screen_label>Screen</screen_label><screen_title_missing>No "
+            "title</screen_title_missing>"
+            "<objects_missing_from_results_text_list>Missing</objects_missing_from_results_text_list>"
+            "<missing_feedback_text>No feedback text</missing_feedback_text><video_link>No link</video_link>"
+            "<maximum_is_zero>Zero</maximum_is_zero><missing_linked_text>No text</missing_linked_text>"
+            "</publish>");
+        zv_screen_recorder lazy(data, settings);
+        zv_screen_recorder built(data, settings);
+        for (zv_screen_recorder* r : {&lazy, &built}) {
+            r->preview_scene.setSceneRect(0, 0, 800, 600);
+            r->edit_scene.setSceneRect(0, 0, 800, 600);
+        }
+        QVERIFY(!built.screen->objects().isEmpty());
+        const QString warnings = lazy.screen->mark_call(false, ps_none, false, false, true);
+        QCOMPARE(warnings, built.screen->mark_call(false, ps_none, false, false, true));
+        QCOMPARE(lazy.screen->m_working_data.m_text, built.screen->m_working_data.m_text);
+        QCOMPARE(lazy.screen->objects_built(), !passive);
+        lazy.screen->reset_call(tab_layout);
+        built.screen->reset_call(tab_layout);
+        QCOMPARE(lazy.screen->objects_built(), !passive);
+        QCOMPARE(lazy.screen->get_drag_images(), built.screen->get_drag_images());
+        QCOMPARE(lazy.screen->objects_built(), !passive || data.contains(QLatin1String("<otype>9<")));
+        QCOMPARE(lazy.screen->get_resized_images(), built.screen->get_resized_images());
+        const auto state = [](const zv_screen& screen) {
+            QStringList out;
+            for (const QPointer<zv_object>& ob : screen.objects())
+                out << ob->m_id + ' ' + QString::number(ob->answer) + ' ' + ob->answer_text + ' ' +
+                           QString::number(ob->drop_mark) + ' ' + QString::number(ob->m_object_number) + ' ' +
+                           ob->m_working_data.m_text;
+            return out;
+        };
+        QCOMPARE(state(*lazy.screen), state(*built.screen));
+        QCOMPARE(lazy.changes, built.changes);
+    }
+
     void marking_without_a_preview_scene_still_warns()
     {
         auto r = std::make_unique<zv_screen_recorder>(screen_of(object("b", 4)),

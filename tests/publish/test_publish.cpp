@@ -123,8 +123,9 @@ struct publishing
     // tags, when given, goes before each screen file, the style text, the station's settings and the
     // editor's texts, into the record where the published copy of it leaves it out, and into the
     // style folder's path.
+    // more_screens are screen records that join the case's content after its own screens.
     explicit publishing(bool live = false, const QString& pass_rules = QString(),
-                        const QString& tags = QString())
+                        const QString& tags = QString(), const QStringList& more_screens = {})
     {
         const QString style_folder =
             tags.isEmpty() ? style.path() + "/" : style.path() + "/a</style_folder>" + tags + "/";
@@ -146,6 +147,11 @@ struct publishing
                     held.insert(zvid_end + 7, tags);
                 f.m_table->amend_record(tags + held + item("content_id", "c-1") + item("status", "1"));
             }
+        QStringList more_ids;
+        for (const QString& screen : more_screens) {
+            f.m_table->amend_record(screen + item("content_id", "c-1") + item("status", "1"));
+            more_ids << zv_string(screen).get_string("zvid");
+        }
         editor = &f.editor();
         f.log_on(QString(), tags + start.get_string("database_settings"), live);
         editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
@@ -158,6 +164,8 @@ struct publishing
                          start.get_string("zv_content_record"));
         if (!pass_rules.isNull())
             record.set("pass_rules", pass_rules);
+        if (!more_ids.isEmpty())
+            record.set("screen_list", (QStringList(record.get_string("screen_list")) + more_ids).join(','));
         editor->display_versions_and_questions(record.m_text);
         editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0));
         // The page saves and then asks again; here nothing needs saving.
@@ -194,16 +202,54 @@ struct publishing
     }
 };
 
-// The built files of a preview of the content, by name.
-void preview_files(publishing& p, QMap<QString, QByteArray>& files)
+// Screens of text objects alone, the first with a picture that shows its second text: nothing on them
+// that the marking or a reset reads.
+QStringList passive_screens(int count)
 {
-    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    QStringList screens;
+    for (int n = 0; n < count; ++n) {
+        const QString prefix = "zv_object-x" + QString::number(n);
+        const auto text = [](const QString& words, int top) {
+            return item("otype", "1") + item("zvml", "0<zvs>0<zvs>" + words) +
+                   item("position", item("left", "20") + item("top", QString::number(top)) +
+                                        item("width", "300") + item("height", "40"));
+        };
+        QString objects = item(prefix + "-t", text("Passage " + QString::number(n), 10)) +
+                          item(prefix + "-u", text("Read it &amp; go on", 60));
+        if (n == 0)
+            objects +=
+                item(prefix + "-p", item("otype", "3") + item("image", png.data().toBase64()) +
+                                        item("display_link_0", prefix + "-u") +
+                                        item("position", item("left", "400") + item("top", "10") +
+                                                             item("width", "64") + item("height", "64")));
+        screens << item("zvid", "sx" + QString::number(n)) + item("screen_type", "0") +
+                       item("screen_id", "Reading " + QString::number(n)) +
+                       item("results_text_list", prefix + "-t") + item("object_list", objects);
+    }
+    return screens;
+}
+
+// The built files of the preview started, by name, once the run is over.
+void built_files(publishing& p, QMap<QString, QByteArray>& files)
+{
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     // Each file decoded, in bytes of its own: a file not yet asked for is a part of the run's result.
     zv_publish& publish = *p.editor->m_publish;
     for (int i = 0; i < publish.m_build.file_names.size(); ++i)
         files.insert(publish.m_build.file_names.at(i), publish.built_file_at(i));
+}
+
+// The built files of a preview of the content, by name.
+void preview_files(publishing& p, QMap<QString, QByteArray>& files)
+{
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    built_files(p, files);
 }
 
 } // namespace
@@ -222,6 +268,8 @@ private slots:
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
     void keeps_no_background_for_the_screens_it_does_not_show();
+    void lets_go_of_the_objects_it_built_and_keeps_the_opened_screens_data();
+    void lets_go_of_the_objects_it_built_and_keeps_the_opened_screens();
     void reads_a_large_build_result_off_the_window_thread();
     void takes_a_build_result_past_a_connection_bound_or_says_why();
     void says_when_the_browser_does_not_start();
@@ -650,6 +698,103 @@ void test_publish::keeps_no_background_for_the_screens_it_does_not_show()
         shown->select(false);
     }
     QCOMPARE(pictures.at(1), pictures.at(2));
+}
+
+namespace {
+
+zv_tree_item* screen_row(QTreeWidgetItem* parent, const QString& zvid)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        auto* row = static_cast<zv_tree_item*>(parent->child(i));
+        if (row->m_id == zvid)
+            return row;
+        if (zv_tree_item* found = screen_row(row, zvid))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("preview of the content") << 5;
+    QTest::newRow("preview of all screens") << 3;
+}
+
+// A run builds a screen's objects only where its checks or drawings read them, and lets go of those it
+// built: a content of thousands of screens is not held whole. The screens the author opened keep their
+// objects and their unsaved edit, and the pages are those of a run over screens all built before.
+void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens()
+{
+    QFETCH(int, kind);
+    zv_dialog_answers answers;
+    QMap<QString, QByteArray> files[2];
+    for (const bool built_before : {true, false}) {
+        publishing p(false, QString(), QString(), passive_screens(3));
+        zv_edit& editor = *p.editor;
+        // One screen opened and left, one on view with a mark changed in its box.
+        QTreeWidgetItem* top = editor.m_tree->topLevelItem(0);
+        QVERIFY(screen_row(top, "sp") && screen_row(top, "sq1"));
+        editor.m_tree->setCurrentItem(screen_row(top, "sp"));
+        editor.m_tree->setCurrentItem(screen_row(top, "sq1"));
+        zv_screen* on_view = editor.shown_screen();
+        QVERIFY(on_view && on_view->m_zvid == QLatin1String("sq1"));
+        QPointer<zv_object> button;
+        for (const QPointer<zv_object>& ob : on_view->objects())
+            if (ob && ob->m_type == zvob_button && !button)
+                button = ob;
+        QVERIFY(button && button->edit_item());
+        if (button->m_working_data.get_int("mark_if_selected") > 0)
+            button->set_to_incorrect_call();
+        else
+            button->set_to_correct_call();
+        const QString edited = button->m_working_data.m_text;
+        QVERIFY(edited != button->m_saved_data.m_text);
+        QVERIFY(!editor.m_changes.isEmpty());
+        QList<QPointer<zv_screen>> unbuilt;
+        for (const QPointer<zv_screen>& screen : editor.version_entry(-1)->screens) {
+            if (!screen)
+                continue;
+            if (built_before)
+                screen->objects();
+            else if (!screen->objects_built())
+                unbuilt << screen;
+        }
+        QVERIFY(built_before || unbuilt.size() >= 5);
+
+        // From the menu, with the screen on view chosen in the tree.
+        editor.publish_slot(p.recording, kind);
+        built_files(p, files[built_before]);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!files[built_before].isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<zv_screen>& screen : qAsConst(unbuilt)) {
+            QVERIFY2(!screen->objects_built(), qPrintable(screen->m_zvid));
+            QVERIFY2(screen->findChildren<zv_object*>().isEmpty(), qPrintable(screen->m_zvid));
+        }
+        QCOMPARE(editor.shown_screen(), on_view);
+        QVERIFY(on_view->objects_built());
+        for (const QPointer<zv_screen>& screen : editor.version_entry(-1)->screens)
+            if (screen && screen->m_zvid == QLatin1String("sp"))
+                QVERIFY(screen->objects_built());
+        QVERIFY(button && button->edit_item());
+        QCOMPARE(button->m_working_data.m_text, edited);
+        // The save after the run sends the edit.
+        QSignalSpy requests(&editor, &zv_edit::call_to_connection_signal);
+        QVERIFY(editor.check_for_save(false));
+        QVERIFY(!requests.isEmpty());
+        const QString sent = requests.last().at(0).toString();
+        QVERIFY2(sent.contains("sq1") && sent.contains(button->m_id + ".mark_if_selected"), qPrintable(sent));
+    }
+    QCOMPARE(files[false].keys(), files[true].keys());
+    for (auto file = files[true].cbegin(); file != files[true].cend(); ++file) {
+        // The control pages carry the run's own names and key.
+        if (!file.key().startsWith(QLatin1String("/control")))
+            QVERIFY2(files[false].value(file.key()) == file.value(), qPrintable(file.key()));
+    }
 }
 
 // The build program's result, tens of megabytes for thousands of screens, is deciphered and read on a

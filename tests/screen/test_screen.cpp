@@ -366,6 +366,68 @@ private slots:
         QCOMPARE(r.screen->m_undo_list.size(), 2);
     }
 
+    // Objects built only to be read go again, and come back the same from the record; a screen on
+    // view, or holding anything its record does not, keeps them.
+    void lets_go_of_objects_only_where_the_record_holds_them_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("goes");
+        QTest::newRow("built to be read") << 0 << true;
+        QTest::newRow("drawn for publishing, away from view") << 1 << true;
+        QTest::newRow("working list other than the saved one") << 2 << true;
+        QTest::newRow("on view") << 3 << false;
+        QTest::newRow("an object edited") << 4 << false;
+        QTest::newRow("an undo step") << 5 << false;
+    }
+
+    void lets_go_of_objects_only_where_the_record_holds_them()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, goes);
+        const QString drag = zv_object_element("zv_object-d", zv_typed(9) + zv_place(10, 10, 120, 30) +
+                                                                  "<zvml>0<zvs>0<zvs>Answer</zvml>");
+        zv_screen_recorder r(screen_data(objects_of("tsm") + drag));
+        r.edit_scene.setSceneRect(0, 0, 800, 600);
+        r.preview_scene.setSceneRect(0, 0, 800, 600);
+        zv_screen& screen = *r.screen;
+        if (step == 2)
+            screen.update_data("object_list", objects_of("tsmb") + drag, false);
+        const auto state = [&screen]() {
+            QStringList out;
+            for (const QPointer<zv_object>& ob : screen.objects())
+                out << ob->m_id + ' ' + QString::number(ob->m_object_number) + ' ' +
+                           ob->m_working_data.m_text + " | " + ob->m_saved_data.m_text;
+            return out;
+        };
+        const QStringList before = state();
+        if (step == 1)
+            QVERIFY(!screen.get_drag_images().isEmpty());
+        if (step == 3)
+            screen.select(true);
+        if (step == 4)
+            screen.objects().first()->m_working_data.set("name", "edited");
+        if (step == 5) {
+            s_undo_change entry;
+            entry.zvid = screen.m_zvid;
+            entry.tag = "zv_object-0.name";
+            screen.m_undo_list.append(entry);
+        }
+        const QString working = screen.m_working_data.m_text;
+        const QString saved = screen.m_saved_data.m_text;
+        const QStringList changes = r.changes;
+        QCOMPARE(screen.let_objects_go(), goes);
+        QCOMPARE(screen.objects_built(), !goes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(screen.findChildren<zv_object*>().isEmpty(), goes);
+        QCOMPARE(screen.m_working_data.m_text, working);
+        QCOMPARE(screen.m_saved_data.m_text, saved);
+        if (goes) {
+            QCOMPARE(screen.object_ids().size(), before.size());
+            QCOMPARE(state(), before);
+        }
+        QCOMPARE(r.changes, changes);
+    }
+
     void unbuilt_screen_answers_from_its_record()
     {
         // Stored as a station keeps it: no newlines around the elements, an empty element kept.

@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -645,9 +646,34 @@ QList<s_ob_mark> zv_screen::find_optimal_drag_pattern(int& highest_total, int& l
     return zv_drag_pattern::find(drags, highest_total, lowest_total, limit);
 }
 
+QString zv_screen::check_record()
+{
+    // Without answers the marking's only finding is a results list that opens with no text, and its
+    // scores are none.
+    QList<e_publish_warning> warnings;
+    const QList<std::pair<QString, int>> types = record_types();
+    for (const QString& id : qAsConst(m_results_text_order)) {
+        const auto listed = std::find_if(types.cbegin(), types.cend(),
+                                         [&id](const std::pair<QString, int>& ob) { return ob.first == id; });
+        if (id.isEmpty() || listed == types.cend())
+            continue;
+        if (listed->second != zvob_text)
+            warnings.append(screen_title_missing);
+        break;
+    }
+    m_working_data.set(QStringLiteral("maximum_score"), QString::number(0));
+    m_working_data.set(QStringLiteral("minimum_score"), QString::number(0));
+    m_working_data.set(QStringLiteral("published_selections"), QString());
+    return publish_warning_text(warnings);
+}
+
 QString zv_screen::mark_call(bool show_ticks, e_show_ps show_percent_or_score, bool show_overall_score,
                              bool show_feedback_rules, bool publish_check)
 {
+    // A check builds no objects that only its title would be read from: thousands of screens are
+    // checked before each publish.
+    if (publish_check && !m_built && record_is_passive())
+        return check_record();
     hide_all_feedback_areas();
     s_marking_run run;
     run.show_ticks = show_ticks;

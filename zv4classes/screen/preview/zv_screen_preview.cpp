@@ -144,9 +144,14 @@ void zv_screen::cheat_call(int state)
 
 void zv_screen::reset_call(e_screen_tab_type tab)
 {
-    hide_all_feedback_areas();
     m_selection_order.clear();
     m_placed_drags_order.clear();
+    // Objects built from such a record start as a reset leaves them: none is built for it.
+    if (!m_built && record_is_passive()) {
+        drop_cover();
+        return;
+    }
+    hide_all_feedback_areas();
     QStringList kept;
     for (const QPointer<zv_object>& ob : objects()) {
         if (!ob)

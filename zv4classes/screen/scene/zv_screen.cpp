@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString object_prefix = QStringLiteral("zv_object");
@@ -216,6 +218,37 @@ void zv_screen::drop_partial_build()
             ob->deleteLater();
 }
 
+bool zv_screen::let_objects_go()
+{
+    if (!m_built || m_file_type == 1 || m_building || m_build || m_selected || showing() || leaving() ||
+        m_fade || !m_preview_queue.isEmpty() || m_cover || m_overall_score || !m_undo_list.isEmpty() ||
+        !m_restored_tags.isEmpty())
+        return false;
+    // Built anew, each object takes its element of the working list, and its saved data from the saved
+    // list where the two lists differ: nothing an object holds may be lost by that.
+    const QList<std::pair<QString, QString>> listed = record_objects();
+    if (listed.size() != m_objects.size())
+        return false;
+    const QString saved_list = m_saved_data.get_string(object_list_key);
+    const bool unchanged = m_working_data.get_string(object_list_key) == saved_list;
+    const QHash<QString, QString> saved = unchanged ? QHash<QString, QString>() : list_elements(saved_list);
+    for (int i = 0; i < m_objects.size(); ++i) {
+        const zv_object* ob = m_objects.at(i);
+        const std::pair<QString, QString>& element = listed.at(i);
+        if (!ob || ob->m_selected || ob->edit_item() || ob->preview_item() || ob->m_id != element.first ||
+            ob->m_working_data.m_text != element.second ||
+            ob->m_saved_data.m_text != (unchanged ? element.second : saved.value(ob->m_id)))
+            return false;
+    }
+    // Never shown: no view to take away.
+    for (const QPointer<zv_object>& ob : std::exchange(m_objects, {}))
+        ob->deleteLater();
+    m_selection_order.clear();
+    m_placed_drags_order.clear();
+    m_built = false;
+    return true;
+}
+
 QHash<QString, QString> zv_screen::list_elements(const QString& list) const
 {
     QHash<QString, QString> found;
@@ -243,6 +276,26 @@ QList<std::pair<QString, QString>> zv_screen::record_objects() const
                          found.append({id, data});
                      });
     return found;
+}
+
+QList<std::pair<QString, int>> zv_screen::record_types() const
+{
+    QList<std::pair<QString, int>> found;
+    walk_object_list(
+        zv_string(m_working_data.get_string(object_list_key)), [&](const QString& id, const QString& data) {
+            // As an object built from the element reads its type.
+            found.append({id, static_cast<int>(zv_string(data).get_int(QStringLiteral("otype")))});
+        });
+    return found;
+}
+
+bool zv_screen::record_is_passive() const
+{
+    const QList<std::pair<QString, int>> types = record_types();
+    return std::none_of(types.cbegin(), types.cend(), [](const std::pair<QString, int>& object) {
+        return is_answer(object.second) || object.second == zvob_feedback || object.second == zvob_video ||
+               object.second == zvob_audio;
+    });
 }
 
 QStringList zv_screen::object_ids() const

@@ -124,6 +124,14 @@ public:
     // and the object list text are read from the record, and applied data changes only the record.
     const QList<QPointer<zv_object>>& objects() const;
     bool objects_built() const { return m_built; }
+    // Lets go of objects built only to be read (a publish's checks and drawings): the screen stands for
+    // its record again, as when opened, and builds them anew on the next need. Refused (false) while
+    // the screen is on view or on its way there or away, has an undo history, or where any object has
+    // views or data other than its element of the record.
+    bool let_objects_go();
+    // The record holds no object that the preview's marking or reset reads beyond its type (no answer,
+    // feedback or media object), so that an unbuilt screen is checked and reset from it.
+    bool record_is_passive() const;
     // The object ids in list order.
     QStringList object_ids() const;
     // The same as views into the objects' ids or the screen's data, no id copied: valid while neither
@@ -394,6 +402,11 @@ private:
     void build_objects();
     // The objects' ids and data as the record holds them, in list order.
     QList<std::pair<QString, QString>> record_objects() const;
+    // The objects' ids and types as the record holds them, in list order, nothing built.
+    QList<std::pair<QString, int>> record_types() const;
+    // The pre-publish check of an unbuilt passive screen, from its record: the same warnings and
+    // stored scores as the marking of its built objects.
+    QString check_record();
     // Each object's data in an object list text, by id (the first element of an id).
     QHash<QString, QString> list_elements(const QString& list) const;
     // Numbers the shapes, menus and fields per type in list order.

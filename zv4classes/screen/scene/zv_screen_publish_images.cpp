@@ -19,7 +19,14 @@ QString zv_screen::published_images(int type, e_image_source source)
     if (!m_edit_scene || !m_preview_scene)
         return QString();
     // Only objects of the kind are drawn: a screen with none needs no background, and making a
-    // screen-sized scaled picture for each of thousands of screens took gigabytes.
+    // screen-sized scaled picture for each of thousands of screens took gigabytes. An unbuilt screen's
+    // record tells, so that its objects are not built for nothing.
+    if (!m_built) {
+        const QList<std::pair<QString, int>> types = record_types();
+        if (std::none_of(types.cbegin(), types.cend(),
+                         [type](const std::pair<QString, int>& ob) { return ob.second == type; }))
+            return QString();
+    }
     const QList<QPointer<zv_object>>& all = objects();
     if (std::none_of(all.begin(), all.end(),
                      [type](const QPointer<zv_object>& ob) { return ob && ob->m_type == type; }))

@@ -255,7 +255,12 @@ void zv_publish::check_screens(int run)
             continue;
         if (screen->m_zvid == checks.item_id)
             m_build.screen_index = i;
+        const bool built = screen->objects_built();
         checks.warnings += screen->mark_call(false, ps_none, false, false, true);
+        // Objects built for the check alone go again: a content of thousands of screens is not held
+        // whole for a publish.
+        if (!built)
+            screen->let_objects_go();
         if (slice.elapsed() >= m_slice_ms)
             break;
     }

@@ -570,8 +570,12 @@ void zv_publish::prepare_screens(int run)
         zv_screen* screen = prep.screens.at(i);
         if (!screen)
             continue;
+        const bool built = screen->objects_built();
         screen->reset_call(tab_layout);
         add_screen_file(screen);
+        // As after the checks: objects built for the drawings alone go with them.
+        if (!built)
+            screen->let_objects_go();
         if (hold_files_from_now() || slice.elapsed() >= m_slice_ms)
             break;
     }
