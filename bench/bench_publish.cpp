@@ -357,6 +357,8 @@ s_publishing& publishing(int screens)
     return *made[screens];
 }
 
+double heap_in_use_mib();
+
 // From the menu's publish slot to the browser's start URL, the build program's run inside it.
 void publish_preview(benchmark::State& state)
 {
@@ -389,6 +391,10 @@ void publish_preview(benchmark::State& state)
     }
     p.editor->m_publish->m_build_program = build_program;
     gaps.report(state);
+    // What the runs leave held: the objects let go after each run are deleted at the loop's next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["editor_after_MiB"] = zv_bench_memory_mib("VmRSS:");
+    state.counters["heap_after_MiB"] = heap_in_use_mib();
     if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_publish->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
     // The editor's process (the benchmark's other sizes included) and what one run adds to it.

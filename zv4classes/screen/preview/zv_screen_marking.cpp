@@ -646,12 +646,11 @@ QList<s_ob_mark> zv_screen::find_optimal_drag_pattern(int& highest_total, int& l
     return zv_drag_pattern::find(drags, highest_total, lowest_total, limit);
 }
 
-QString zv_screen::check_record()
+QString zv_screen::check_record(const QList<std::pair<QString, int>>& types)
 {
     // Without answers the marking's only finding is a results list that opens with no text, and its
     // scores are none.
     QList<e_publish_warning> warnings;
-    const QList<std::pair<QString, int>> types = record_types();
     for (const QString& id : qAsConst(m_results_text_order)) {
         const auto listed = std::find_if(types.cbegin(), types.cend(),
                                          [&id](const std::pair<QString, int>& ob) { return ob.first == id; });
@@ -672,8 +671,11 @@ QString zv_screen::mark_call(bool show_ticks, e_show_ps show_percent_or_score, b
 {
     // A check builds no objects that only its title would be read from: thousands of screens are
     // checked before each publish.
-    if (publish_check && !m_built && record_is_passive())
-        return check_record();
+    if (publish_check && !m_built) {
+        const QList<std::pair<QString, int>> types = record_types();
+        if (is_passive(types))
+            return check_record(types);
+    }
     hide_all_feedback_areas();
     s_marking_run run;
     run.show_ticks = show_ticks;

@@ -291,7 +291,11 @@ QList<std::pair<QString, int>> zv_screen::record_types() const
 
 bool zv_screen::record_is_passive() const
 {
-    const QList<std::pair<QString, int>> types = record_types();
+    return is_passive(record_types());
+}
+
+bool zv_screen::is_passive(const QList<std::pair<QString, int>>& types)
+{
     return std::none_of(types.cbegin(), types.cend(), [](const std::pair<QString, int>& object) {
         return is_answer(object.second) || object.second == zvob_feedback || object.second == zvob_video ||
                object.second == zvob_audio;

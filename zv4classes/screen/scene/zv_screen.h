@@ -404,9 +404,10 @@ private:
     QList<std::pair<QString, QString>> record_objects() const;
     // The objects' ids and types as the record holds them, in list order, nothing built.
     QList<std::pair<QString, int>> record_types() const;
-    // The pre-publish check of an unbuilt passive screen, from its record: the same warnings and
-    // stored scores as the marking of its built objects.
-    QString check_record();
+    static bool is_passive(const QList<std::pair<QString, int>>& types);
+    // The pre-publish check of an unbuilt passive screen, from its record's types: the same warnings
+    // and stored scores as the marking of its built objects.
+    QString check_record(const QList<std::pair<QString, int>>& types);
     // Each object's data in an object list text, by id (the first element of an id).
     QHash<QString, QString> list_elements(const QString& list) const;
     // Numbers the shapes, menus and fields per type in list order.
