@@ -428,6 +428,10 @@ private slots:
         QCOMPARE(warnings, built.screen->mark_call(false, ps_none, false, false, true));
         QCOMPARE(lazy.screen->m_working_data.m_text, built.screen->m_working_data.m_text);
         QCOMPARE(lazy.screen->objects_built(), !passive);
+        // Checked twice, the record stays the same; its ids are read from it as from the objects.
+        QCOMPARE(lazy.screen->mark_call(false, ps_none, false, false, true), warnings);
+        QCOMPARE(lazy.screen->m_working_data.m_text, built.screen->m_working_data.m_text);
+        QCOMPARE(lazy.screen->object_ids(), built.screen->object_ids());
         lazy.screen->reset_call(tab_layout);
         built.screen->reset_call(tab_layout);
         QCOMPARE(lazy.screen->objects_built(), !passive);

@@ -660,9 +660,16 @@ QString zv_screen::check_record(const QList<std::pair<QString, int>>& types)
             warnings.append(screen_title_missing);
         break;
     }
+    const QString before = m_working_data.m_text;
     m_working_data.set(QStringLiteral("maximum_score"), QString::number(0));
     m_working_data.set(QStringLiteral("minimum_score"), QString::number(0));
     m_working_data.set(QStringLiteral("published_selections"), QString());
+    // The same text again (every check after the first) stays the one its ids were read from; a changed
+    // one has them read anew here, a slice of screens a turn, and not all at once by the next check
+    // across screens.
+    if (m_working_data.m_text == before)
+        m_working_data.m_text = before;
+    hold_record_ids();
     return publish_warning_text(warnings);
 }
 

@@ -81,10 +81,11 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
       m_preview_scene(preview_scene), m_read_only(read_only)
 {
     // The record's keys read in one pass: a missing one would otherwise cost a walk over the whole text.
+    QVector<zv_string::s_place> ids;
     const QStringList values = m_saved_data.get_strings({QStringLiteral("zvid"), QStringLiteral("file_type"),
                                                          QStringLiteral("screen_type"), groups_list_key,
                                                          results_list_key, QStringLiteral("flagged")},
-                                                        object_list_key, object_prefix, m_opened_ids);
+                                                        object_list_key, object_prefix, ids);
     m_zvid = values.at(0);
     m_file_type = bounded_number(values.at(1));
     m_screen_type = bounded_number(values.at(2));
@@ -93,17 +94,7 @@ zv_screen::zv_screen(QObject* parent, QString screen_data, QString settings, QSt
         m_built = true;
         return;
     }
-    m_opened_text = m_saved_data.m_text;
-    // The ids copied together: read later from one small text, not from all over the records.
-    int length = 0;
-    for (const zv_string::s_place& place : qAsConst(m_opened_ids))
-        length += place.size;
-    m_opened_names.m_text.reserve(length);
-    for (zv_string::s_place& place : m_opened_ids) {
-        const int begin = m_opened_names.m_text.size();
-        m_opened_names.m_text.append(QStringView(m_opened_text).mid(place.begin, place.size));
-        place.begin = begin;
-    }
+    hold_record_ids(m_saved_data.m_text, ids);
     m_groups_list = values.at(3).split(QStringLiteral(";"), Qt::KeepEmptyParts, Qt::CaseSensitive);
     m_results_text_order = values.at(4).split(QStringLiteral(";"), Qt::SkipEmptyParts, Qt::CaseSensitive);
     clean_results_text_order();
@@ -116,6 +107,30 @@ zv_screen::~zv_screen()
     // Items still held or waiting for their timer belong to the screen.
     release_scene_items();
     remove_graphic_items();
+}
+
+void zv_screen::hold_record_ids(const QString& text, QVector<zv_string::s_place> places)
+{
+    m_opened_text = text;
+    m_opened_ids = std::move(places);
+    // The ids copied together: read later from one small text, not from all over the records.
+    int length = 0;
+    for (const zv_string::s_place& place : qAsConst(m_opened_ids))
+        length += place.size;
+    m_opened_names.m_text.clear();
+    m_opened_names.m_text.reserve(length);
+    for (zv_string::s_place& place : m_opened_ids) {
+        const int begin = m_opened_names.m_text.size();
+        m_opened_names.m_text.append(QStringView(m_opened_text).mid(place.begin, place.size));
+        place.begin = begin;
+    }
+}
+
+void zv_screen::hold_record_ids()
+{
+    if (!m_built && !m_working_data.m_text.isSharedWith(m_opened_text))
+        hold_record_ids(m_working_data.m_text,
+                        m_working_data.get_part_tag_places(object_list_key, object_prefix));
 }
 
 template <typename Make>
@@ -246,6 +261,7 @@ bool zv_screen::let_objects_go()
     m_selection_order.clear();
     m_placed_drags_order.clear();
     m_built = false;
+    hold_record_ids();
     return true;
 }
 

@@ -405,6 +405,10 @@ private:
     // The objects' ids and types as the record holds them, in list order, nothing built.
     QList<std::pair<QString, int>> record_types() const;
     static bool is_passive(const QList<std::pair<QString, int>>& types);
+    // The object ids of text (at places in it) held as the opened record's, for object_ids(); without
+    // arguments those of the working data, where the screen is unbuilt and they are not held already.
+    void hold_record_ids(const QString& text, QVector<zv_string::s_place> places);
+    void hold_record_ids();
     // The pre-publish check of an unbuilt passive screen, from its record's types: the same warnings
     // and stored scores as the marking of its built objects.
     QString check_record(const QList<std::pair<QString, int>>& types);
