@@ -400,6 +400,11 @@ private slots:
                          results("zv_object-t"))
             << false;
         QTest::newRow("a menu") << screen_of(text + object("m", 7), results("zv_object-m")) << false;
+        QTest::newRow("a drag")
+            << screen_of(
+                   text + object("d", 9, QStringLiteral("<mark_if_not_selected>-5</mark_if_not_selected>")),
+                   results("zv_object-d"))
+            << false;
         QTest::newRow("a feedback without its text")
             << screen_of(text + object("f", 10, QStringLiteral("<text_link>zv_object-gone</text_link>")))
             << false;
@@ -435,6 +440,13 @@ private slots:
         lazy.screen->reset_call(tab_layout);
         built.screen->reset_call(tab_layout);
         QCOMPARE(lazy.screen->objects_built(), !passive);
+        // A reset alone builds only what it changes: menus, fields and drags.
+        zv_screen_recorder reset(data, settings);
+        reset.screen->reset_call(tab_layout);
+        const bool answered = data.contains(QLatin1String("<otype>7<")) ||
+                              data.contains(QLatin1String("<otype>8<")) ||
+                              data.contains(QLatin1String("<otype>9<"));
+        QCOMPARE(reset.screen->objects_built(), answered);
         QCOMPARE(lazy.screen->get_drag_images(), built.screen->get_drag_images());
         QCOMPARE(lazy.screen->objects_built(), !passive || data.contains(QLatin1String("<otype>9<")));
         QCOMPARE(lazy.screen->get_resized_images(), built.screen->get_resized_images());
@@ -447,6 +459,7 @@ private slots:
             return out;
         };
         QCOMPARE(state(*lazy.screen), state(*built.screen));
+        QCOMPARE(state(*reset.screen), state(*built.screen));
         QCOMPARE(lazy.changes, built.changes);
     }
 

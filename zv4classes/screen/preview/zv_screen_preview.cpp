@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -146,10 +147,16 @@ void zv_screen::reset_call(e_screen_tab_type tab)
 {
     m_selection_order.clear();
     m_placed_drags_order.clear();
-    // Objects built from such a record start as a reset leaves them: none is built for it.
-    if (!m_built && record_is_passive()) {
-        drop_cover();
-        return;
+    // Objects built from a record without menus, fields and drags start as a reset leaves them: none is
+    // built for it.
+    if (!m_built) {
+        const QList<std::pair<QString, int>> types = record_types();
+        if (std::none_of(types.cbegin(), types.cend(), [](const std::pair<QString, int>& ob) {
+                return ob.second == zvob_menu || ob.second == zvob_field || ob.second == zvob_drag;
+            })) {
+            drop_cover();
+            return;
+        }
     }
     hide_all_feedback_areas();
     QStringList kept;

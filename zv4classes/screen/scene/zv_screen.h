@@ -129,8 +129,8 @@ public:
     // the screen is on view or on its way there or away, has an undo history, or where any object has
     // views or data other than its element of the record.
     bool let_objects_go();
-    // The record holds no object that the preview's marking or reset reads beyond its type (no answer,
-    // feedback or media object), so that an unbuilt screen is checked and reset from it.
+    // The record holds no object that the preview's marking reads beyond its type (no answer, feedback
+    // or media object), so that an unbuilt screen is checked from it.
     bool record_is_passive() const;
     // The object ids in list order.
     QStringList object_ids() const;
