@@ -719,16 +719,20 @@ zv_tree_item* screen_row(QTreeWidgetItem* parent, const QString& zvid)
 void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("preview of the content") << 5;
-    QTest::newRow("preview of all screens") << 3;
+    QTest::addColumn<int>("cap");
+    QTest::newRow("preview of the content") << 5 << -1;
+    QTest::newRow("preview of all screens") << 3 << -1;
+    QTest::newRow("preview of the content, nothing held") << 5 << 0;
 }
 
-// A run builds a screen's objects only where its checks or drawings read them, and lets go of those it
-// built: a content of thousands of screens is not held whole. The screens the author opened keep their
-// objects and their unsaved edit, and the pages are those of a run over screens all built before.
+// A run builds a screen's objects only where its checks or drawings read them, holds those the checks
+// built for its drawings up to a bound, and lets go of all it built: a content of thousands of screens
+// is not held whole. The screens the author opened keep their objects and their unsaved edit, and the
+// pages are those of a run over screens all built before.
 void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens()
 {
     QFETCH(int, kind);
+    QFETCH(int, cap);
     zv_dialog_answers answers;
     QMap<QString, QByteArray> files[2];
     for (const bool built_before : {true, false}) {
@@ -763,10 +767,27 @@ void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens(
                 unbuilt << screen;
         }
         QVERIFY(built_before || unbuilt.size() >= 5);
+        if (cap >= 0)
+            editor.m_publish->m_held_objects_cap = cap;
+        // Between two turns of the loop, the most of them built at once.
+        int most_built = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&]() {
+            most_built = std::max<int>(most_built, int(std::count_if(unbuilt.cbegin(), unbuilt.cend(),
+                                                                     [](const QPointer<zv_screen>& s) {
+                                                                         return s && s->objects_built();
+                                                                     })));
+        });
+        tick.start();
 
         // From the menu, with the screen on view chosen in the tree.
         editor.publish_slot(p.recording, kind);
         built_files(p, files[built_before]);
+        tick.stop();
+        // Held for the drawings, none built twice; or none held.
+        if (!built_before)
+            QCOMPARE(most_built > 0, cap != 0);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!files[built_before].isEmpty());

@@ -100,6 +100,7 @@ void zv_publish::end_all()
     m_build.waiting_for_port = false;
     m_build.checks = s_checks();
     stop_preparation();
+    let_go_held();
     close_server();
     // Closing a dialog reports a cancel, whose handler finds no dialog left.
     if (QProgressDialog* dialog = m_build.progress_dialog) {
@@ -179,6 +180,8 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
 
     m_build.save_requested = false;
     m_build.screen_index = -1;
+    // Anything an earlier run that ended early held.
+    let_go_held();
     const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     if (all_screens) {
         bool preparation = false;
@@ -210,6 +213,7 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             if (!m_build.checks.active)
                 return;
             m_build.checks = s_checks();
+            let_go_held();
             close_progress_dialog();
         });
         const int run = checks.run;
@@ -257,10 +261,8 @@ void zv_publish::check_screens(int run)
             m_build.screen_index = i;
         const bool built = screen->objects_built();
         checks.warnings += screen->mark_call(false, ps_none, false, false, true);
-        // Objects built for the check alone go again: a content of thousands of screens is not held
-        // whole for a publish.
         if (!built)
-            screen->let_objects_go();
+            hold_for_run(screen);
         if (slice.elapsed() >= m_slice_ms)
             break;
     }
@@ -274,8 +276,47 @@ void zv_publish::check_screens(int run)
     checks.screens.clear();
     // The questions stand alone; the build run opens its own dialog.
     close_progress_dialog();
-    const e_pub kind = checks.kind;
-    const QString warnings = checks.warnings;
+    finish_checks(checks.kind, checks.warnings);
+    // Asked not to go on, or stopped before the run: what the checks built goes.
+    if (!m_build.build_process && !m_build.waiting_for_port)
+        let_go_held();
+}
+
+void zv_publish::hold_for_run(zv_screen* screen)
+{
+    // A screen checked from its record holds nothing.
+    if (!screen->objects_built())
+        return;
+    const int count = int(screen->objects().size());
+    m_held_screens.append({screen, count});
+    m_held_objects += count;
+    while (m_held_objects > m_held_objects_cap && !m_held_screens.isEmpty())
+        let_go_held(m_held_screens.first().first);
+}
+
+bool zv_publish::let_go_held(zv_screen* screen)
+{
+    for (int i = 0; i < m_held_screens.size(); ++i) {
+        if (m_held_screens.at(i).first != screen)
+            continue;
+        m_held_objects -= m_held_screens.at(i).second;
+        m_held_screens.removeAt(i);
+        if (screen)
+            screen->let_objects_go();
+        return true;
+    }
+    return false;
+}
+
+void zv_publish::let_go_held()
+{
+    while (!m_held_screens.isEmpty())
+        let_go_held(m_held_screens.first().first);
+    m_held_objects = 0;
+}
+
+void zv_publish::finish_checks(e_pub kind, const QString& warnings)
+{
     int uncovered = 0;
     QStringList categories;
     if (!pass_rules_cover_every_mark(uncovered, categories)) {

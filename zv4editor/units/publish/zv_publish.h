@@ -244,6 +244,10 @@ public:
     // The checks and the build specification take the screens in slices of about this many milliseconds,
     // between which the event loop runs; tests make it 0, one screen a slice.
     int m_slice_ms = 30;
+    // Objects the checks built are held for the run's drawings up to this many, the screens built first
+    // let go first beyond it: a content of thousands of screens is not held whole, and a smaller one is
+    // not built twice. Each screen's go once drawn, and all at the run's end.
+    int m_held_objects_cap = 10000;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
     // A frame of the build program of at least this many bytes (its built files) is deciphered and read
@@ -314,6 +318,15 @@ private:
     zv_screen* requested_screen() const;
     // Ends a preparation under way; the requested screen is shown again.
     void stop_preparation();
+    // The screens whose objects the checks built for this run, oldest first, with their objects' count.
+    QList<std::pair<QPointer<zv_screen>, int>> m_held_screens;
+    int m_held_objects = 0;
+    // Holds a screen the checks built (beyond the cap the oldest go); lets go of one held screen, or of all.
+    void hold_for_run(zv_screen* screen);
+    bool let_go_held(zv_screen* screen);
+    void let_go_held();
+    // The questions after the checks, then the run.
+    void finish_checks(e_pub kind, const QString& warnings);
     void take_built_files(const s_built_text& files);
     void export_built_files(const s_built_text& files);
     static QByteArray installed_icon();

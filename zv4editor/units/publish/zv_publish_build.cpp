@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -492,6 +493,7 @@ zv_screen* zv_publish::requested_screen() const
 
 void zv_publish::stop_preparation()
 {
+    let_go_held();
     s_preparation& prep = m_build.preparation;
     if (!prep.active)
         return;
@@ -570,11 +572,15 @@ void zv_publish::prepare_screens(int run)
         zv_screen* screen = prep.screens.at(i);
         if (!screen)
             continue;
-        const bool built = screen->objects_built();
+        // Objects built for the run (by its checks or here) go once the screen is drawn.
+        const bool built = screen->objects_built() &&
+                           std::none_of(m_held_screens.cbegin(), m_held_screens.cend(),
+                                        [screen](const std::pair<QPointer<zv_screen>, int>& held) {
+                                            return held.first == screen;
+                                        });
         screen->reset_call(tab_layout);
         add_screen_file(screen);
-        // As after the checks: objects built for the drawings alone go with them.
-        if (!built)
+        if (!built && !let_go_held(screen))
             screen->let_objects_go();
         if (hold_files_from_now() || slice.elapsed() >= m_slice_ms)
             break;
@@ -586,6 +592,7 @@ void zv_publish::prepare_screens(int run)
         QTimer::singleShot(0, this, [this, run]() { prepare_screens(run); });
         return;
     }
+    let_go_held();
     if (prep.check && !prep.image_list.isEmpty()) {
         if (m_build.progress_dialog)
             m_build.progress_dialog->hide();
