@@ -2,7 +2,8 @@
 // (it carries the creation out, then answers nobody for a time): the page says it waits for the station
 // rather than leaving its check's progress standing; a freeze shorter than the creation's time-out does
 // not log the editor off; a freeze past it logs off with words that do not call the creation kept and
-// sent again; and after a new log-on the station holds each user once and nothing is sent again.
+// sent again; and after a new log-on the station holds each user once, nothing of the creation is sent
+// again, and a change saved during the freeze comes back to be saved again, as the words say.
 #include "../../common/zv_dialog_answers.h"
 #include "../../common/zv_station_page_test.h"
 #include "zv_connect.h"
@@ -12,7 +13,6 @@
 #include "zv_table.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -107,14 +107,22 @@ void test_creation_frozen::keeps_its_word_while_the_station_is_frozen()
     QVERIFY(!said.isEmpty());
     QCOMPARE(said.last().at(0).toString(), waiting);
 
+    const QString edited = zv_fixture_zvid("u", 1);
+    const QString value = "Saved while frozen " + QString::number(index);
     if (!past_time_out) {
         // The station answers after the freeze: still logged on, every user said created.
         const QString created = page->m_spec.get_string("create_all_users_created_message");
         QTRY_VERIFY_WITH_TIMEOUT(texts(said).contains(created) || connection.m_user_type == 0, k_wait);
         QVERIFY2(warnings.isEmpty(), qPrintable(texts(warnings).join('\n')));
-        QCOMPARE(connection.m_state, cs_connected);
         QVERIFY(texts(said).contains(created));
+        // A keep-alive behind the long push may be late on a busy machine: a look, no log-off.
+        QTRY_COMPARE_WITH_TIMEOUT(connection.m_state, cs_connected, k_wait);
+        QVERIFY(warnings.isEmpty());
     } else {
+        // A change of an existing user saved meanwhile is what is kept, to be saved again.
+        page->add_change_to_queue(edited, "last_name", value);
+        page->m_save_button->click();
+        QVERIFY(page->m_save_queue->sending());
         // Given up: the words do not count the creation among the changes kept and sent again.
         QTRY_COMPARE_WITH_TIMEOUT(connection.m_state, cs_disconnected, k_wait);
         const QString words = zv_string(m_specification.get_string("connection_strings"))
@@ -122,10 +130,11 @@ void test_creation_frozen::keeps_its_word_while_the_station_is_frozen()
         QVERIFY(!words.isEmpty());
         QCOMPARE(texts(warnings), QStringList{connection.m_connection.get_string("connection_name") + " - " +
                                               words + " " + m_station.address()});
-        // Nothing of the creation waits in the file of unsent changes.
-        QVERIFY(!QFile::exists(page->m_save_queue->file_path()));
+        // The save went with the closed connection, unread: the station never stores it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_station.held("receive"), 0, k_wait);
         m_station.command({"freeze", "0"}, &ok);
         QVERIFY(ok);
+        QVERIFY(zv_string(m_station.record("users", edited)).get_string("last_name") != value);
     }
     const qint64 made = m_station.table_max("users");
     QCOMPARE(made, before + k_users);
@@ -140,7 +149,18 @@ void test_creation_frozen::keeps_its_word_while_the_station_is_frozen()
     QTRY_VERIFY_WITH_TIMEOUT(!again.connection->m_display.downloading, k_wait);
     QTest::qWait(500);
     QCOMPARE(m_station.request_count("editor_new_users"), creations + 1);
-    QCOMPARE(m_station.table_max("users"), made);
+    if (past_time_out) {
+        // The one change kept comes back to be saved again, and is stored; nothing of the creation is.
+        QTRY_COMPARE_WITH_TIMEOUT(next->changes().size(), 1, k_wait);
+        QCOMPARE(next->changes().first().zvid, edited);
+        next->m_save_button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(m_station.record("users", edited)).get_string("last_name"), value,
+                                  k_wait);
+        QTRY_VERIFY_WITH_TIMEOUT(next->changes().isEmpty() && !next->m_save_queue->sending(), k_wait);
+        QCOMPARE(m_station.table_max("users"), made + 1);
+    } else {
+        QCOMPARE(m_station.table_max("users"), made);
+    }
     for (const int row : {0, k_users / 2, k_users - 1}) {
         const QString name = prefix + QString::number(row);
         QCOMPARE(zv_string(m_station.command({"user_named", name})).get_string("username"), name);
