@@ -130,6 +130,18 @@ inline bool zv_wait_until(const std::function<bool()>& holds, int wait_ms)
     return true;
 }
 
+// The session ended as a user's log-off ends it, within wait_ms; the view goes before its connection.
+inline bool zv_log_off(zv_station_view& made, int wait_ms = 60000)
+{
+    if (made.connection && made.connection->m_state == cs_connected)
+        made.connection->change_state(cs_disconnected);
+    const bool ended = zv_wait_until(
+        [&made] { return !made.connection || made.connection->m_state == cs_disconnected; }, wait_ms);
+    made.view.reset();
+    made.connection.reset();
+    return ended;
+}
+
 // The base of the tests that drive real pages: a home of the test's own and the installed
 // specification, with views of the personal database kept in the home.
 class zv_page_test

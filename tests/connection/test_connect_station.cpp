@@ -296,7 +296,8 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
     QVERIFY(!connection->m_visible_timer->isActive());
     QCOMPARE(connection->m_display.status_text, connect_fixture::text("connected_label"));
 
-    // Overdue again, and nothing within the 30 s wait: contact is lost.
+    // Overdue again, and nothing within the 30 s wait: contact is lost once no page's request is
+    // still within its own time (a station busy with it answers nothing else meanwhile).
     QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
     connection->send("<cmd>send_user_activity</cmd>", 20000);
     QTRY_COMPARE_WITH_TIMEOUT(station.commands().count("send_user_activity"), 2, k_wait);
@@ -304,6 +305,11 @@ void tst_connect_station::keeps_alive_and_detects_lost_contact()
     connection->m_visible_timer->stop();
     for (int tick = 0; tick < 300; ++tick)
         QMetaObject::invokeMethod(connection.get(), "visible_timer_slot");
+    QCOMPARE(connection->m_state, cs_checking);
+    QVERIFY(warnings.isEmpty());
+    connection->expire_open_requests("send_user_activity");
+    connection->m_visible_timer->stop();
+    QMetaObject::invokeMethod(connection.get(), "visible_timer_slot");
     QCOMPARE(connection->m_state, cs_disconnected);
     QCOMPARE(connection->m_user_type, 0);
     QCOMPARE(warnings.last().at(0).toString(),

@@ -244,7 +244,13 @@ void station_server::read_peer()
         socket->abort();
         return;
     }
-    for (;;) {
+    take_requests(socket, search_from);
+}
+
+void station_server::take_requests(QTcpSocket* socket, int search_from)
+{
+    while (!m_freeze.frozen()) {
+        QByteArray& buffer = m_buffers[socket];
         // A request that cannot become ours is refused as soon as its first bytes show it.
         const int compare = qMin(buffer.size(), request_line.size());
         if (buffer.left(compare) != request_line.left(compare)) {
@@ -266,6 +272,22 @@ void station_server::read_peer()
         if (!m_buffers.contains(socket))
             return;
     }
+}
+
+void station_server::thawed(const QList<station_freeze::kept_write>& kept)
+{
+    for (const station_freeze::kept_write& write : kept) {
+        if (!write.socket || write.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        if (write.reply)
+            deliver(write.socket, write.bytes, write.mode);
+        else
+            write_in_turn(write.socket, write.bytes);
+    }
+    const QList<QTcpSocket*> sockets = m_buffers.keys();
+    for (QTcpSocket* socket : sockets)
+        if (m_buffers.contains(socket) && !m_buffers.value(socket).isEmpty())
+            take_requests(socket, 0);
 }
 
 bool station_server::receive_within_bounds(QTcpSocket* socket)
@@ -375,6 +397,8 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
         m_hold.m_releasing = false;
         return;
     }
+    // A freeze that this request starts holds its own reply and pushes too.
+    m_freeze.request(cmd);
     const bool answered = built_in_words().contains(cmd) || request_handlers().contains(cmd);
     const QString logged_cmd = answered ? cmd : cmd.left(request_word_cap);
     if (m_requests.size() >= request_log_cap)
@@ -841,6 +865,8 @@ void station_server::deliver(QTcpSocket* socket, const QByteArray& bytes, const 
 {
     if (bytes.isEmpty() && mode == "normal")
         return;
+    if (m_freeze.keep(socket, bytes, mode, true))
+        return;
     if (mode == "silent")
         return;
     if (mode == "close") {
@@ -909,6 +935,8 @@ bool station_server::within_send_bound(QTcpSocket* socket, qint64 more)
 
 void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
 {
+    if (m_freeze.keep(socket, bytes, QString(), false))
+        return;
     if (!within_send_bound(socket, bytes.size()))
         return;
     if (m_late_writes.contains(socket))

@@ -6,6 +6,7 @@
 
 #include "station_database.h"
 #include "station_fields.h"
+#include "station_freeze.h"
 #include "station_hold.h"
 #include "station_reach.h"
 #include "zv_encrypt.h"
@@ -64,6 +65,8 @@ public:
     static QHash<QString, control_handler>& control_handlers();
     // The requests held back to be carried out together (control `hold`).
     station_hold& hold() { return m_hold; }
+    // The whole station silent for a time (control `freeze`).
+    station_freeze& freeze() { return m_freeze; }
 
     // Unfinished requests. A connection whose request names a live session holds up to receive_cap,
     // and the session's first `receive_own_bytes` over all its connections are its own room; a
@@ -151,6 +154,11 @@ private slots:
     station_viewer viewer_of(const station_session& session) const;
 
 private:
+    // Carries out the connection's whole requests, looking for their ends from search_from on; none
+    // while frozen.
+    void take_requests(QTcpSocket* socket, int search_from);
+    // A freeze's end: what it kept goes out in order, then what came meanwhile is read.
+    void thawed(const QList<station_freeze::kept_write>& kept);
     void handle_request(QTcpSocket* socket, const QByteArray& request);
     QList<reply_frame> answer(QTcpSocket* socket, station_session* session, const QString& cmd,
                               const station_fields& text, bool plain);
@@ -238,6 +246,7 @@ private:
     QString m_refuse_next;
     int m_drop_pushes = 0;
     station_hold m_hold;
+    station_freeze m_freeze{[this](const QList<station_freeze::kept_write>& kept) { thawed(kept); }};
 
     QStringList m_requests;
     QHash<QString, QString> m_last_request;

@@ -192,18 +192,6 @@ void bring_forward(QWidget* widget)
     }
 }
 
-// The session ended as a user's log-off ends it; the view goes before its connection.
-bool log_off(zv_station_view& made)
-{
-    if (made.connection && made.connection->m_state == cs_connected)
-        made.connection->change_state(cs_disconnected);
-    const bool ended = zv_wait_until(
-        [&made] { return !made.connection || made.connection->m_state == cs_disconnected; }, k_wait);
-    made.view.reset();
-    made.connection.reset();
-    return ended;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(e_door)
@@ -343,7 +331,7 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
         }
         if (door != e_door::log_off)
             QTRY_VERIFY_WITH_TIMEOUT(of.idle(target), k_wait);
-        QVERIFY(log_off(client));
+        QVERIFY(zv_log_off(client));
     }
 
     // The next log-on holds the value and offers nothing again.
@@ -355,7 +343,7 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
     QTRY_VERIFY_WITH_TIMEOUT(of.writable(target), k_wait);
     QVERIFY(of.idle(target));
     QCOMPARE(stored(), value);
-    QVERIFY(log_off(again));
+    QVERIFY(zv_log_off(again));
 }
 
 QTEST_MAIN(test_held_changes_doors)

@@ -280,6 +280,12 @@ private:
     void renew_arriving_request();
     void request_overdue(const s_open_request& request);
     void arrival_overdue(const s_open_request& request);
+    // Whether a page's request still waits within its time: a station busy with it answers nothing
+    // else meanwhile, so its silence is no lost link yet.
+    bool page_request_in_time() const;
+    // What a lost contact says: a creation that was not answered is not among the changes kept and
+    // sent again.
+    QString lost_contact_text() const;
     // A new socket in place of one whose replies can no longer come: every request that was written to
     // the old one is sent again on it, once (a download request and upload parts have their own road).
     void renew_socket();
@@ -347,6 +353,9 @@ private:
     e_ed_call m_arriving_call = ed_empty;
     QByteArray m_answered_command;      // the request that the reply being handled answers
     QPointer<QObject> m_answered_asker; // and the page that sent it, if a page did
+    // Creations whose replies did not come in time or were lost with their socket, this log-on: the
+    // station may have carried them out, and they are never sent again.
+    QByteArrayList m_creations_unanswered;
     // Hands a page's reply to the page that asked, where only that page acts on it; to every page
     // otherwise.
     void page_reply(const QString& type, const QString& text);

@@ -33,6 +33,15 @@ bool repeatable(const QByteArray& command)
     return !makers.contains(command);
 }
 
+// Requests that make new records: one not answered may have made them all.
+bool creation(const QByteArray& command)
+{
+    static const QByteArrayList creations = {"editor_new_users", "editor_new_user_groups",
+                                             "editor_new_accounts", "editor_new_content",
+                                             "editor_c_edit_create_screen"};
+    return creations.contains(command);
+}
+
 // Which requests a reply answers: the command words, blank-separated; "page" for any request of a
 // page; "any" for any request at all; empty for a push that answers none.
 const char* answered_commands(e_ed_call call)
@@ -192,8 +201,17 @@ QByteArray zv_connect::answer_open_request(e_ed_call call)
 {
     const int found = find_open_request(call);
     m_answered_asker = nullptr;
-    if (found < 0)
+    if (found < 0) {
+        // A creation's late answer: the station said what it made after all.
+        const QByteArrayList words = QByteArray(answered_commands(call)).split(' ');
+        for (int i = 0; i < m_creations_unanswered.size(); ++i) {
+            if (words.contains(m_creations_unanswered.at(i))) {
+                m_creations_unanswered.removeAt(i);
+                break;
+            }
+        }
         return QByteArray();
+    }
     QByteArray command = m_open_requests.at(found).command;
     m_answered_asker = m_open_requests.at(found).asker;
     if (call == ed_sync_request_being_prepared) {
@@ -355,6 +373,8 @@ void zv_connect::request_overdue(const s_open_request& request)
     const bool linked = (m_state == cs_connected || m_state == cs_checking) && m_user_type != 0;
     if (!linked)
         return;
+    if (creation(request.command))
+        m_creations_unanswered << request.command;
     if (request.arrival_start >= 0 && (!m_receive_buffer.isEmpty() || m_pending_size > 0)) {
         arrival_overdue(request);
         return;
@@ -415,6 +435,8 @@ void zv_connect::renew_socket()
         if (request.resent || request.text.isEmpty() || !repeatable(request.command)) {
             log_warning("A request whose reply was lost with its socket is not sent again: " +
                         QString::fromUtf8(request.command.left(60)));
+            if (creation(request.command))
+                m_creations_unanswered << request.command;
             continue;
         }
         const int before = m_open_requests.size();
@@ -425,4 +447,21 @@ void zv_connect::renew_socket()
     if (!m_pending_requests.isEmpty() && m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
         make_connection();
     arm_call_timer();
+}
+
+bool zv_connect::page_request_in_time() const
+{
+    const qint64 now = request_clock();
+    for (const s_open_request& request : m_open_requests)
+        if (!own_request(request.command) && request.due > now)
+            return true;
+    return false;
+}
+
+QString zv_connect::lost_contact_text() const
+{
+    bool unanswered = !m_creations_unanswered.isEmpty();
+    for (const s_open_request& request : m_open_requests)
+        unanswered = unanswered || creation(request.command);
+    return text(unanswered ? "lost_contact_creation_warning" : "lost_contact_warning");
 }

@@ -165,6 +165,7 @@ void zv_connect::change_state(e_cs__status requested)
         return;
     m_pending_requests.clear();
     m_open_requests.clear();
+    m_creations_unanswered.clear();
     clear_receive();
     if (m_connection.get_string("password").isEmpty()) {
         emit need_log_on_details(m_connection_number);
@@ -323,10 +324,15 @@ void zv_connect::visible_timer_slot()
 {
     if (refuse_local("visible_timer_slot"))
         return;
-    ++m_visible_ticks;
+    // The bar stays full while a page's request still has time.
+    m_visible_ticks = qMin(m_visible_ticks + 1, zv_protocol::wait_ticks);
     emit time_out_pulse(m_visible_ticks);
     if (m_visible_ticks < zv_protocol::wait_ticks)
         return;
+    if (m_state == cs_checking && page_request_in_time())
+        return;
+    // Said before the requests are cleared with the connection.
+    const QString lost_contact = lost_contact_text();
     stop_visible_timer();
 
     QString key;
@@ -357,7 +363,8 @@ void zv_connect::visible_timer_slot()
         emit_state();
         return;
     }
-    emit warning_message(name() + " - " + text(key) + " " + address());
+    emit warning_message(name() + " - " + (key == "lost_contact_warning" ? lost_contact : text(key)) + " " +
+                         address());
     m_display.button_enabled = true;
     m_display.button_text = text("connect_label");
     m_display.status_text = text("disconnected_label");

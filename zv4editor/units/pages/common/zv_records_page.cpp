@@ -622,6 +622,8 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
         connect(m_create_answer_due, &QTimer::timeout, this, &zv_records_page::create_answer_overdue);
     }
     m_create_answer_due->start(time_out_ms + zv_page_common::creation_grace_ms);
+    // The check's progress is not left standing as if the rows were still being checked.
+    emit msg_display(m_spec.get_string(QStringLiteral("create_waiting_message")));
     emit call_to_connection_signal(
         body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + head), time_out_ms);
 }
