@@ -944,8 +944,10 @@ void zv_connect::finish_download()
     if (m_resync_after_download) {
         m_resync_after_download = false;
         start_resync();
-        return;
+        if (m_display.downloading)
+            return;
     }
+    tell_lost_replies();
     send("<cmd>send_status_info</cmd>", zv_protocol::request_timeout);
 }
 
