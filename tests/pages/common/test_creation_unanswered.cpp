@@ -320,6 +320,8 @@ void test_creation_unanswered::reads_what_the_station_made_after_a_cut_or_a_log_
         // Known cut: the page reads what the station holds and says so, long before the answer's time.
         QTRY_VERIFY_WITH_TIMEOUT(!(story = said("create_answer_lost_warning")).isEmpty(), k_wait);
         QVERIFY(said("create_no_answer_warning").isEmpty());
+        // The log read meanwhile left the user where the user was.
+        QCOMPARE(client.view->m_stack->currentWidget(), static_cast<QWidget*>(target));
     } else {
         QVERIFY(!target->m_create_button->isEnabled());
         client.view->connection_button_press(false);
