@@ -125,6 +125,7 @@ private slots:
     void reads_what_the_station_made_after_a_cut_or_a_log_off_data();
     void reads_what_the_station_made_after_a_cut_or_a_log_off();
     void names_the_user_names_the_station_holds();
+    void says_the_stations_reason_when_it_refuses_a_creation();
 };
 
 void test_creation_unanswered::says_so_and_takes_out_the_rows_made_data()
@@ -384,6 +385,43 @@ void test_creation_unanswered::names_the_user_names_the_station_holds()
     const QString said = messages.last().at(0).toString();
     QVERIFY2(said.contains("unheardof") && !said.contains("unanswerednew"), qPrintable(said));
     QCOMPARE(used_names(page->m_create_table, 4), QStringList{"unheardof"});
+}
+
+// An account made at the station while this client did not hear of it: the station refuses the whole
+// creation, naming it. The page says so at once, not that the station has not answered, and keeps
+// every row.
+void test_creation_unanswered::says_the_stations_reason_when_it_refuses_a_creation()
+{
+    QVERIFY(put_user(997, "refused_super", 5, QString(), "Refused"));
+    zv_station_view client = log_on_view("refused_super", 498);
+    QVERIFY(client.view);
+    auto* page = qobject_cast<zv_page_accounts*>(client.view->page("page_accounts"));
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->m_read_only && page->m_create_button->isEnabled(), k_wait);
+    QVERIFY(m_station.drop_pushes(1));
+    QVERIFY(m_station.put_record("accounts", "<zvid>" + zv_fixture_zvid("ac", 90) +
+                                                 "</zvid><name>Unheard account</name><status>1</status>") >=
+            0);
+    QTest::qWait(200);
+
+    const QStringList names = fill_create_rows(page, "Refused", 2);
+    page->m_create_table->item(0, 2)->setText("Unheard account");
+    QSignalSpy messages(page, &zv_records_page::msg_display);
+    const qint64 before = m_station.table_max("accounts");
+    press_create(page);
+    const QString refused = page->m_spec.get_string("create_refused_warning");
+    QVERIFY(!refused.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(0).toString().startsWith(refused),
+                             k_wait);
+    QVERIFY2(messages.last().at(0).toString().contains("Unheard account"),
+             qPrintable(messages.last().at(0).toString()));
+    QVERIFY(page->m_create_button->isEnabled());
+    QCOMPARE(used_names(page->m_create_table), (QStringList{"Unheard account", names.at(1)}));
+    // The wait is over: past the answer's time nothing more is said.
+    const int said = messages.size();
+    QTest::qWait(zv_page_common::creation_time_out_ms(2) + zv_page_common::creation_grace_ms + 1000);
+    QCOMPARE(messages.size(), said);
+    QCOMPARE(m_station.table_max("accounts"), before);
 }
 
 QTEST_MAIN(test_creation_unanswered)

@@ -832,7 +832,13 @@ void zv_records_page::show_global_value(const QList<s_global_value>& values)
 bool zv_records_page::take_page_reply(const QString& type, const QString& data, int my_type)
 {
     if (type == QLatin1String("save_refused")) {
-        m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+        const zv_string reply(data);
+        if (!m_creation.command.isEmpty() &&
+            reply.get_string(QStringLiteral("answered_command")) == m_creation.command) {
+            take_refused_creation(reply.get_string(QStringLiteral("explanation")));
+            return true;
+        }
+        m_save_queue->note_refusal_reason(reply.get_string(QStringLiteral("explanation")));
         return true;
     }
     if (type == QLatin1String("change_history_data")) {
@@ -1193,6 +1199,17 @@ void zv_records_page::take_lost_creation(const QString& data)
     const QStringList made = take_out_rows_made();
     emit msg_display(m_spec.get_string(QStringLiteral("create_answer_lost_warning")) + QStringLiteral(" ") +
                      rows_made_and_left(made));
+}
+
+void zv_records_page::take_refused_creation(const QString& reason)
+{
+    if (!(m_create_answer_due && m_create_answer_due->isActive()) && !m_create_unanswered)
+        return;
+    give_create_tab_back();
+    m_create_unanswered = false;
+    // The station refuses a creation whole: every row stays, and its reason (a name it holds) is said.
+    emit msg_display(m_spec.get_string(QStringLiteral("create_refused_warning")) + QStringLiteral(" ") +
+                     reason);
 }
 
 void zv_records_page::take_back_kept_creation()

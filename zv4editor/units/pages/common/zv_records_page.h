@@ -461,6 +461,8 @@ private:
     // The connection's word that the reply to a creation was lost and the log read since: the wait
     // ends at once, and the page says what the station made and what is left.
     void take_lost_creation(const QString& data);
+    // The station's refusal of the whole creation, with its reason: the wait ends and nothing was made.
+    void take_refused_creation(const QString& reason);
     QTimer* m_create_answer_due = nullptr;
     // A creation's answer did not come: the next create run looks for the rows made first.
     bool m_create_unanswered = false;
