@@ -327,6 +327,9 @@ void test_creation_unanswered::reads_what_the_station_made_after_a_cut_or_a_log_
         QVERIFY(!target->m_create_button->isEnabled());
         client.view->connection_button_press(false);
         QTRY_COMPARE_WITH_TIMEOUT(client.connection->m_state, cs_disconnected, k_wait);
+        // The log-off says the rows are kept to be looked up, not that they are sent again.
+        const QString kept = messages.isEmpty() ? QString() : messages.last().at(0).toString();
+        QCOMPARE(kept, zv_page_common::counted_text(target->m_spec, "create_kept_at_log_off_message", rows));
         // The same user logs on again in the same view.
         client.view->connection_button_press(false);
         QTRY_VERIFY_WITH_TIMEOUT(!(story = said("create_unanswered_at_log_off_warning")).isEmpty(), k_wait);

@@ -354,6 +354,9 @@ void zv_records_page::forget_viewer()
                 cells << zv_page_common::cell_text(m_create_table, row, column);
             m_kept_creation.rows << cells;
         }
+        if (!m_kept_creation.rows.isEmpty())
+            emit msg_display(zv_page_common::counted_text(
+                m_spec, QStringLiteral("create_kept_at_log_off_message"), int(m_kept_creation.rows.size())));
     }
     stop_create_wait();
     m_create_unanswered = false;
