@@ -1,6 +1,6 @@
 // The change feed handed on in slices: a small batch at once, a large one a slice per turn of the event
 // loop, every entry once and in order, later batches behind earlier ones, nothing after a clear, and
-// nothing while held.
+// nothing while held; a mark runs behind what waits.
 #include <QTest>
 
 #include "zv_feed_slices.h"
@@ -70,6 +70,32 @@ private slots:
         QVERIFY(all.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!feed.waiting(), 20000);
         QCOMPARE(all, large + QStringList{"b"});
+    }
+
+    // A word that must follow what the feed holds (a page told the station's log has been read) comes
+    // behind every slice waiting, at once when none waits, and not at all after a clear.
+    void runs_a_mark_after_the_slices_waiting()
+    {
+        QStringList seen;
+        zv_feed_slices feed([&](const QStringList&, const QStringList& entries) { seen << entries.last(); });
+        feed.after_waiting([&] { seen << "mark"; });
+        QCOMPARE(seen, QStringList{"mark"});
+
+        seen.clear();
+        const QStringList large(QVector<QString>(2 * zv_feed_slices::slice_entries, "a").toList());
+        feed.add(large, large);
+        feed.after_waiting([&] { seen << "mark"; });
+        feed.add({"users"}, {"b"});
+        QVERIFY(seen.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.waiting(), 20000);
+        QCOMPARE(seen, (QStringList{"a", "a", "mark", "b"}));
+
+        seen.clear();
+        feed.add(large, large);
+        feed.after_waiting([&] { seen << "mark"; });
+        feed.clear();
+        QTest::qWait(20);
+        QVERIFY(seen.isEmpty());
     }
 };
 

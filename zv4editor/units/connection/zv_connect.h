@@ -172,6 +172,9 @@ signals:
     void upload_change(int);
     // The upload just asked for, or the one under way, did not reach the station.
     void upload_refused(QString reason);
+    // The reply to asker's request command, one that makes something new, was lost with its socket;
+    // the log the station kept meanwhile has been read since, so the records it made are in the feed.
+    void reply_lost_signal(QString command, QObject* asker);
 
 private slots:
     void socket_state_change(QAbstractSocket::SocketState socket_state);
@@ -295,6 +298,17 @@ private:
     void log_fault_runs();
     void upload_part_lost(const QString& log_text);
     bool upload_part_open() const;
+    // Requests that make something new whose replies went with their socket: they are not sent again
+    // (the station may have carried them out); the log is read from the tables' positions instead, and
+    // their askers are told once it has been (tell_lost_replies).
+    struct s_lost_reply
+    {
+        QByteArray command;
+        QPointer<QObject> asker;
+    };
+    QList<s_lost_reply> m_lost_replies_to_tell;
+    void read_log_for_lost_replies();
+    void tell_lost_replies();
 
     // Package reader
     e_sync_verdict accept_sync_item(int state_index, const zv_string& item, const QString& chunk_db,

@@ -431,12 +431,17 @@ void zv_connect::renew_socket()
             waiting.prepend(m_open_requests.takeAt(i));
     }
     create_new_socket();
+    bool lost_maker = false;
     for (const s_open_request& request : qAsConst(waiting)) {
         if (request.resent || request.text.isEmpty() || !repeatable(request.command)) {
             log_warning("A request whose reply was lost with its socket is not sent again: " +
                         QString::fromUtf8(request.command.left(60)));
             if (creation(request.command))
                 m_creations_unanswered << request.command;
+            if (!repeatable(request.command) && request.asker) {
+                m_lost_replies_to_tell.append({request.command, request.asker});
+                lost_maker = true;
+            }
             continue;
         }
         const int before = m_open_requests.size();
@@ -447,6 +452,34 @@ void zv_connect::renew_socket()
     if (!m_pending_requests.isEmpty() && m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
         make_connection();
     arm_call_timer();
+    if (lost_maker)
+        read_log_for_lost_replies();
+}
+
+void zv_connect::read_log_for_lost_replies()
+{
+    // The pushes of what the station made went with the socket too: without reading the log the
+    // client would hear of them only when a later push showed the gap.
+    if (m_display.downloading) {
+        m_resync_after_download = true;
+        return;
+    }
+    if (m_state == cs_connected || m_state == cs_checking)
+        start_resync();
+    if (!m_display.downloading)
+        tell_lost_replies();
+}
+
+void zv_connect::tell_lost_replies()
+{
+    const QList<s_lost_reply> lost = m_lost_replies_to_tell;
+    m_lost_replies_to_tell.clear();
+    for (const s_lost_reply& reply : lost) {
+        // The log read since tells what the station made: the creation is no longer unanswered.
+        m_creations_unanswered.removeOne(reply.command);
+        if (reply.asker)
+            emit reply_lost_signal(QString::fromUtf8(reply.command), reply.asker);
+    }
 }
 
 bool zv_connect::page_request_in_time() const

@@ -857,8 +857,11 @@ void zv_connect::on_db_warning(zv_string& reply)
     // The records pages say why in their own question about the refused save; the rest is warned of here.
     static const QStringList asking = {QStringLiteral("users"), QStringLiteral("usergroups"),
                                        QStringLiteral("accounts")};
+    // The request it answers goes with it: a creation's refusal is not a save's.
     if (asking.contains(notified))
-        page_reply(QStringLiteral("save_refused"), reply.m_text);
+        page_reply(QStringLiteral("save_refused"), reply.m_text + QStringLiteral("<answered_command>") +
+                                                       QString::fromUtf8(m_answered_command) +
+                                                       QStringLiteral("</answered_command>"));
     else
         emit warning_message(text("warning_label") + " " + reply.get_string("explanation") + " - " +
                              address());
@@ -944,8 +947,10 @@ void zv_connect::finish_download()
     if (m_resync_after_download) {
         m_resync_after_download = false;
         start_resync();
-        return;
+        if (m_display.downloading)
+            return;
     }
+    tell_lost_replies();
     send("<cmd>send_status_info</cmd>", zv_protocol::request_timeout);
 }
 

@@ -203,6 +203,7 @@ void zv_connect::end_connection()
             timer->stop();
     m_session_id.clear();
     m_open_requests.clear();
+    m_lost_replies_to_tell.clear();
     log_fault_runs();
     // An upload that broke off would otherwise block every later upload of this connection.
     reset_upload();

@@ -114,6 +114,9 @@ public slots:
     void data_change_slot(QStringList data_types, QStringList data_list);
     // One slice of the change feed, handed to the pages that show its tables.
     void deliver_changes(const QStringList& data_types, const QStringList& data_list);
+    // A reply of one of this view's pages was lost with its socket and the station's log read since:
+    // the page is told behind the feed, once it has heard what the log brought.
+    void reply_lost_slot(QString command, QObject* asker);
     void display_message(QString msg);
     void show_progress_window(int range, QString title);
     void move_progress_window(int position);

@@ -127,6 +127,11 @@ void zv_dock::get_connection_state()
     const QStringList offered = offered_pages(connection, clear);
     if (clear)
         clear_pages();
+    // A download within the log-on (the station's log read again) withdraws the pages while it runs:
+    // the page on display comes back with them.
+    if (!clear && connection->m_display.downloading && restored_page.isEmpty() &&
+        m_logged_on_pages.contains(shown_page) && !offered.contains(shown_page))
+        restored_page = shown_page;
 
     // A log-on ends when the station's pages are withdrawn; the next one runs every step again.
     const bool logged_on = logged_on_state(connection);

@@ -53,6 +53,8 @@ void zv_dock::wire(zv_connect* connection, bool attach)
     link(connection, SIGNAL(time_out_pulse(int)), m_progress_bar, SLOT(setValue(int)), attach);
     link(connection, SIGNAL(data_change_signal(QStringList, QStringList)), this,
          SLOT(data_change_slot(QStringList, QStringList)), attach);
+    link(connection, SIGNAL(reply_lost_signal(QString, QObject*)), this,
+         SLOT(reply_lost_slot(QString, QObject*)), attach);
     for (QWidget* target : {m_home.data(), m_help.data(), m_database.data(), m_logs.data(), m_users.data(),
                             m_user_groups.data(), m_accounts.data(), m_content.data(), m_analysis.data()})
         wire_page(target, connection, attach);
@@ -172,6 +174,27 @@ void zv_dock::data_change_slot(QStringList data_types, QStringList data_list)
             [this](const QStringList& types, const QStringList& list) { deliver_changes(types, list); },
             this);
     m_feed->add(data_types, data_list);
+}
+
+void zv_dock::reply_lost_slot(QString command, QObject* asker)
+{
+    QWidget* const asking = qobject_cast<QWidget*>(asker);
+    if (!asking ||
+        !QList<QWidget*>{m_users.data(), m_user_groups.data(), m_accounts.data(), m_content.data()}.contains(
+            asking))
+        return;
+    const QPointer<QWidget> target(asking);
+    const auto tell = [target, command] {
+        if (target)
+            QMetaObject::invokeMethod(
+                target, "data_available_slot", Qt::DirectConnection,
+                Q_ARG(QString, QStringLiteral("reply_lost")),
+                Q_ARG(QString, QStringLiteral("<command>") + command + QStringLiteral("</command>")));
+    };
+    if (m_feed)
+        m_feed->after_waiting(tell);
+    else
+        tell();
 }
 
 void zv_dock::deliver_changes(const QStringList& data_types, const QStringList& data_list)

@@ -163,7 +163,7 @@ protected:
     // An emptied quota cell shows 0, as a clicked row's does.
     QString create_cell_default(int column) const override;
     QString shown_zvid() const override;
-    QSet<QString> record_name_keys() const override;
+    QHash<QString, int> record_name_counts() const override;
     zv_table* records_table() const override { return m_accounts_table; }
     bool is_pseudo_row(const QString& zvid) const override;
     void display_record(const QString& zvid) override;

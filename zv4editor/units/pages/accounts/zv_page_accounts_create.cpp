@@ -180,13 +180,13 @@ void zv_page_accounts::create_accounts_slot()
     start_create_run(each, [this, check] { end_create_run(check->problems, check->body); });
 }
 
-QSet<QString> zv_page_accounts::record_name_keys() const
+QHash<QString, int> zv_page_accounts::record_name_counts() const
 {
-    QSet<QString> names;
+    QHash<QString, int> names;
     names.reserve(m_account_list.size());
     for (const s_account_details& account : m_account_list)
         if (!account.special && !account.zvid.isEmpty())
-            names.insert(account.name_lower);
+            ++names[account.name_lower];
     return names;
 }
 

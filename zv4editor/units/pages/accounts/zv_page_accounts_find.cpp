@@ -165,6 +165,7 @@ void zv_page_accounts::update_settings(QString settings, e_user_type my_type, QS
         if (!m_save_queue->queued().isEmpty())
             emit msg_display(m_spec.get_string(QStringLiteral("accounts_changes_not_saved_warning")));
     }
+    take_back_kept_creation();
 }
 
 void zv_page_accounts::reset_view_tab()

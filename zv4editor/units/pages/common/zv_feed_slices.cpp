@@ -14,7 +14,17 @@ void zv_feed_slices::add(const QStringList& types, const QStringList& entries)
         return;
     }
     for (int first = 0; first < count; first += slice_entries)
-        m_waiting.append(qMakePair(types.mid(first, slice_entries), entries.mid(first, slice_entries)));
+        m_waiting.append({types.mid(first, slice_entries), entries.mid(first, slice_entries), {}});
+    schedule();
+}
+
+void zv_feed_slices::after_waiting(std::function<void()> then)
+{
+    if (!m_held && m_waiting.isEmpty()) {
+        then();
+        return;
+    }
+    m_waiting.append({{}, {}, std::move(then)});
     schedule();
 }
 
@@ -42,8 +52,11 @@ void zv_feed_slices::next()
     m_scheduled = false;
     if (m_held || m_waiting.isEmpty())
         return;
-    const QPair<QStringList, QStringList> slice = m_waiting.takeFirst();
+    const s_slice slice = m_waiting.takeFirst();
     // The receiver may add a batch of its own meanwhile: it queues behind this one.
     schedule();
-    m_deliver(slice.first, slice.second);
+    if (slice.then)
+        slice.then();
+    else
+        m_deliver(slice.types, slice.entries);
 }

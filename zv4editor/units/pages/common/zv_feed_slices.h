@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QStringList>
 
 #include <functional>
@@ -27,6 +26,8 @@ public:
     // While held, batches wait whatever their size, and none is handed on; letting go goes on in order.
     void hold(bool held);
     bool held() const { return m_held; }
+    // then() once every batch waiting now has been handed on: at once when none waits.
+    void after_waiting(std::function<void()> then);
 
 private slots:
     void next();
@@ -34,8 +35,14 @@ private slots:
 private:
     void schedule();
 
+    struct s_slice
+    {
+        QStringList types;
+        QStringList entries;
+        std::function<void()> then; // a mark in the order rather than a slice, when set
+    };
     receiver m_deliver;
-    QList<QPair<QStringList, QStringList>> m_waiting;
+    QList<s_slice> m_waiting;
     bool m_scheduled = false;
     bool m_held = false;
 };

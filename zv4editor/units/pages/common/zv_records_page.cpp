@@ -339,6 +339,25 @@ void zv_records_page::forget_viewer()
     // A check still going belongs to the user who started it.
     if (m_create_run)
         m_create_run->stop();
+    const bool creation_open =
+        (m_create_answer_due && m_create_answer_due->isActive()) || m_create_unanswered;
+    if (creation_open && m_create_table) {
+        m_kept_creation = {m_settings.get_string(QStringLiteral("db_path")),
+                           m_my_record.get_string(QStringLiteral("zvid")),
+                           {},
+                           m_names_before_creation};
+        for (int row = 0; row < m_create_table->rowCount(); ++row) {
+            if (!create_row_used(row))
+                continue;
+            QStringList cells;
+            for (int column = 0; column < m_create_table->columnCount(); ++column)
+                cells << zv_page_common::cell_text(m_create_table, row, column);
+            m_kept_creation.rows << cells;
+        }
+        if (!m_kept_creation.rows.isEmpty())
+            emit msg_display(zv_page_common::counted_text(
+                m_spec, QStringLiteral("create_kept_at_log_off_message"), int(m_kept_creation.rows.size())));
+    }
     stop_create_wait();
     m_create_unanswered = false;
     m_header_sort->stop();
@@ -624,6 +643,7 @@ void zv_records_page::send_created_rows(const zv_text_chunks& body, const QStrin
     m_create_answer_due->start(time_out_ms + zv_page_common::creation_grace_ms);
     // The check's progress is not left standing as if the rows were still being checked.
     emit msg_display(m_spec.get_string(QStringLiteral("create_waiting_message")));
+    m_names_before_creation = record_name_counts();
     emit call_to_connection_signal(
         body.joined(QStringLiteral("<cmd>") + command + QStringLiteral("</cmd>") + head), time_out_ms);
 }
@@ -708,11 +728,7 @@ bool zv_records_page::take_creation_reply(const QString& type, const QString& da
     if (m_creation.feedback.isEmpty() || type != m_creation.feedback)
         return false;
     const zv_string reply(data);
-    const auto used = [this](int row) {
-        return !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column)
-                    .isEmpty() ||
-               !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.second_column).isEmpty();
-    };
+    const auto used = [this](int row) { return create_row_used(row); };
     const long long created = qMax(0LL, reply.get_int(m_creation.counter_key, 0));
     long long removed = 0;
     for (int row = 0; row < m_create_table->rowCount() && removed < created;) {
@@ -821,11 +837,21 @@ void zv_records_page::show_global_value(const QList<s_global_value>& values)
 bool zv_records_page::take_page_reply(const QString& type, const QString& data, int my_type)
 {
     if (type == QLatin1String("save_refused")) {
-        m_save_queue->note_refusal_reason(zv_string(data).get_string(QStringLiteral("explanation")));
+        const zv_string reply(data);
+        if (!m_creation.command.isEmpty() &&
+            reply.get_string(QStringLiteral("answered_command")) == m_creation.command) {
+            take_refused_creation(reply.get_string(QStringLiteral("explanation")));
+            return true;
+        }
+        m_save_queue->note_refusal_reason(reply.get_string(QStringLiteral("explanation")));
         return true;
     }
     if (type == QLatin1String("change_history_data")) {
         zv_page_common::show_history_reply(m_change_history, shown_zvid(), data, my_type);
+        return true;
+    }
+    if (type == QLatin1String("reply_lost")) {
+        take_lost_creation(data);
         return true;
     }
     return false;
@@ -1107,20 +1133,114 @@ void zv_records_page::create_answer_overdue()
 QStringList zv_records_page::take_out_rows_made()
 {
     QStringList made;
-    const QSet<QString> known = record_name_keys();
-    if (m_create_table && !m_creation.command.isEmpty() && !known.isEmpty()) {
-        for (int row = m_create_table->rowCount() - 1; row >= 0; --row) {
-            const QString name =
-                zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column);
-            if (name.isEmpty() || !known.contains(name_key(name)))
-                continue;
-            made.prepend(name);
-            m_create_table->removeRow(row);
-        }
-        if (m_create_table->rowCount() == 0)
-            m_create_table->setRowCount(1);
+    QHash<QString, int> known = record_name_counts();
+    if (!m_create_table || m_creation.command.isEmpty() || known.isEmpty())
+        return made;
+    // A name held before the creation was sent (a group's name may be held twice) stands for no row
+    // of it: only what the records hold beyond that was made.
+    for (auto before = m_names_before_creation.cbegin(); before != m_names_before_creation.cend(); ++before) {
+        auto now = known.find(before.key());
+        if (now != known.end())
+            now.value() -= before.value();
     }
+    QList<int> kept_rows;
+    for (int row = 0; row < m_create_table->rowCount(); ++row) {
+        const QString name =
+            zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column);
+        auto held = name.isEmpty() ? known.end() : known.find(name_key(name));
+        if (held == known.end() || held.value() <= 0) {
+            kept_rows << row;
+            continue;
+        }
+        --held.value();
+        made << name;
+    }
+    if (made.isEmpty())
+        return made;
+    // The rows left moved up in one pass: taking thousands of rows out one by one moves the rest each time.
+    int to = 0;
+    for (const int from : qAsConst(kept_rows)) {
+        if (from != to)
+            for (int column = 0; column < m_create_table->columnCount(); ++column)
+                m_create_table->setItem(to, column, m_create_table->takeItem(from, column));
+        ++to;
+    }
+    m_create_table->setRowCount(qMax(1, to));
+    if (to == 0)
+        m_create_table->clearContents();
     return made;
+}
+
+bool zv_records_page::create_row_used(int row) const
+{
+    return !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column).isEmpty() ||
+           !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.second_column).isEmpty();
+}
+
+QString zv_records_page::rows_made_and_left(const QStringList& made) const
+{
+    QString said;
+    if (!made.isEmpty())
+        said = named_rows(QStringLiteral("create_made_meanwhile_message"), made);
+    int left = 0;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        left += create_row_used(row) ? 1 : 0;
+    if (left > 0)
+        said += (said.isEmpty() ? QString() : QStringLiteral(" ")) +
+                zv_page_common::counted_text(m_spec, QStringLiteral("create_rows_not_made_message"), left);
+    return said;
+}
+
+void zv_records_page::take_lost_creation(const QString& data)
+{
+    if (m_creation.command.isEmpty() ||
+        zv_string(data).get_string(QStringLiteral("command")) != m_creation.command)
+        return;
+    if (!(m_create_answer_due && m_create_answer_due->isActive()) && !m_create_unanswered)
+        return;
+    give_create_tab_back();
+    // The log has been read: what the records do not hold now the station did not make.
+    m_create_unanswered = false;
+    const QStringList made = take_out_rows_made();
+    emit msg_display(m_spec.get_string(QStringLiteral("create_answer_lost_warning")) + QStringLiteral(" ") +
+                     rows_made_and_left(made));
+}
+
+void zv_records_page::take_refused_creation(const QString& reason)
+{
+    if (!(m_create_answer_due && m_create_answer_due->isActive()) && !m_create_unanswered)
+        return;
+    give_create_tab_back();
+    m_create_unanswered = false;
+    // The station refuses a creation whole: every row stays, and its reason (a name it holds) is said.
+    emit msg_display(m_spec.get_string(QStringLiteral("create_refused_warning")) + QStringLiteral(" ") +
+                     reason);
+}
+
+void zv_records_page::take_back_kept_creation()
+{
+    if (m_kept_creation.rows.isEmpty() || !m_create_table ||
+        m_kept_creation.database != m_settings.get_string(QStringLiteral("db_path")) ||
+        m_kept_creation.user != m_my_record.get_string(QStringLiteral("zvid")))
+        return;
+    const s_kept_creation kept = m_kept_creation;
+    m_kept_creation = {};
+    m_create_table->clearContents();
+    m_create_table->setRowCount(kept.rows.size());
+    for (int row = 0; row < kept.rows.size(); ++row) {
+        const QStringList& cells = kept.rows.at(row);
+        for (int column = 0; column < cells.size() && column < m_create_table->columnCount(); ++column) {
+            if (cells.at(column).isEmpty())
+                continue;
+            QTableWidgetItem* cell = m_create_table->itemPrototype()->clone();
+            cell->setText(cells.at(column));
+            m_create_table->setItem(row, column, cell);
+        }
+    }
+    m_names_before_creation = kept.names_before;
+    const QStringList made = take_out_rows_made();
+    emit msg_display(m_spec.get_string(QStringLiteral("create_unanswered_at_log_off_warning")) +
+                     QStringLiteral(" ") + rows_made_and_left(made));
 }
 
 QString zv_records_page::named_rows(const QString& key, const QStringList& names) const

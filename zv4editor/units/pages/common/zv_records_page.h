@@ -273,10 +273,10 @@ protected:
     void stop_create_wait();
     // The create tab on again once a creation's answer is overdue; the users page honours its rights.
     virtual void give_create_tab_back() { end_create_wait(); }
-    // The names of the page's records as keys of name_key, compared with the names that a create table's
-    // rows have in m_creation's first column: the station may have made a row while its answer did not
-    // come. Empty when the page cannot say.
-    virtual QSet<QString> record_name_keys() const { return {}; }
+    // How many of the page's records hold each name (as a key of name_key), compared with the names
+    // that a create table's rows have in m_creation's first column: the station may have made a row
+    // while its answer did not come. Empty when the page cannot say.
+    virtual QHash<QString, int> record_name_counts() const { return {}; }
     // A name as the page tells names apart: its case aside, unless the page says otherwise.
     virtual QString name_key(const QString& name) const { return name.toLower(); }
     // The page's text of key with %names (a few of them, the rest counted) and %n (how many).
@@ -346,8 +346,9 @@ protected:
     void show_global_value(const QList<s_global_value>& values);
 
     // The station's replies that every records page takes alike: the refusal of a save, which comes
-    // before its empty feed batch (its reason is noted for the queue's question), and the shown
-    // record's change history, seen in full by a super user (my_type). True when the reply was one.
+    // before its empty feed batch (its reason is noted for the queue's question), the shown record's
+    // change history, seen in full by a super user (my_type), and the connection's word that a
+    // creation's reply was lost with its socket. True when the reply was one.
     bool take_page_reply(const QString& type, const QString& data, int my_type);
     // The records whose changes were dropped: their found rows, and the shown record when it is one of
     // them (on the tab the user is on), shown again as stored.
@@ -423,8 +424,13 @@ protected:
     // history button for a viewer who may see the change history (a super user always).
     void take_viewer_levels(int my_type);
     // At log-off: a create run stopped, the page's edits kept for the same user's next log-on, the
-    // user's settings, record and rights forgotten.
+    // user's settings, record and rights forgotten. The rows of a creation not answered yet are kept
+    // too: the same user's next log-on to the same database looks for them by name among the records
+    // it has read (take_back_kept_creation), and only the rows not made come back to the Create table.
     void forget_viewer();
+    // The end of a log-on step, the page's records read: a creation kept at the same user's log-off
+    // from the same database comes back, less the rows that the records show made, and is told of.
+    void take_back_kept_creation();
     // The found and create tables and the change history emptied, the find fields (the any-text field
     // too) cleared and the found count back at 0.
     void empty_find_tab(std::initializer_list<zv_widget*> find_fields);
@@ -445,11 +451,33 @@ private slots:
     void create_answer_overdue();
 
 private:
-    // The create table's rows whose names the page's records hold, taken out; their names.
+    // The create table's rows whose names the page's records hold more often than they did when the
+    // creation was sent, taken out; their names.
     QStringList take_out_rows_made();
+    // Whether a create table's row holds something in either of m_creation's two columns.
+    bool create_row_used(int row) const;
+    // The sentence that ends a creation's story: the rows made (named) and the rows left.
+    QString rows_made_and_left(const QStringList& made) const;
+    // The connection's word that the reply to a creation was lost and the log read since: the wait
+    // ends at once, and the page says what the station made and what is left.
+    void take_lost_creation(const QString& data);
+    // The station's refusal of the whole creation, with its reason: the wait ends and nothing was made.
+    void take_refused_creation(const QString& reason);
     QTimer* m_create_answer_due = nullptr;
     // A creation's answer did not come: the next create run looks for the rows made first.
     bool m_create_unanswered = false;
+    // The names the page's records held when the last creation was sent.
+    QHash<QString, int> m_names_before_creation;
+    // The rows of a creation not answered at a log-off, each row's cells in column order, for the
+    // same user's next log-on to the same database.
+    struct s_kept_creation
+    {
+        QString database;
+        QString user;
+        QList<QStringList> rows;
+        QHash<QString, int> names_before;
+    };
+    s_kept_creation m_kept_creation;
     // A field with the user's unconfirmed change: the stored value the change was made against, and the
     // stored value pushed since, which the page holds back while the change stands.
     struct s_pushed_field

@@ -128,7 +128,7 @@ public slots:
 
 protected:
     QString shown_zvid() const override;
-    QSet<QString> record_name_keys() const override;
+    QHash<QString, int> record_name_counts() const override;
     zv_table* records_table() const override { return m_usergroups_table; }
     void display_record(const QString& zvid) override;
     void refill_found_row(const QString& zvid) override;

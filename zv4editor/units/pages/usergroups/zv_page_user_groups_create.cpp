@@ -126,12 +126,12 @@ void zv_page_user_groups::create_user_groups_slot()
     start_create_run(each, [this, check, go_on] { end_create_run(check->problems, check->body, go_on); });
 }
 
-QSet<QString> zv_page_user_groups::record_name_keys() const
+QHash<QString, int> zv_page_user_groups::record_name_counts() const
 {
-    QSet<QString> names;
+    QHash<QString, int> names;
     names.reserve(m_group_list.size());
     for (const s_usergroup_details& group : m_group_list)
-        names.insert(group.name_lower);
+        ++names[group.name_lower];
     return names;
 }
 

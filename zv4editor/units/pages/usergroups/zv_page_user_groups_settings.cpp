@@ -255,4 +255,5 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
         if (!m_save_queue->queued().isEmpty())
             emit msg_display(m_spec.get_string(QStringLiteral("usergroups_changes_not_saved_warning")));
     }
+    take_back_kept_creation();
 }

@@ -425,7 +425,7 @@ protected:
     QString shown_zvid() const override;
     void give_create_tab_back() override;
     // User names, told apart by case as the create check tells them.
-    QSet<QString> record_name_keys() const override;
+    QHash<QString, int> record_name_counts() const override;
     QString name_key(const QString& name) const override { return name; }
     zv_table* records_table() const override { return m_db_users; }
     void display_record(const QString& zvid) override;

@@ -165,13 +165,13 @@ void zv_page_users::give_create_tab_back()
     enable_creation(true);
 }
 
-QSet<QString> zv_page_users::record_name_keys() const
+QHash<QString, int> zv_page_users::record_name_counts() const
 {
-    QSet<QString> names;
+    QHash<QString, int> names;
     names.reserve(m_users.size());
     for (const s_user_details& user : m_users)
         if (!user.zvid.isEmpty())
-            names.insert(user.username);
+            ++names[user.username];
     return names;
 }
 

@@ -196,6 +196,7 @@ void zv_page_users::update_settings(QString settings, e_user_type my_type, QStri
     update_results_display();
     // After the search, which would otherwise ask about them at once.
     restore_kept_changes();
+    take_back_kept_creation();
 }
 
 void zv_page_users::apply_settings(const QString& settings)
