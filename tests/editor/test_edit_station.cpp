@@ -406,7 +406,8 @@ void test_edit_station::shows_new_screens_in_both_clients()
     first.editor->import_v3_screens();
     QTRY_COMPARE_WITH_TIMEOUT(theirs->childCount(), 2 * (before + 2) + 1, k_wait);
     QCOMPARE(theirs->child(theirs->childCount() - 1)->text(0), QString("Old one"));
-    QVERIFY(first.editor->pending_screens().isEmpty());
+    // The other client may hear the push before the sender reads its own reply.
+    QTRY_VERIFY_WITH_TIMEOUT(first.editor->pending_screens().isEmpty(), k_wait);
     // A template saved by one user reaches the other's screen menu.
     first.editor->m_tree->setCurrentItem(mine->child(0));
     answers.texts = QStringList{"Station template"};
