@@ -164,10 +164,6 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
         return;
     }
     const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
-    if ((kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
-         kind == pub_publish_preview || kind == pub_publish_new_version) &&
-        m_host->publish_duplicates_found())
-        return;
     if (!m_build.save_requested) {
         m_build.publish_type = kind;
         m_build.item_id = item_id;
@@ -178,6 +174,11 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
     }
 
     m_build.save_requested = false;
+    // Once a request, on the screens as they are published: the check reads every object of them.
+    if ((kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
+         kind == pub_publish_preview || kind == pub_publish_new_version) &&
+        m_host->publish_duplicates_found())
+        return;
     m_build.screen_index = -1;
     const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     if (all_screens) {

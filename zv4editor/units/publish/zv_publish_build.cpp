@@ -677,8 +677,9 @@ void zv_publish::send_specification()
         append_field(body, QStringLiteral("content_version"), QString::number(m_build.new_version));
     if (message) {
         message->append(body.toUtf8());
+        // The frame is as long as the content: it goes out as the socket takes it.
         if (peer)
-            peer->send(message->finish(zv_local_message::frame_tail()));
+            peer->send_in_pieces(message->finish(zv_local_message::frame_tail()));
     }
     next_step();
     if (m_build.progress_dialog)
