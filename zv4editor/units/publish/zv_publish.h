@@ -93,6 +93,9 @@ struct s_built_text
     QByteArray bytes;
     int begin = 0;
     int end = 0;
+    // Its entries (zv_publish::built_entries), once read: on the thread that deciphered them.
+    QList<QPair<QString, QByteArray>> entries;
+    bool entries_read = false;
 };
 
 // The state of the local preview and of one publish run. The process and the server are children of
@@ -246,12 +249,13 @@ public:
     int m_slice_ms = 30;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
-    // A frame of the build program of at least this many bytes (its built files) is deciphered and read
-    // on a thread of its own: 40 MB held the window up for a fifth of a second. Tests make it small.
+    // The build program's bytes, once they reach this many (its built files), are cut into frames,
+    // deciphered and read on a thread of its own: 40 MB held the window up for a fifth of a second,
+    // 377 MB (20,000 screens) its cut alone a tenth. Tests make it small.
     int m_apart_bytes = 1 << 20;
     // The most one frame of the build program may hold (its built files); tests lower it.
     qint64 m_build_frame_cap = connection_handler::largest_frame_cap;
-    // Frames of the build program deciphered apart so far.
+    // Frames of the build program deciphered and read apart so far.
     int m_frames_apart = 0;
     bool m_deciphering_apart = false;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
@@ -287,8 +291,11 @@ private:
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
-    // Deciphers and handles the frames in order; a large one of the build program goes apart, and the
-    // rest, and the connection's later bytes, wait for it.
+    // The build program's bytes taken so far, cut, deciphered and read on a thread; the messages are
+    // handled here in order once it ends, and the bytes that came meanwhile wait for them.
+    void read_apart(connection_handler* connection);
+    // The connection's whole frames cut, deciphered and handled on this thread, in order.
+    void read_in_place(connection_handler* connection);
     void handle_frames(connection_handler* connection, QList<QByteArray> frames);
     void send_frame(connection_handler* connection, const QString& body);
     void handle_build_message(const zv_string& body, connection_handler* connection,
