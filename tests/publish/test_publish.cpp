@@ -36,6 +36,29 @@ using namespace editor_test;
 
 namespace {
 
+// Presses the cancel of the progress dialog with the label once it shows, on the next turn.
+class cancel_on_show : public QObject
+{
+public:
+    explicit cancel_on_show(const QString& label) : m_label(label) {}
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog->labelText() == m_label && !pressed) {
+            pressed = true;
+            if (auto* cancel = dialog->findChild<QPushButton*>())
+                QTimer::singleShot(0, cancel, &QPushButton::click);
+        }
+        return false;
+    }
+
+private:
+    QString m_label;
+};
+
 const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
 
 QByteArray read_bytes(const QString& path)
@@ -516,6 +539,22 @@ void test_publish::ends_every_run_that_cannot_finish()
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    // The program starts on a turn of its own once the dialog is up: a cancel pressed first ends the
+    // run there, and the program never runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
+    const QString started = p.work.path() + "/started.txt";
+    p.editor->m_publish->m_build_program = p.work.path() + "/build_stand_in.sh";
+    QVERIFY(zv_write_recording_stand_in(p.editor->m_publish->m_build_program, started));
+    cancel_on_show cancel_first(p.editor->m_texts.get_string("publish.build_msg_0"));
+    qApp->installEventFilter(&cancel_first);
+    messages.clear();
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel_first.pressed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    qApp->removeEventFilter(&cancel_first);
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(started));
+    QVERIFY(!told());
 }
 
 // The checks and the build specification take one screen a slice here: a turn of the event loop comes

@@ -496,7 +496,18 @@ void zv_publish::start_build_run()
 
     QProgressDialog* dialog = open_progress_dialog(m_build.progress_key, 100);
     connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
-    process->start(program, arguments, QIODevice::ReadWrite);
+    // A start copies the editor's address space (a fork), which grows with the open content (over a
+    // tenth of a second at 20,000 screens): it takes a turn of its own, once the dialog is up.
+    const QPointer<QProcess> starting(process);
+    QTimer::singleShot(0, this, [this, starting, program, arguments]() {
+        if (!starting || starting != m_build.build_process)
+            return;
+        if (m_build.cancelled) {
+            end_build_run(QString());
+            return;
+        }
+        starting->start(program, arguments, QIODevice::ReadWrite);
+    });
 }
 
 QProgressDialog* zv_publish::open_progress_dialog(const QString& label_key, int maximum)
