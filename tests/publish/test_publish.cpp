@@ -247,6 +247,7 @@ private slots:
     void keeps_no_background_for_the_screens_it_does_not_show();
     void reads_a_large_build_result_off_the_window_thread();
     void takes_a_build_result_past_a_connection_bound_or_says_why();
+    void refuses_an_object_on_two_screens_checked_between_turns();
     void says_when_the_browser_does_not_start();
     void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
@@ -1269,6 +1270,53 @@ void test_publish::offers_the_menu_by_connection_and_rights()
         QCOMPARE(editor.m_publish_menu->actions().first()->text(),
                  QStringLiteral("Preview this screen in the web browser"));
     }
+}
+
+// An object on two screens stops every publish of the whole content, named at the screen that repeats
+// it; the check takes its screens between turns of the event loop, a second request meanwhile being one
+// in progress, and an id changed between its slices is the one compared.
+void test_publish::refuses_an_object_on_two_screens_checked_between_turns()
+{
+    zv_dialog_answers answers;
+    editor_fixture f;
+    QStringList screens;
+    for (int i = 0; i < 250; ++i) {
+        const QString id = QString("zv_object-%1").arg(i == 230 ? 3 : i);
+        f.m_table->amend_record(
+            screen_record(QString("s-%1").arg(i), "c-1", QString("S%1").arg(i), text_object(id, 0, 0)));
+        screens << QString("s-%1").arg(i);
+    }
+    f.log_on();
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(f.content("c-1", screens));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.filling(), 20000);
+    editor.m_publish->m_slice_ms = 0;
+    const QString warning = f.m_specification.get_string("publish.duplicate_object_id_warning");
+    const QString busy = f.m_specification.get_string("publish.already_in_progress_1");
+    for (const e_pub kind : {pub_preview_content, pub_export, pub_publish_new_version}) {
+        QSignalSpy messages(&editor, &zv_edit::msg_display);
+        editor.m_publish->m_build.save_requested = true;
+        editor.m_publish->publish(kind, QString(), QString());
+        QVERIFY(editor.m_publish->m_build.checks.active);
+        editor.m_publish->publish(kind, QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.m_publish->m_build.checks.active, 20000);
+        QStringList said;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            said << message.at(0).toString();
+        QCOMPARE(said, QStringList({busy, warning + " ex S230"}));
+        QVERIFY(!editor.m_publish->m_build.progress_dialog && !editor.m_publish->m_build.build_process);
+    }
+    // The repeat taken away after the first slice: the check goes on to the screens' own checks.
+    QSignalSpy messages(&editor, &zv_edit::msg_display);
+    editor.m_publish->m_build.save_requested = true;
+    editor.m_publish->publish(pub_preview_content, QString(), QString());
+    QVERIFY(editor.m_publish->m_build.checks.active);
+    zv_screen* repeating = editor.version_entry(-1)->screens.at(230);
+    repeating->m_working_data.m_text.replace("zv_object-3", "zv_object-x");
+    QTRY_VERIFY_WITH_TIMEOUT(editor.m_publish->m_build.progress_dialog, 20000);
+    for (const QList<QVariant>& message : qAsConst(messages))
+        QVERIFY(!message.at(0).toString().startsWith(warning));
+    editor.m_publish->end_all();
 }
 
 void test_publish::adds_and_removes_a_chosen_browser()

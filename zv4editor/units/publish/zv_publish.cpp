@@ -174,11 +174,53 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
     }
 
     m_build.save_requested = false;
-    // Once a request, on the screens as they are published: the check reads every object of them.
-    if ((kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
-         kind == pub_publish_preview || kind == pub_publish_new_version) &&
-        m_host->publish_duplicates_found())
+    if (kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
+        kind == pub_publish_preview || kind == pub_publish_new_version) {
+        // Once a request, on the screens as they are published. It reads every object of them, a
+        // slice a turn; a second request meanwhile is one in progress.
+        check_object_ids(begin_checks(kind, item_id));
         return;
+    }
+    publish_checked(kind, item_id);
+}
+
+int zv_publish::begin_checks(e_pub kind, const QString& item_id)
+{
+    s_checks& checks = m_build.checks;
+    checks = s_checks();
+    checks.active = true;
+    checks.run = ++m_build.run_number;
+    checks.kind = kind;
+    checks.item_id = item_id;
+    return checks.run;
+}
+
+void zv_publish::check_object_ids(int run)
+{
+    s_checks& checks = m_build.checks;
+    if (!checks.active || checks.run != run)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    bool found = false;
+    bool done = false;
+    do
+        done = m_host->publish_check_duplicates(checks.next_ids, ids_call_screens, found);
+    while (!done && slice.elapsed() < m_slice_ms);
+    if (!done) {
+        QTimer::singleShot(0, this, [this, run]() { check_object_ids(run); });
+        return;
+    }
+    const e_pub kind = checks.kind;
+    const QString item_id = checks.item_id;
+    checks = s_checks();
+    if (!found)
+        publish_checked(kind, item_id);
+}
+
+void zv_publish::publish_checked(e_pub kind, const QString& item_id)
+{
+    const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
     m_build.screen_index = -1;
     const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     if (all_screens) {
@@ -198,13 +240,8 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             return;
         }
         // Each screen's warnings are gathered a slice of screens at a time, the event loop running between.
-        s_checks& checks = m_build.checks;
-        checks = s_checks();
-        checks.active = true;
-        checks.run = ++m_build.run_number;
-        checks.kind = kind;
-        checks.item_id = item_id;
-        checks.screens = screens;
+        const int run = begin_checks(kind, item_id);
+        m_build.checks.screens = screens;
         // The checks show their progress, a step a screen, in the run's dialog; its cancel ends the request.
         QProgressDialog* dialog = open_progress_dialog(QStringLiteral("publish_checking"), screens.size());
         connect(dialog, &QProgressDialog::canceled, this, [this]() {
@@ -213,7 +250,6 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             m_build.checks = s_checks();
             close_progress_dialog();
         });
-        const int run = checks.run;
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
     }

@@ -84,6 +84,8 @@ struct s_checks
     QList<QPointer<zv_screen>> screens;
     int next = 0;
     QString warnings;
+    // The screens whose object ids are taken so far, for the check of ids used twice.
+    int next_ids = 0;
 };
 
 // The built files of a build_finished message: the field's place in the deciphered bytes, which it
@@ -171,8 +173,9 @@ public:
     virtual QList<QPointer<zv_screen>> publish_screens() = 0;
     virtual zv_string publish_version_record() = 0;
     virtual QString publish_version_folder() = 0;
-    // True when the next version has an object on two screens (the editor has said so).
-    virtual bool publish_duplicates_found() = 0;
+    // The check for an object on two screens of the next version, `screens` screens a call from `next`
+    // (0 begins it): true once done, with found set where one is (the editor has said so).
+    virtual bool publish_check_duplicates(int& next, int screens, bool& found) = 0;
     // Whether the pictures of an upload are shown to the author first.
     virtual bool publish_checks_images() const = 0;
     // The title of the publish questions.
@@ -247,6 +250,8 @@ public:
     // The checks and the build specification take the screens in slices of about this many milliseconds,
     // between which the event loop runs; tests make it 0, one screen a slice.
     int m_slice_ms = 30;
+    // The screens whose object ids the check takes a call.
+    static constexpr int ids_call_screens = 100;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
     // The build program's bytes, once they reach this many (its built files), are cut into frames,
@@ -304,6 +309,12 @@ private:
     static QString message_text(const QByteArray& plain, s_built_text& files);
     // Answers build_ready with the build specification, once its screens are gathered.
     void send_build_specification(connection_handler* connection);
+    // The request once its object ids are checked: the start button, then the screens' checks.
+    void publish_checked(e_pub kind, const QString& item_id);
+    // A request's checks begun anew, active, as the run of that number.
+    int begin_checks(e_pub kind, const QString& item_id);
+    // The check for an object on two screens, a slice a turn; the request goes on where there is none.
+    void check_object_ids(int run);
     void check_screens(int run);
     // The rest of a request once its screens are checked: the warnings asked about, then the run.
     void go_on_after_checks(e_pub kind, QString warnings);
