@@ -26,9 +26,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,27 +38,29 @@ using namespace editor_test;
 
 namespace {
 
-// Presses the cancel of the progress dialog with the label once it shows, on the next turn.
-class cancel_on_show : public QObject
+// Runs an action on the progress dialog with the label once it shows (the first time only).
+class on_dialog_shown : public QObject
 {
 public:
-    explicit cancel_on_show(const QString& label) : m_label(label) {}
-    bool pressed = false;
+    on_dialog_shown(const QString& label, std::function<void(QProgressDialog*)> action)
+        : m_label(label), m_action(std::move(action))
+    {}
+    bool done = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* dialog = qobject_cast<QProgressDialog*>(watched);
-        if (event->type() == QEvent::Show && dialog && dialog->labelText() == m_label && !pressed) {
-            pressed = true;
-            if (auto* cancel = dialog->findChild<QPushButton*>())
-                QTimer::singleShot(0, cancel, &QPushButton::click);
+        if (event->type() == QEvent::Show && dialog && dialog->labelText() == m_label && !done) {
+            done = true;
+            m_action(dialog);
         }
         return false;
     }
 
 private:
     QString m_label;
+    std::function<void(QProgressDialog*)> m_action;
 };
 
 const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
@@ -546,16 +550,41 @@ void test_publish::ends_every_run_that_cannot_finish()
     const QString started = p.work.path() + "/started.txt";
     p.editor->m_publish->m_build_program = p.work.path() + "/build_stand_in.sh";
     QVERIFY(zv_write_recording_stand_in(p.editor->m_publish->m_build_program, started));
-    cancel_on_show cancel_first(p.editor->m_texts.get_string("publish.build_msg_0"));
+    const QString label = p.editor->m_texts.get_string("publish.build_msg_0");
+    on_dialog_shown cancel_first(label, [](QProgressDialog* dialog) {
+        if (auto* cancel = dialog->findChild<QPushButton*>())
+            QTimer::singleShot(0, cancel, &QPushButton::click);
+    });
     qApp->installEventFilter(&cancel_first);
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(cancel_first.pressed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel_first.done, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     qApp->removeEventFilter(&cancel_first);
     QTest::qWait(300);
     QVERIFY(!QFile::exists(started));
     QVERIFY(!told());
+    // Not cancelled, the program starts (a fork of the editor) on a thread other than the window's.
+    bool starting_seen = false;
+    bool started_apart = false;
+    zv_publish& publish = *p.editor->m_publish;
+    on_dialog_shown watch(label, [&](QProgressDialog*) {
+        QObject::connect(
+            publish.m_build.build_process, &QProcess::stateChanged, qApp,
+            [&](QProcess::ProcessState state) {
+                if (state != QProcess::Starting)
+                    return;
+                starting_seen = true;
+                started_apart = QThread::currentThread() != qApp->thread();
+            },
+            Qt::DirectConnection);
+    });
+    qApp->installEventFilter(&watch);
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    qApp->removeEventFilter(&watch);
+    QVERIFY(starting_seen && started_apart);
 }
 
 // The checks and the build specification take one screen a slice here: a turn of the event loop comes
@@ -702,11 +731,12 @@ void test_publish::reads_a_large_build_result_off_the_window_thread()
     preview_files(p, in_place);
     QCOMPARE(p.editor->m_publish->m_frames_apart, 0);
     QFile::remove(p.url_file());
-    // Every frame of the build program goes apart.
+    // Every read of the build program's bytes goes apart; one that ends inside a frame is read in
+    // place, so how many go apart depends on how the bytes came. The result ends the program's bytes.
     p.editor->m_publish->m_apart_bytes = 0;
     QMap<QString, QByteArray> apart;
     preview_files(p, apart);
-    QVERIFY(p.editor->m_publish->m_frames_apart > 1);
+    QVERIFY(p.editor->m_publish->m_frames_apart >= 1);
     QCOMPARE(apart.keys(), in_place.keys());
     for (auto file = in_place.cbegin(); file != in_place.cend(); ++file) {
         // The control pages carry the run's own names and key.

@@ -48,9 +48,14 @@ bool rule_holds(int comparison, int number, int mark)
 
 zv_publish::~zv_publish()
 {
+    if (m_starter)
+        m_starter->quit();
     // A frame being deciphered apart reads nothing of the publisher; its thread is a child.
     for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
         thread->wait();
+    // A build program started and not yet given to the publisher ends with it.
+    if (m_build.build_process && m_build.build_process->parent() != this)
+        delete m_build.build_process.data();
 }
 
 zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent), m_host(host)
@@ -516,7 +521,8 @@ void zv_publish::start_build_run()
     const QString program = m_build_program.isEmpty()
                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/zv4build")
                                 : m_build_program;
-    auto* process = new QProcess(this);
+    // Without a parent until it has started: its start goes to a thread of its own and back.
+    auto* process = new QProcess;
     m_build.build_process = process;
     process->setProcessChannelMode(QProcess::MergedChannels);
     // The build program finds its installation data from its own folder.
@@ -532,8 +538,8 @@ void zv_publish::start_build_run()
 
     QProgressDialog* dialog = open_progress_dialog(m_build.progress_key, 100);
     connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
-    // A start copies the editor's address space (a fork), which grows with the open content (over a
-    // tenth of a second at 20,000 screens): it takes a turn of its own, once the dialog is up.
+    // A start copies the editor's address space (a fork), which grows with the open content (a tenth
+    // of a second and more at 20,000 screens): once the dialog is up, it runs on a thread of its own.
     const QPointer<QProcess> starting(process);
     QTimer::singleShot(0, this, [this, starting, program, arguments]() {
         if (!starting || starting != m_build.build_process)
@@ -542,8 +548,34 @@ void zv_publish::start_build_run()
             end_build_run(QString());
             return;
         }
-        starting->start(program, arguments, QIODevice::ReadWrite);
+        start_apart(starting, program, arguments);
     });
+}
+
+void zv_publish::start_apart(QProcess* process, const QString& program, const QStringList& arguments)
+{
+    if (!m_starter) {
+        m_starter = new QThread(this);
+        m_starter->start();
+    }
+    QThread* home = thread();
+    process->moveToThread(m_starter);
+    // The publisher outlives the call: its destructor waits for the thread.
+    QMetaObject::invokeMethod(
+        process,
+        [this, process, program, arguments, home]() {
+            process->start(program, arguments, QIODevice::ReadWrite);
+            process->moveToThread(home);
+            const QPointer<QProcess> started(process);
+            QMetaObject::invokeMethod(
+                this,
+                [this, started]() {
+                    if (started)
+                        started->setParent(this);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QProgressDialog* zv_publish::open_progress_dialog(const QString& label_key, int maximum)

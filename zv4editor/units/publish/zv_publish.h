@@ -288,6 +288,9 @@ private:
     void start_build_run();
     // Where the export's folder dialog opens: the last export's folder, else the desktop, else home.
     QString export_start_folder() const;
+    // Starts the parentless process on the starter thread; it comes back to this thread and
+    // publisher after.
+    void start_apart(QProcess* process, const QString& program, const QStringList& arguments);
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
@@ -378,6 +381,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_sweep;
     QTimer m_port_retry;
+    // Where the build program is started (a fork of the editor), apart from the window's thread.
+    QThread* m_starter = nullptr;
     // The folder of this editor's last export, where the next export's folder dialog opens.
     QString m_last_export_folder;
     // The warnings (with the content's zvid) answered with Yes: not asked about again, in this run or
