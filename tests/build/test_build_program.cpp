@@ -83,13 +83,26 @@ private slots:
         QCOMPARE(editor.commands().count(QStringLiteral("build_ready")), 1);
     }
 
+    // The screens take the progress from 11 to 93 whatever their number, each figure told once.
+    void builds_with_progress_in_order_and_ends_on_close_down_data()
+    {
+        QTest::addColumn<int>("screens");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("5 screens") << 5 << QStringList({"11", "27", "44", "60", "77"});
+        QStringList every;
+        for (int percent = 11; percent <= 93; ++percent)
+            every << QString::number(percent);
+        QTest::newRow("1,500 screens") << 1500 << every;
+    }
     void builds_with_progress_in_order_and_ends_on_close_down()
     {
+        QFETCH(int, screens);
+        QFETCH(QStringList, steps);
         build_harness editor(test_templates);
         editor.start();
         QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
-        editor.send(start_body(5));
-        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        editor.send(start_body(screens));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
         QStringList progress;
         for (const zv_string& message : editor.m_messages) {
             if (message.get_string(QStringLiteral("cmd")) == QLatin1String("build_progress")) {
@@ -97,11 +110,12 @@ private slots:
                                 message.get_string(QStringLiteral("feedback")));
             }
         }
-        QCOMPARE(progress,
-                 QStringList({"7 publish.build_msg_0", "8 publish.build_msg_0", "9 publish.build_msg_1",
-                              "10 publish.build_msg_1", "11 publish.build_msg_2", "27 publish.build_msg_2",
-                              "44 publish.build_msg_2", "60 publish.build_msg_2", "77 publish.build_msg_2",
-                              "95 publish.build_msg_3"}));
+        QStringList expected{"7 publish.build_msg_0", "8 publish.build_msg_0", "9 publish.build_msg_1",
+                             "10 publish.build_msg_1"};
+        for (const QString& step : steps)
+            expected << step + QStringLiteral(" publish.build_msg_2");
+        expected << QStringLiteral("95 publish.build_msg_3");
+        QCOMPARE(progress, expected);
         QCOMPARE(editor.commands().last(), QStringLiteral("build_finished"));
         const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));
         QStringList names;
@@ -113,10 +127,12 @@ private slots:
                          file.second.constData());
             }
         }
-        QCOMPARE(names,
-                 QStringList({"blank.html", "screen_size.html", "q0.html", "q1.html", "q2.html", "q3.html",
-                              "q4.html", "index.html", "style.css", "end_exam.html", "control_data.zvc",
-                              "control.html", "control_preview.html", "screens_info"}));
+        QCOMPARE(names.size(), screens + 9);
+        if (screens == 5)
+            QCOMPARE(names, QStringList({"blank.html", "screen_size.html", "q0.html", "q1.html", "q2.html",
+                                         "q3.html", "q4.html", "index.html", "style.css", "end_exam.html",
+                                         "control_data.zvc", "control.html", "control_preview.html",
+                                         "screens_info"}));
         editor.send(QStringLiteral("<cmd>close_down</cmd>"));
         QCOMPARE(editor.wait_exit(20000), 0);
     }

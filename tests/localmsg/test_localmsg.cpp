@@ -298,6 +298,38 @@ private slots:
         QVERIFY(log_text().contains("Local connection closed"));
     }
 
+    // A long message goes to the socket a piece at a time as it takes them, never whole in one turn, and
+    // what is sent after it arrives after it, every byte in order.
+    void sends_a_long_message_in_pieces_as_the_socket_takes_them()
+    {
+        listening_pair pair;
+        QVERIFY(pair.open());
+        pair.peer.write("x<zvend>");
+        QTRY_VERIFY_WITH_TIMEOUT(pair.receiver.last, 20000);
+        connection_handler* handler = pair.receiver.last;
+        QByteArray message(6 * connection_handler::piece_bytes + 12345, '\0');
+        for (int i = 0; i < message.size(); ++i)
+            message[i] = char('a' + (i * 7 + i / 4099) % 26);
+        handler->send_in_pieces(message);
+        QVERIFY(handler->m_socket->bytesToWrite() <= connection_handler::piece_bytes);
+        QCOMPARE(handler->bytes_held() + handler->m_socket->bytesToWrite(), qint64(message.size()));
+        handler->send("<after>");
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 most_buffered = 0;
+        while (received.size() < message.size() + 7 && clock.elapsed() < 60000) {
+            if (handler->m_socket)
+                most_buffered = qMax(most_buffered, handler->m_socket->bytesToWrite());
+            QTest::qWait(1);
+            received += pair.peer.readAll();
+        }
+        QVERIFY(most_buffered <= 2 * connection_handler::piece_bytes);
+        QCOMPARE(handler->bytes_held(), qint64(0));
+        QCOMPARE(received.size(), message.size() + 7);
+        QVERIFY(received == message + "<after>");
+    }
+
     void trusts_only_the_connection_that_brought_the_token()
     {
         owner receiver;

@@ -26,15 +26,42 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 using namespace editor_test;
 
 namespace {
+
+// Runs an action on the progress dialog with the label once it shows (the first time only).
+class on_dialog_shown : public QObject
+{
+public:
+    on_dialog_shown(const QString& label, std::function<void(QProgressDialog*)> action)
+        : m_label(label), m_action(std::move(action))
+    {}
+    bool done = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog->labelText() == m_label && !done) {
+            done = true;
+            m_action(dialog);
+        }
+        return false;
+    }
+
+private:
+    QString m_label;
+    std::function<void(QProgressDialog*)> m_action;
+};
 
 const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
 
@@ -272,6 +299,7 @@ private slots:
     void lets_go_of_the_objects_it_built_and_keeps_the_opened_screens();
     void reads_a_large_build_result_off_the_window_thread();
     void takes_a_build_result_past_a_connection_bound_or_says_why();
+    void refuses_an_object_on_two_screens_checked_between_turns();
     void says_when_the_browser_does_not_start();
     void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
@@ -564,6 +592,47 @@ void test_publish::ends_every_run_that_cannot_finish()
     messages.clear();
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(p.url_file()), 120000);
+    // The program starts on a turn of its own once the dialog is up: a cancel pressed first ends the
+    // run there, and the program never runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 120000);
+    const QString started = p.work.path() + "/started.txt";
+    p.editor->m_publish->m_build_program = p.work.path() + "/build_stand_in.sh";
+    QVERIFY(zv_write_recording_stand_in(p.editor->m_publish->m_build_program, started));
+    const QString label = p.editor->m_texts.get_string("publish.build_msg_0");
+    on_dialog_shown cancel_first(label, [](QProgressDialog* dialog) {
+        if (auto* cancel = dialog->findChild<QPushButton*>())
+            QTimer::singleShot(0, cancel, &QPushButton::click);
+    });
+    qApp->installEventFilter(&cancel_first);
+    messages.clear();
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel_first.done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    qApp->removeEventFilter(&cancel_first);
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(started));
+    QVERIFY(!told());
+    // Not cancelled, the program starts (a fork of the editor) on a thread other than the window's.
+    bool starting_seen = false;
+    bool started_apart = false;
+    zv_publish& publish = *p.editor->m_publish;
+    on_dialog_shown watch(label, [&](QProgressDialog*) {
+        QObject::connect(
+            publish.m_build.build_process, &QProcess::stateChanged, qApp,
+            [&](QProcess::ProcessState state) {
+                if (state != QProcess::Starting)
+                    return;
+                starting_seen = true;
+                started_apart = QThread::currentThread() != qApp->thread();
+            },
+            Qt::DirectConnection);
+    });
+    qApp->installEventFilter(&watch);
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    qApp->removeEventFilter(&watch);
+    QVERIFY(starting_seen && started_apart);
 }
 
 // The checks and the build specification take one screen a slice here: a turn of the event loop comes
@@ -828,11 +897,12 @@ void test_publish::reads_a_large_build_result_off_the_window_thread()
     preview_files(p, in_place);
     QCOMPARE(p.editor->m_publish->m_frames_apart, 0);
     QFile::remove(p.url_file());
-    // Every frame of the build program goes apart.
+    // Every read of the build program's bytes goes apart; one that ends inside a frame is read in
+    // place, so how many go apart depends on how the bytes came. The result ends the program's bytes.
     p.editor->m_publish->m_apart_bytes = 0;
     QMap<QString, QByteArray> apart;
     preview_files(p, apart);
-    QVERIFY(p.editor->m_publish->m_frames_apart > 1);
+    QVERIFY(p.editor->m_publish->m_frames_apart >= 1);
     QCOMPARE(apart.keys(), in_place.keys());
     for (auto file = in_place.cbegin(); file != in_place.cend(); ++file) {
         // The control pages carry the run's own names and key.
@@ -1396,6 +1466,53 @@ void test_publish::offers_the_menu_by_connection_and_rights()
         QCOMPARE(editor.m_publish_menu->actions().first()->text(),
                  QStringLiteral("Preview this screen in the web browser"));
     }
+}
+
+// An object on two screens stops every publish of the whole content, named at the screen that repeats
+// it; the check takes its screens between turns of the event loop, a second request meanwhile being one
+// in progress, and an id changed between its slices is the one compared.
+void test_publish::refuses_an_object_on_two_screens_checked_between_turns()
+{
+    zv_dialog_answers answers;
+    editor_fixture f;
+    QStringList screens;
+    for (int i = 0; i < 250; ++i) {
+        const QString id = QString("zv_object-%1").arg(i == 230 ? 3 : i);
+        f.m_table->amend_record(
+            screen_record(QString("s-%1").arg(i), "c-1", QString("S%1").arg(i), text_object(id, 0, 0)));
+        screens << QString("s-%1").arg(i);
+    }
+    f.log_on();
+    zv_edit& editor = f.editor();
+    editor.display_versions_and_questions(f.content("c-1", screens));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.filling(), 20000);
+    editor.m_publish->m_slice_ms = 0;
+    const QString warning = f.m_specification.get_string("publish.duplicate_object_id_warning");
+    const QString busy = f.m_specification.get_string("publish.already_in_progress_1");
+    for (const e_pub kind : {pub_preview_content, pub_export, pub_publish_new_version}) {
+        QSignalSpy messages(&editor, &zv_edit::msg_display);
+        editor.m_publish->m_build.save_requested = true;
+        editor.m_publish->publish(kind, QString(), QString());
+        QVERIFY(editor.m_publish->m_build.checks.active);
+        editor.m_publish->publish(kind, QString(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.m_publish->m_build.checks.active, 20000);
+        QStringList said;
+        for (const QList<QVariant>& message : qAsConst(messages))
+            said << message.at(0).toString();
+        QCOMPARE(said, QStringList({busy, warning + " ex S230"}));
+        QVERIFY(!editor.m_publish->m_build.progress_dialog && !editor.m_publish->m_build.build_process);
+    }
+    // The repeat taken away after the first slice: the check goes on to the screens' own checks.
+    QSignalSpy messages(&editor, &zv_edit::msg_display);
+    editor.m_publish->m_build.save_requested = true;
+    editor.m_publish->publish(pub_preview_content, QString(), QString());
+    QVERIFY(editor.m_publish->m_build.checks.active);
+    zv_screen* repeating = editor.version_entry(-1)->screens.at(230);
+    repeating->m_working_data.m_text.replace("zv_object-3", "zv_object-x");
+    QTRY_VERIFY_WITH_TIMEOUT(editor.m_publish->m_build.progress_dialog, 20000);
+    for (const QList<QVariant>& message : qAsConst(messages))
+        QVERIFY(!message.at(0).toString().startsWith(warning));
+    editor.m_publish->end_all();
 }
 
 void test_publish::adds_and_removes_a_chosen_browser()

@@ -4,6 +4,8 @@
 #include "zv_main_app.h"
 #include "zv_marking_format.h"
 
+#include <QCoreApplication>
+
 using zv_build_text::bounded_int;
 using zv_build_text::element_id;
 using zv_build_text::number;
@@ -41,13 +43,20 @@ bool zv_main_app::build_screens()
         files_by_zvid.insert(zv_string(m_all_files.at(i)).get_string(QStringLiteral("zvid")), i);
     }
     const int n = list.size();
-    const int step = 8300 / n;
+    QByteArray shown;
     for (int i = 0; i < n; ++i) {
         const int file = files_by_zvid.value(list.at(i), -1);
         if (file >= 0) {
             build_screen(list.at(i), m_all_files.at(file));
         }
-        display_build_position(QByteArray::number(11 + (i * step) / 100), "build_msg_2");
+        // 11 to 93 over the screens, whatever their number; told only where the figure moves.
+        const QByteArray percent = QByteArray::number(11 + qint64(i) * 83 / n);
+        if (percent != shown) {
+            shown = percent;
+            display_build_position(percent, "build_msg_2");
+        } else {
+            QCoreApplication::processEvents();
+        }
         if (m_stopping) {
             return false;
         }

@@ -17,12 +17,52 @@ connection_handler::connection_handler(QObject* parent, QTcpSocket* socket, bool
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &connection_handler::socket_error);
     connect(m_socket, &QIODevice::readyRead, this, &connection_handler::read_socket_data);
     connect(m_socket, &QAbstractSocket::disconnected, this, &connection_handler::close_connection);
+    connect(m_socket, &QIODevice::bytesWritten, this, &connection_handler::write_held);
 }
 
 void connection_handler::send(QByteArray bytes)
 {
-    if (m_socket)
+    if (!m_socket)
+        return;
+    if (m_held.isEmpty())
         m_socket->write(bytes);
+    else
+        m_held.append(std::move(bytes));
+}
+
+void connection_handler::send_in_pieces(QByteArray bytes)
+{
+    if (!m_socket || bytes.isEmpty())
+        return;
+    m_held.append(std::move(bytes));
+    write_held();
+}
+
+qint64 connection_handler::bytes_held() const
+{
+    qint64 held = -m_held_at;
+    for (const QByteArray& bytes : m_held)
+        held += bytes.size();
+    return held;
+}
+
+void connection_handler::write_held()
+{
+    while (m_socket && !m_held.isEmpty() && m_socket->bytesToWrite() < piece_bytes) {
+        const QByteArray& first = m_held.first();
+        const int part = qMin(first.size() - m_held_at, piece_bytes);
+        if (m_socket->write(first.constData() + m_held_at, part) != part) {
+            // A socket that no longer writes is going: what it did not take goes with it.
+            m_held.clear();
+            m_held_at = 0;
+            return;
+        }
+        m_held_at += part;
+        if (m_held_at == first.size()) {
+            m_held.removeFirst();
+            m_held_at = 0;
+        }
+    }
 }
 
 QTcpSocket* connection_handler::live_socket()

@@ -6,6 +6,7 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QByteArrayMatcher>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -33,8 +34,17 @@ public:
 
     connection_handler(QObject* parent, QTcpSocket* socket, bool wait_for_end);
 
-    // Writes the bytes unframed; framed local messages and HTTP replies alike.
+    // The most a message sent in pieces puts into the socket's own buffer at a time.
+    static constexpr int piece_bytes = 4 << 20;
+
+    // Writes the bytes unframed; framed local messages and HTTP replies alike. Behind a message still
+    // going out in pieces, they wait for it.
     void send(QByteArray bytes);
+    // Writes a long message as the socket takes it, a piece at a time from the event loop: it is never
+    // copied whole into the socket's buffer in one turn. The bytes on the wire are the same as send's.
+    void send_in_pieces(QByteArray bytes);
+    // Bytes handed to the connection and not yet given to its socket.
+    qint64 bytes_held() const;
 
 signals:
     void message_arrived(connection_handler* socket);
@@ -49,11 +59,16 @@ protected slots:
 private:
     QTcpSocket* live_socket();
     void finish_close();
+    // Tops the socket's buffer up from the held messages, in order.
+    void write_held();
 
     // While an arrival is being handled the socket is inside its own readyRead: a receiver that lets
     // events through must not get it deleted there, so a close that comes meanwhile waits for the end.
     int m_handling = 0;
     bool m_close_waiting = false;
+    // Messages waiting for the socket, the first one written up to m_held_at.
+    QList<QByteArray> m_held;
+    int m_held_at = 0;
 };
 
 #endif // CONNECTION_HANDLER_H

@@ -81,13 +81,16 @@ struct s_screen_list
 };
 
 // The object ids of the next version's screens taken so far for the check of ids used twice: views
-// into the screens' data, the screen of each and each one's hash above its place.
+// into the screens' data, the screen of each and each one's hash above its place. A check whose
+// screens may change between its slices keeps copies, and the views look into them.
 struct s_object_ids
 {
     int screens = 0;
     QVector<QStringView> ids;
     QVector<int> screen_of;
     QVector<quint64> keys;
+    bool copied = false;
+    QVector<QString> copies;
 };
 
 // A large content's open under way: its screens made a slice per event-loop turn, held here until the
@@ -748,6 +751,8 @@ private:
     void queue_screen_order_soon();
     bool m_order_due = false;
     s_screen_fill m_fill;
+    // The publish's check of object ids used twice, taken between turns of the event loop.
+    s_object_ids m_publish_ids;
     // A run's screens are sent: the order goes now unless some are still on their way.
     void end_adding_screens();
     // Sends again the shown content's new screens that the last run left unsent; those the station
@@ -834,7 +839,7 @@ private:
     QList<QPointer<zv_screen>> publish_screens() override;
     zv_string publish_version_record() override;
     QString publish_version_folder() override;
-    bool publish_duplicates_found() override;
+    bool publish_check_duplicates(int& next, int screens, bool& found) override;
     bool publish_checks_images() const override;
     QString publish_title() const override;
     void publish_save_first() override;

@@ -584,7 +584,15 @@ bool zv_edit::take_object_ids(s_object_ids& taken, int screens)
     for (; taken.screens < until; ++taken.screens)
         if (const zv_screen* screen = entry->screens.at(taken.screens)) {
             const int first = int(taken.ids.size());
-            taken.ids += screen->object_id_views();
+            if (taken.copied) {
+                // A string's characters stay where they are when the list that holds it grows.
+                for (const QStringView id : screen->object_id_views()) {
+                    taken.copies.append(id.toString());
+                    taken.ids.append(QStringView(taken.copies.last()));
+                }
+            } else {
+                taken.ids += screen->object_id_views();
+            }
             taken.screen_of.insert(first, int(taken.ids.size()) - first, taken.screens);
             for (int i = first; i < taken.ids.size(); ++i)
                 taken.keys.append(quint64(qHash(taken.ids.at(i))) << 32 | quint32(i));
@@ -616,8 +624,10 @@ bool zv_edit::report_repeated_object_ids(s_object_ids& taken)
                 group.append(int(quint32(keys.at(k))));
             std::stable_sort(group.begin(), group.end(),
                              [&ids](int a, int b) { return ids.at(a) < ids.at(b); });
+            // Screens taken away while the ids were taken leave fewer than there were.
             for (int g = 1; g < group.size(); ++g)
-                if (ids.at(group.at(g)) == ids.at(group.at(g - 1)))
+                if (ids.at(group.at(g)) == ids.at(group.at(g - 1)) &&
+                    screen_of.at(group.at(g)) < repeated.size())
                     repeated[screen_of.at(group.at(g))] = true;
         }
         begin = end;

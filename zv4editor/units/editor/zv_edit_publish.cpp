@@ -335,9 +335,25 @@ QString zv_edit::publish_version_folder()
                                 : QString();
 }
 
-bool zv_edit::publish_duplicates_found()
+bool zv_edit::publish_check_duplicates(int& next, int screens, bool& found)
 {
-    return check_for_duplicate_objects_across_screens();
+    // The author may edit between the calls: the ids taken are kept as copies.
+    if (next == 0) {
+        m_publish_ids = s_object_ids();
+        m_publish_ids.copied = true;
+    }
+    const s_screen_list* entry = version_entry(-1);
+    found = false;
+    if (!entry || !take_object_ids(m_publish_ids, screens)) {
+        m_publish_ids = s_object_ids();
+        return true;
+    }
+    next = m_publish_ids.screens;
+    if (next < entry->screens.size())
+        return false;
+    found = report_repeated_object_ids(m_publish_ids);
+    m_publish_ids = s_object_ids();
+    return true;
 }
 
 bool zv_edit::publish_checks_images() const

@@ -48,9 +48,14 @@ bool rule_holds(int comparison, int number, int mark)
 
 zv_publish::~zv_publish()
 {
+    if (m_starter)
+        m_starter->quit();
     // A frame being deciphered apart reads nothing of the publisher; its thread is a child.
     for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly))
         thread->wait();
+    // A build program started and not yet given to the publisher ends with it.
+    if (m_build.build_process && m_build.build_process->parent() != this)
+        delete m_build.build_process.data();
 }
 
 zv_publish::zv_publish(zv_publish_host* host, QObject* parent) : QObject(parent), m_host(host)
@@ -165,10 +170,6 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
         return;
     }
     const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
-    if ((kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
-         kind == pub_publish_preview || kind == pub_publish_new_version) &&
-        m_host->publish_duplicates_found())
-        return;
     if (!m_build.save_requested) {
         m_build.publish_type = kind;
         m_build.item_id = item_id;
@@ -179,6 +180,53 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
     }
 
     m_build.save_requested = false;
+    if (kind == pub_preview_all_screens || kind == pub_preview_content || kind == pub_export ||
+        kind == pub_publish_preview || kind == pub_publish_new_version) {
+        // Once a request, on the screens as they are published. It reads every object of them, a
+        // slice a turn; a second request meanwhile is one in progress.
+        check_object_ids(begin_checks(kind, item_id));
+        return;
+    }
+    publish_checked(kind, item_id);
+}
+
+int zv_publish::begin_checks(e_pub kind, const QString& item_id)
+{
+    s_checks& checks = m_build.checks;
+    checks = s_checks();
+    checks.active = true;
+    checks.run = ++m_build.run_number;
+    checks.kind = kind;
+    checks.item_id = item_id;
+    return checks.run;
+}
+
+void zv_publish::check_object_ids(int run)
+{
+    s_checks& checks = m_build.checks;
+    if (!checks.active || checks.run != run)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    bool found = false;
+    bool done = false;
+    do
+        done = m_host->publish_check_duplicates(checks.next_ids, ids_call_screens, found);
+    while (!done && slice.elapsed() < m_slice_ms);
+    if (!done) {
+        QTimer::singleShot(0, this, [this, run]() { check_object_ids(run); });
+        return;
+    }
+    const e_pub kind = checks.kind;
+    const QString item_id = checks.item_id;
+    checks = s_checks();
+    if (!found)
+        publish_checked(kind, item_id);
+}
+
+void zv_publish::publish_checked(e_pub kind, const QString& item_id)
+{
+    const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
     m_build.screen_index = -1;
     // Anything an earlier run that ended early held.
     let_go_held();
@@ -200,13 +248,8 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             return;
         }
         // Each screen's warnings are gathered a slice of screens at a time, the event loop running between.
-        s_checks& checks = m_build.checks;
-        checks = s_checks();
-        checks.active = true;
-        checks.run = ++m_build.run_number;
-        checks.kind = kind;
-        checks.item_id = item_id;
-        checks.screens = screens;
+        const int run = begin_checks(kind, item_id);
+        m_build.checks.screens = screens;
         // The checks show their progress, a step a screen, in the run's dialog; its cancel ends the request.
         QProgressDialog* dialog = open_progress_dialog(QStringLiteral("publish_checking"), screens.size());
         connect(dialog, &QProgressDialog::canceled, this, [this]() {
@@ -216,7 +259,6 @@ void zv_publish::publish(e_pub kind, QString item_id, QString browser)
             let_go_held();
             close_progress_dialog();
         });
-        const int run = checks.run;
         QTimer::singleShot(0, this, [this, run]() { check_screens(run); });
         return;
     }
@@ -525,7 +567,8 @@ void zv_publish::start_build_run()
     const QString program = m_build_program.isEmpty()
                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/zv4build")
                                 : m_build_program;
-    auto* process = new QProcess(this);
+    // Without a parent until it has started: its start goes to a thread of its own and back.
+    auto* process = new QProcess;
     m_build.build_process = process;
     process->setProcessChannelMode(QProcess::MergedChannels);
     // The build program finds its installation data from its own folder.
@@ -541,7 +584,44 @@ void zv_publish::start_build_run()
 
     QProgressDialog* dialog = open_progress_dialog(m_build.progress_key, 100);
     connect(dialog, SIGNAL(canceled()), this, SLOT(build_cancel()));
-    process->start(program, arguments, QIODevice::ReadWrite);
+    // A start copies the editor's address space (a fork), which grows with the open content (a tenth
+    // of a second and more at 20,000 screens): once the dialog is up, it runs on a thread of its own.
+    const QPointer<QProcess> starting(process);
+    QTimer::singleShot(0, this, [this, starting, program, arguments]() {
+        if (!starting || starting != m_build.build_process)
+            return;
+        if (m_build.cancelled) {
+            end_build_run(QString());
+            return;
+        }
+        start_apart(starting, program, arguments);
+    });
+}
+
+void zv_publish::start_apart(QProcess* process, const QString& program, const QStringList& arguments)
+{
+    if (!m_starter) {
+        m_starter = new QThread(this);
+        m_starter->start();
+    }
+    QThread* home = thread();
+    process->moveToThread(m_starter);
+    // The publisher outlives the call: its destructor waits for the thread.
+    QMetaObject::invokeMethod(
+        process,
+        [this, process, program, arguments, home]() {
+            process->start(program, arguments, QIODevice::ReadWrite);
+            process->moveToThread(home);
+            const QPointer<QProcess> started(process);
+            QMetaObject::invokeMethod(
+                this,
+                [this, started]() {
+                    if (started)
+                        started->setParent(this);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QProgressDialog* zv_publish::open_progress_dialog(const QString& label_key, int maximum)

@@ -84,6 +84,8 @@ struct s_checks
     QList<QPointer<zv_screen>> screens;
     int next = 0;
     QString warnings;
+    // The screens whose object ids are taken so far, for the check of ids used twice.
+    int next_ids = 0;
 };
 
 // The built files of a build_finished message: the field's place in the deciphered bytes, which it
@@ -93,6 +95,9 @@ struct s_built_text
     QByteArray bytes;
     int begin = 0;
     int end = 0;
+    // Its entries (zv_publish::built_entries), once read: on the thread that deciphered them.
+    QList<QPair<QString, QByteArray>> entries;
+    bool entries_read = false;
 };
 
 // The state of the local preview and of one publish run. The process and the server are children of
@@ -168,8 +173,9 @@ public:
     virtual QList<QPointer<zv_screen>> publish_screens() = 0;
     virtual zv_string publish_version_record() = 0;
     virtual QString publish_version_folder() = 0;
-    // True when the next version has an object on two screens (the editor has said so).
-    virtual bool publish_duplicates_found() = 0;
+    // The check for an object on two screens of the next version, `screens` screens a call from `next`
+    // (0 begins it): true once done, with found set where one is (the editor has said so).
+    virtual bool publish_check_duplicates(int& next, int screens, bool& found) = 0;
     // Whether the pictures of an upload are shown to the author first.
     virtual bool publish_checks_images() const = 0;
     // The title of the publish questions.
@@ -248,14 +254,17 @@ public:
     // let go first beyond it: a content of thousands of screens is not held whole, and a smaller one is
     // not built twice. Each screen's go once drawn, and all at the run's end.
     int m_held_objects_cap = 10000;
+    // The screens whose object ids the check takes a call.
+    static constexpr int ids_call_screens = 100;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
-    // A frame of the build program of at least this many bytes (its built files) is deciphered and read
-    // on a thread of its own: 40 MB held the window up for a fifth of a second. Tests make it small.
+    // The build program's bytes, once they reach this many (its built files), are cut into frames,
+    // deciphered and read on a thread of its own: 40 MB held the window up for a fifth of a second,
+    // 377 MB (20,000 screens) its cut alone a tenth. Tests make it small.
     int m_apart_bytes = 1 << 20;
     // The most one frame of the build program may hold (its built files); tests lower it.
     qint64 m_build_frame_cap = connection_handler::largest_frame_cap;
-    // Frames of the build program deciphered apart so far.
+    // Frames of the build program deciphered and read apart so far.
     int m_frames_apart = 0;
     bool m_deciphering_apart = false;
     // Answers the image check in place of its dialog (QDialog::Accepted goes on); empty: the dialog.
@@ -283,6 +292,9 @@ private:
     void start_build_run();
     // Where the export's folder dialog opens: the last export's folder, else the desktop, else home.
     QString export_start_folder() const;
+    // Starts the parentless process on the starter thread; it comes back to this thread and
+    // publisher after.
+    void start_apart(QProcess* process, const QString& program, const QStringList& arguments);
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
@@ -291,8 +303,11 @@ private:
     void send_close_down(connection_handler* connection);
     // Handles what one local connection has delivered: a browser's request or build messages.
     void take_local_bytes(connection_handler* connection);
-    // Deciphers and handles the frames in order; a large one of the build program goes apart, and the
-    // rest, and the connection's later bytes, wait for it.
+    // The build program's bytes taken so far, cut, deciphered and read on a thread; the messages are
+    // handled here in order once it ends, and the bytes that came meanwhile wait for them.
+    void read_apart(connection_handler* connection);
+    // The connection's whole frames cut, deciphered and handled on this thread, in order.
+    void read_in_place(connection_handler* connection);
     void handle_frames(connection_handler* connection, QList<QByteArray> frames);
     void send_frame(connection_handler* connection, const QString& body);
     void handle_build_message(const zv_string& body, connection_handler* connection,
@@ -301,6 +316,12 @@ private:
     static QString message_text(const QByteArray& plain, s_built_text& files);
     // Answers build_ready with the build specification, once its screens are gathered.
     void send_build_specification(connection_handler* connection);
+    // The request once its object ids are checked: the start button, then the screens' checks.
+    void publish_checked(e_pub kind, const QString& item_id);
+    // A request's checks begun anew, active, as the run of that number.
+    int begin_checks(e_pub kind, const QString& item_id);
+    // The check for an object on two screens, a slice a turn; the request goes on where there is none.
+    void check_object_ids(int run);
     void check_screens(int run);
     // The rest of a request once its screens are checked: the warnings asked about, then the run.
     void go_on_after_checks(e_pub kind, QString warnings);
@@ -373,6 +394,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_sweep;
     QTimer m_port_retry;
+    // Where the build program is started (a fork of the editor), apart from the window's thread.
+    QThread* m_starter = nullptr;
     // The folder of this editor's last export, where the next export's folder dialog opens.
     QString m_last_export_folder;
     // The warnings (with the content's zvid) answered with Yes: not asked about again, in this run or

@@ -194,27 +194,24 @@ void zv_publish::take_local_bytes(connection_handler* connection)
     // The build program's messages end the buffer with their end marker: the search is for the rest.
     if (!buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
         return;
-    // The frames after one being deciphered apart wait in the buffer for it.
+    // The bytes that came while earlier ones are read apart wait in the buffer for them.
     if (m_deciphering_apart && connection == m_build.build_peer)
         return;
-    QList<QByteArray> frames;
-    if (!take_whole_frames(buffer, frames)) {
-        for (const QString& frame : zv_string().process_message_queue(buffer, zv_local_message::end_marker,
-                                                                      zv_local_message::frame_tag))
-            frames.append(frame.toUtf8());
-    }
-    handle_frames(connection, std::move(frames));
+    if (connection == m_build.build_peer && buffer.size() >= m_apart_bytes)
+        read_apart(connection);
+    else
+        read_in_place(connection);
 }
 
 namespace {
 
-// A frame of the build program deciphered and read apart, with the cipher it is read with.
-struct s_frame_apart
+// The build program's bytes read apart, with the cipher they are read with: the messages' texts and
+// built files in order, or, where the bytes are not whole frames of plain bytes, the bytes as they came.
+struct s_bytes_apart
 {
     zv_encrypt cipher;
-    QByteArray frame;
-    QString text;
-    s_built_text files;
+    QByteArray bytes;
+    QList<QPair<QString, s_built_text>> messages;
 };
 
 QByteArray deciphered(const zv_encrypt& cipher, QByteArray frame)
@@ -226,36 +223,70 @@ QByteArray deciphered(const zv_encrypt& cipher, QByteArray frame)
 
 } // namespace
 
+void zv_publish::read_in_place(connection_handler* connection)
+{
+    QByteArray& buffer = connection->m_buffer;
+    QList<QByteArray> frames;
+    if (!take_whole_frames(buffer, frames)) {
+        for (const QString& frame : zv_string().process_message_queue(buffer, zv_local_message::end_marker,
+                                                                      zv_local_message::frame_tag))
+            frames.append(frame.toUtf8());
+    }
+    handle_frames(connection, std::move(frames));
+}
+
+void zv_publish::read_apart(connection_handler* connection)
+{
+    const QPointer<connection_handler> guard(connection);
+    auto job = std::make_shared<s_bytes_apart>();
+    job->cipher = m_encrypt;
+    job->bytes = std::move(connection->m_buffer);
+    connection->m_buffer = QByteArray();
+    m_deciphering_apart = true;
+    QThread* thread = QThread::create([job]() {
+        QList<QByteArray> frames;
+        if (!take_whole_frames(job->bytes, frames))
+            return;
+        for (QByteArray& frame : frames) {
+            s_built_text files;
+            QString text = message_text(deciphered(job->cipher, std::move(frame)), files);
+            if (!files.bytes.isEmpty()) {
+                files.entries = built_entries(files);
+                files.entries_read = true;
+            }
+            job->messages.append({std::move(text), std::move(files)});
+        }
+    });
+    thread->setParent(this);
+    connect(thread, &QThread::finished, this, [this, job, thread, guard]() {
+        thread->deleteLater();
+        if (guard && !job->bytes.isEmpty()) {
+            // Not whole frames: the general reading takes them here, the bytes that came since behind.
+            m_deciphering_apart = false;
+            guard->m_buffer.prepend(job->bytes);
+            read_in_place(guard);
+            return;
+        }
+        // The bytes that come while the messages are handled (a progress step lets events through)
+        // still wait for them; a message may end the connection.
+        for (const QPair<QString, s_built_text>& message : qAsConst(job->messages)) {
+            if (!guard)
+                break;
+            ++m_frames_apart;
+            handle_build_message(zv_string(message.first), guard, message.second);
+        }
+        m_deciphering_apart = false;
+        if (guard && !guard->m_buffer.isEmpty())
+            take_local_bytes(guard);
+    });
+    thread->start();
+}
+
 void zv_publish::handle_frames(connection_handler* connection, QList<QByteArray> frames)
 {
     const QPointer<connection_handler> guard(connection);
     while (!frames.isEmpty()) {
         QByteArray frame = frames.takeFirst();
-        if (connection == m_build.build_peer && frame.size() >= m_apart_bytes) {
-            auto job = std::make_shared<s_frame_apart>();
-            job->cipher = m_encrypt;
-            job->frame = std::move(frame);
-            m_deciphering_apart = true;
-            ++m_frames_apart;
-            QThread* thread = QThread::create([job]() {
-                const QByteArray plain = deciphered(job->cipher, std::move(job->frame));
-                job->text = message_text(plain, job->files);
-            });
-            thread->setParent(this);
-            connect(thread, &QThread::finished, this, [this, job, thread, guard, frames]() {
-                thread->deleteLater();
-                m_deciphering_apart = false;
-                if (!guard)
-                    return;
-                handle_build_message(zv_string(job->text), guard, job->files);
-                if (guard)
-                    handle_frames(guard, frames);
-                if (guard && !m_deciphering_apart && !guard->m_buffer.isEmpty())
-                    take_local_bytes(guard);
-            });
-            thread->start();
-            return;
-        }
         const QByteArray plain = deciphered(m_encrypt, std::move(frame));
         // The built files stay in the deciphered bytes, read where they stand; the rest is the text.
         s_built_text files;
@@ -688,8 +719,9 @@ void zv_publish::send_specification()
         append_field(body, QStringLiteral("content_version"), QString::number(m_build.new_version));
     if (message) {
         message->append(body.toUtf8());
+        // The frame is as long as the content: it goes out as the socket takes it.
         if (peer)
-            peer->send(message->finish(zv_local_message::frame_tail()));
+            peer->send_in_pieces(message->finish(zv_local_message::frame_tail()));
     }
     next_step();
     if (m_build.progress_dialog)
@@ -785,7 +817,8 @@ void zv_publish::take_built_files(const s_built_text& files)
         m_build.file_names.append(QStringLiteral("/favicon.ico"));
         m_build.file_encoded.append(false);
     }
-    for (const QPair<QString, QByteArray>& entry : built_entries(files)) {
+    for (const QPair<QString, QByteArray>& entry :
+         files.entries_read ? files.entries : built_entries(files)) {
         m_build.file_names.append(QLatin1Char('/') + entry.first);
         m_build.file_data.append(entry.second);
         m_build.file_encoded.append(true);
@@ -814,7 +847,7 @@ void zv_publish::export_built_files(const s_built_text& files)
     const QByteArray icon = installed_icon();
     if (!icon.isNull())
         pages.append({QStringLiteral("favicon.ico"), icon});
-    for (const QPair<QString, QByteArray>& entry : built_entries(files))
+    for (const QPair<QString, QByteArray>& entry : files.entries_read ? files.entries : built_entries(files))
         pages.append({entry.first, QByteArray::fromBase64(entry.second)});
     QStringList failed;
     for (const QPair<QString, QByteArray>& page : qAsConst(pages)) {
