@@ -268,11 +268,22 @@ void test_edit_two_authors::keeps_the_typing_of_a_screen_deleted_under_it()
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, k_wait);
         QVERIFY2(asked.first().contains(typed), qPrintable(asked.first()));
         again.page->save_button_slot();
-        QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
-                                     again.page->in_flight().isEmpty() && again.page->changes().isEmpty() &&
-                                     again.editor->m_unsent_screens->queued().isEmpty() &&
-                                     !stored_with(content, typed).isEmpty(),
-                                 k_wait);
+        const auto waiting = [&] {
+            QStringList left;
+            if (!again.editor->in_flight().isEmpty())
+                left << "screen changes on their way";
+            if (!again.editor->m_changes.isEmpty())
+                left << "screen changes queued: " + again.editor->m_changes.first().change_list;
+            if (!again.page->in_flight().isEmpty() || !again.page->changes().isEmpty())
+                left << "content changes";
+            if (!again.editor->m_unsent_screens->queued().isEmpty())
+                left << "new screens";
+            if (stored_with(content, typed).isEmpty())
+                left << "no stored screen holds the text; order " + station_order(content).join(",") +
+                            "; status " + status();
+            return left.join(" | ");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(waiting().isEmpty(), qPrintable(waiting()), k_wait);
     }
 
     editor_client later = author_on("super", b_number, content);
