@@ -68,6 +68,29 @@ protected:
         return zv_string(m_station.record("content_records", content)).get_clean_list("screen_list", ",");
     }
 
+    // Two authors' changes of an object's place ("position") met value by value: each value the second
+    // author's where that author changed it from before, else the first author's.
+    static zv_string met_place(const zv_string& before, const zv_string& first, const zv_string& second)
+    {
+        zv_string place;
+        for (const QString& side : place_sides())
+            place.set(side, second.get_string(side) != before.get_string(side) ? second.get_string(side)
+                                                                               : first.get_string(side));
+        return place;
+    }
+
+    // Whether the position holds each value of the place.
+    static bool at_place(const QString& position, const zv_string& place)
+    {
+        const zv_string values(position);
+        for (const QString& side : place_sides())
+            if (values.get_string(side) != place.get_string(side))
+                return false;
+        return true;
+    }
+
+    static QStringList place_sides() { return {"left", "top", "width", "height"}; }
+
     static zv_screen* fixture_screen(const editor_client& c)
     {
         const s_screen_list* next = c.editor ? c.editor->version_entry(-1) : nullptr;

@@ -1142,7 +1142,7 @@ void test_edit_station::orders_the_screens_of_a_resend_killed_before_they_came_b
 
 // B types into a text object and D moves it; C deletes it and saves. B and D both restore it (D, who
 // typed nothing, is not shown the text as its own); B saves first, D second: the station ends with B's
-// text at D's place, and both screens show it.
+// text at D's place (the box as B's text sized it), and both screens show it.
 void test_edit_station::merges_two_restores_of_an_object_another_author_deleted()
 {
     client b;
@@ -1177,9 +1177,14 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
     text->start_editing();
     QTest::keyClicks(text->m_editor, typed);
     QTRY_VERIFY_WITH_TIMEOUT(find_change(b.editor->m_changes, at_b->m_zvid) >= 0, k_wait);
+    const zv_string before(zv_string(station_object()).get_string("position"));
     at_d->find_object(id)->edit_item()->move_object(7, 9, true);
-    const QString moved = at_d->find_object(id)->m_working_data.get_string("position");
-    QVERIFY(!moved.isEmpty() && moved != zv_string(station_object()).get_string("position"));
+    const zv_string by_d(at_d->find_object(id)->m_working_data.get_string("position"));
+    QVERIFY(!by_d.is_empty() && by_d.m_text != before.m_text);
+    // The text that B typed may have sized its box: each value of the place is D's where D moved it,
+    // else B's.
+    const zv_string moved =
+        met_place(before, zv_string(at_b->find_object(id)->m_working_data.get_string("position")), by_d);
 
     at_c->select_items({id});
     at_c->delete_object();
@@ -1204,12 +1209,13 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
                                  b.editor->in_flight().isEmpty(),
                              k_wait);
     QVERIFY2(zv_string(station_object()).get_string("zvml").contains(typed), qPrintable(station_object()));
-    QCOMPARE(zv_string(station_object()).get_string("position"), moved);
+    QVERIFY2(at_place(zv_string(station_object()).get_string("position"), moved),
+             qPrintable(station_object()));
     for (zv_screen* screen : {at_b, at_d})
         QTRY_VERIFY_WITH_TIMEOUT(
             screen->find_object(id) &&
                 screen->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
-                screen->find_object(id)->m_working_data.get_string("position") == moved,
+                at_place(screen->find_object(id)->m_working_data.get_string("position"), moved),
             k_wait);
     zv_answer_every_question_yes();
 }

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const int k_wait = 60000;
@@ -32,6 +34,17 @@ enum e_variant
     variant_killed,
 };
 
+// Who of the two restorers goes away right after saving: its view closed before the station has
+// answered, so that it hears nothing of the other's restore and saves nothing again.
+enum e_leaver
+{
+    leaver_none,
+    // The restorer whose save the station carries out second.
+    leaver_later,
+    // The restorer whose save the station carries out first.
+    leaver_earlier,
+};
+
 QString element(const QString& tag, const QString& value)
 {
     return "<" + tag + ">" + value + "</" + tag + ">";
@@ -40,6 +53,7 @@ QString element(const QString& tag, const QString& value)
 } // namespace
 
 Q_DECLARE_METATYPE(e_variant)
+Q_DECLARE_METATYPE(e_leaver)
 
 class test_edit_two_authors : public QObject, editor_station_test
 {
@@ -64,6 +78,7 @@ private slots:
 
     void keeps_the_typing_of_a_screen_deleted_under_it_data();
     void keeps_the_typing_of_a_screen_deleted_under_it();
+    void merges_two_restores_saved_in_one_turn_data();
     void merges_two_restores_saved_in_one_turn();
 
 private:
@@ -253,11 +268,22 @@ void test_edit_two_authors::keeps_the_typing_of_a_screen_deleted_under_it()
         QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, k_wait);
         QVERIFY2(asked.first().contains(typed), qPrintable(asked.first()));
         again.page->save_button_slot();
-        QTRY_VERIFY_WITH_TIMEOUT(again.editor->in_flight().isEmpty() && again.editor->m_changes.isEmpty() &&
-                                     again.page->in_flight().isEmpty() && again.page->changes().isEmpty() &&
-                                     again.editor->m_unsent_screens->queued().isEmpty() &&
-                                     !stored_with(content, typed).isEmpty(),
-                                 k_wait);
+        const auto waiting = [&] {
+            QStringList left;
+            if (!again.editor->in_flight().isEmpty())
+                left << "screen changes on their way";
+            if (!again.editor->m_changes.isEmpty())
+                left << "screen changes queued: " + again.editor->m_changes.first().change_list;
+            if (!again.page->in_flight().isEmpty() || !again.page->changes().isEmpty())
+                left << "content changes";
+            if (!again.editor->m_unsent_screens->queued().isEmpty())
+                left << "new screens";
+            if (stored_with(content, typed).isEmpty())
+                left << "no stored screen holds the text; order " + station_order(content).join(",") +
+                            "; status " + status();
+            return left.join(" | ");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(waiting().isEmpty(), qPrintable(waiting()), k_wait);
     }
 
     editor_client later = author_on("super", b_number, content);
@@ -279,23 +305,36 @@ void test_edit_two_authors::keeps_the_typing_of_a_screen_deleted_under_it()
     QCOMPARE(asked.size(), 1);
 }
 
+void test_edit_two_authors::merges_two_restores_saved_in_one_turn_data()
+{
+    QTest::addColumn<e_leaver>("leaver");
+    QTest::addColumn<int>("number");
+    QTest::newRow("both stay") << leaver_none << 60;
+    QTest::newRow("the later saver closes its view") << leaver_later << 64;
+    QTest::newRow("the earlier saver closes its view") << leaver_earlier << 68;
+}
+
 // B types into a text object and D moves it; C deletes it. B and D both restore it and save, and the
-// station carries out both saves in one turn, so that neither has heard the other's: the station ends
-// with B's text at D's place, and both screens show it.
+// station carries out both saves in one turn (B's first), so that neither has heard the other's: the
+// station ends with B's text at D's place (the box as B's text sized it), and the screens show it, also
+// when one of them closed its view right after saving. Judged on the stored object and on a new log-on
+// of the deleter.
 void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
 {
-    const QString content = zv_fixture_zvid("c", 60);
-    const QString screen = zv_fixture_zvid("screen", 60);
-    put_two_screens(content, {screen, zv_fixture_zvid("screen", 61)});
+    QFETCH(e_leaver, leaver);
+    QFETCH(int, number);
+    const QString content = zv_fixture_zvid("c", number);
+    const QString screen = zv_fixture_zvid("screen", number);
+    put_two_screens(content, {screen, zv_fixture_zvid("screen", number + 1)});
     QVERIFY(put_user(160, "ed_deleter", 4, QString(), "Deleter"));
-    editor_client b = author_on("super", 60, content);
-    editor_client d = author_on("dbmanager", 61, content);
-    editor_client c = author_on("ed_deleter", 62, content);
+    editor_client b = author_on("super", quint16(number), content);
+    editor_client d = author_on("dbmanager", quint16(number + 1), content);
+    editor_client c = author_on("ed_deleter", quint16(number + 2), content);
     QVERIFY(b.editor && d.editor && c.editor);
     for (const editor_client* author : {&b, &d, &c})
         author->editor->m_tree->setCurrentItem(next_row(*author, screen));
-    zv_screen* at_b = next_screen(b, screen);
-    zv_screen* at_d = next_screen(d, screen);
+    QPointer<zv_screen> at_b = next_screen(b, screen);
+    QPointer<zv_screen> at_d = next_screen(d, screen);
     zv_screen* at_c = next_screen(c, screen);
     const QString id = "zv_object_1";
     QVERIFY(at_b && at_d && at_c && at_b->find_object(id) && at_d->find_object(id) && at_c->find_object(id));
@@ -312,9 +351,15 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
     text->start_editing();
     QTest::keyClicks(text->m_editor, typed);
     QTRY_VERIFY_WITH_TIMEOUT(find_change(b.editor->m_changes, screen) >= 0, k_wait);
+    const zv_string before(stored_object().get_string("position"));
     at_d->find_object(id)->edit_item()->move_object(7, 9, true);
-    const QString moved = at_d->find_object(id)->m_working_data.get_string("position");
-    QVERIFY(!moved.isEmpty() && moved != stored_object().get_string("position"));
+    const zv_string by_d(at_d->find_object(id)->m_working_data.get_string("position"));
+    QVERIFY(!by_d.is_empty() && by_d.m_text != before.m_text);
+    // The text that B typed may have sized its box: each value of the place is D's where D moved it,
+    // else B's.
+    const zv_string both =
+        met_place(before, zv_string(at_b->find_object(id)->m_working_data.get_string("position")), by_d);
+    const auto placed = [&both](const QString& position) { return at_place(position, both); };
 
     at_c->select_items({id});
     at_c->delete_object();
@@ -322,23 +367,47 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
     QTRY_VERIFY_WITH_TIMEOUT(stored_object().is_empty(), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(at_b->find_object(id) && at_d->find_object(id), k_wait);
 
-    // Both saves reach the station before either is carried out.
+    // Both saves reach the station before either is carried out, B's first.
     QVERIFY(m_station.hold_requests("editor_c_edit_change", 2));
     b.page->save_button_slot();
+    QTRY_VERIFY_WITH_TIMEOUT(b.connection->m_socket && b.connection->m_socket->bytesToWrite() == 0, k_wait);
+    if (leaver == leaver_earlier)
+        b.view.reset();
     d.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(stored_object().get_string("zvml").contains(typed) &&
-                                 stored_object().get_string("position") == moved &&
-                                 b.editor->in_flight().isEmpty() && d.editor->in_flight().isEmpty() &&
-                                 b.editor->m_changes.isEmpty() && d.editor->m_changes.isEmpty(),
-                             k_wait);
-    for (zv_screen* shown : {at_b, at_d})
-        QTRY_VERIFY_WITH_TIMEOUT(
-            shown->find_object(id) &&
-                shown->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
-                shown->find_object(id)->m_working_data.get_string("position") == moved,
-            k_wait);
+    if (leaver == leaver_later)
+        d.view.reset();
+    QList<editor_client*> staying;
+    for (editor_client* author : {&b, &d})
+        if (author->view)
+            staying << author;
+    QTRY_VERIFY2_WITH_TIMEOUT(stored_object().get_string("zvml").contains(typed) &&
+                                  placed(stored_object().get_string("position")) &&
+                                  std::all_of(staying.cbegin(), staying.cend(),
+                                              [](const editor_client* author) {
+                                                  return author->editor->in_flight().isEmpty() &&
+                                                         author->editor->m_changes.isEmpty();
+                                              }),
+                              qPrintable(stored_object().m_text + " | " + QString::number(staying.size())),
+                              k_wait);
+    for (zv_screen* shown : {at_b.data(), at_d.data()})
+        if (shown)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                shown->find_object(id) &&
+                    shown->find_object(id)->m_working_data.get_string("zvml").contains(typed) &&
+                    placed(shown->find_object(id)->m_working_data.get_string("position")),
+                k_wait);
     QVERIFY2(stored_object().get_string("zvml").contains(typed), qPrintable(stored_object().m_text));
-    QCOMPARE(stored_object().get_string("position"), moved);
+    QVERIFY2(placed(stored_object().get_string("position")), qPrintable(stored_object().m_text));
+
+    // What a new log-on is shown: the object once, with both edits.
+    editor_client later = author_on("ed_deleter", quint16(number + 2), content);
+    QVERIFY(later.editor);
+    later.editor->m_tree->setCurrentItem(next_row(later, screen));
+    zv_screen* reopened = next_screen(later, screen);
+    QVERIFY(reopened && reopened->find_object(id));
+    QCOMPARE(reopened->object_ids().count(id), 1);
+    QVERIFY(reopened->find_object(id)->m_working_data.get_string("zvml").contains(typed));
+    QVERIFY(placed(reopened->find_object(id)->m_working_data.get_string("position")));
 }
 
 QTEST_MAIN(test_edit_two_authors)

@@ -684,9 +684,33 @@ private:
         QString block;
         // The object's tags this author changed (its text among them when typed into).
         QStringList changed;
+        // The object's data as this author last heard it stored, before those changes.
+        QString base;
     };
     QList<s_deleted_object> m_deleted_objects;
     void note_deleted_objects(zv_screen* screen, const QString& zvid, const QString& list);
+    // An object this author brought back: sent as that object's own entry of the list
+    // ("object_list.<id>"), so that the station keeps the other objects as they are. Kept until another
+    // author's copy of it has been heard after this author's was stored (or the content goes).
+    struct s_restored_object
+    {
+        QString zvid;
+        QString id;
+        // The object's tags this author changed, their values before and as brought back.
+        QStringList changed;
+        zv_string base;
+        zv_string mine;
+    };
+    QList<s_restored_object> m_restored_objects;
+    // Another author's (or this author's own) copy of one object of the list, from the feed: shown
+    // with this author's changes over it; a copy that crosses this author's restore of the object
+    // makes the changes that the later stored one drops go again, as edits of the object's tags.
+    void apply_listed_object(zv_screen* screen, const QString& zvid, const QString& id, const QString& value);
+    // Whether this author's restore of an object of the screen is queued or on its way.
+    bool restores_objects_of(const QString& zvid) const;
+    // The step goes on the undo list of the screen it changed (or of the screen being edited).
+    void add_undo_step(const QString& zvid, const QString& tag, const QString& data, const QString& undo_tag,
+                       const QString& undo_data);
     // The author is told of each and chooses: the object back with the text (Yes) or dropped (No).
     void ask_about_deleted_objects();
     // A screen that another author deleted while this author held changes of it (queued, on their way

@@ -6,6 +6,7 @@
 
 #include "zv_graphics_text_item.h"
 #include "zv_item.h"
+#include "zv_local_message.h"
 #include "zv_modal.h"
 #include "zv_plain_text.h"
 #include "zv_save_queue.h"
@@ -20,6 +21,35 @@
 namespace {
 
 const QString status_tag = QStringLiteral("status");
+const QString object_list_tag = QStringLiteral("object_list");
+const QString listed_prefix = QStringLiteral("object_list.");
+
+// An object's values by path ("position.left"): a value made of elements alone is read element by
+// element; typed text and every other value is one value.
+void add_values(const QString& data, const QString& prefix, int depth, QHash<QString, QString>& values)
+{
+    const QHash<QString, QString> fields = zv_local_message::top_level_fields(zv_string(data));
+    QString rest = data;
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        rest.remove(QLatin1Char('<') + field.key() + QLatin1Char('>') + field.value() + QStringLiteral("</") +
+                    field.key() + QLatin1Char('>'));
+    if (fields.isEmpty() || !rest.trimmed().isEmpty() || depth > 8) {
+        values.insert(prefix, data);
+        return;
+    }
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        add_values(field.value(), prefix.isEmpty() ? field.key() : prefix + QLatin1Char('.') + field.key(),
+                   depth + 1, values);
+}
+
+QHash<QString, QString> object_values(const QString& data)
+{
+    QHash<QString, QString> values;
+    add_values(data, QString(), 0, values);
+    // An object of no elements has no values to compare.
+    values.remove(QString());
+    return values;
+}
 
 } // namespace
 
@@ -31,8 +61,20 @@ void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const
     const int queued = find_change(m_changes, zvid);
     const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
     const zv_string incoming(list);
+    const auto restoring = [this, &zvid](const QString& id) {
+        const QString item = QStringLiteral("<tag>") + listed_prefix + id + QStringLiteral("</tag>");
+        for (const QList<s_change>* changes : {&m_changes, &m_in_flight}) {
+            const int index = find_change(*changes, zvid);
+            if (index >= 0 && changes->at(index).change_list.contains(item))
+                return true;
+        }
+        return false;
+    };
     for (const QPointer<zv_object>& ob : screen->objects()) {
         if (!ob || incoming.m_text.contains(QLatin1Char('<') + ob->m_id + QLatin1Char('>')))
+            continue;
+        // Brought back by this author and not stored yet: the list was stored before it.
+        if (restoring(ob->m_id))
             continue;
         zv_string data = ob->m_working_data;
         QStringList changed;
@@ -48,8 +90,8 @@ void zv_edit::note_deleted_objects(zv_screen* screen, const QString& zvid, const
             data.set(QStringLiteral("zvml"), typed);
         }
         if (!changed.isEmpty())
-            m_deleted_objects.append(
-                {zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text), changed});
+            m_deleted_objects.append({zvid, ob->m_id, zv_screen::object_block(ob->m_id, data.m_text), changed,
+                                      ob->m_saved_data.m_text});
     }
     if (!m_deleted_objects.isEmpty())
         ask_about_deleted_work_soon();
@@ -80,14 +122,12 @@ void zv_edit::ask_about_deleted_objects()
                 QMessageBox::Yes;
         m_deleted_objects.removeFirst();
         if (restore && screen && !screen->find_object(lost.id)) {
-            const QString before = screen->m_working_data.get_string(QStringLiteral("object_list"));
+            const QString before = screen->m_working_data.get_string(object_list_tag);
             const QString after = before + lost.block;
-            // Another author may bring it back too: that list and this one then merge tag by tag.
+            // Another author may bring it back too: their copy and this one then merge tag by tag.
             screen->m_restored_tags.insert(lost.id, lost.changed);
-            screen->update_data(QStringLiteral("object_list"), after, false);
-            add_change_to_queue(lost.zvid, screen->m_screen_reference, QStringLiteral("object_list"), after,
-                                QStringLiteral("object_list"), before);
-            // The block carries them: sent apart, they could reach the station before the object.
+            screen->update_data(object_list_tag, after, false);
+            // The object carries them: sent apart, they could reach the station before the object.
             const int queued = find_change(m_changes, lost.zvid);
             const QStringList tags = queued >= 0 ? change_tags(m_changes.at(queued)) : QStringList();
             for (const QString& tag : tags)
@@ -95,9 +135,130 @@ void zv_edit::ask_about_deleted_objects()
                     unqueue_change(m_changes, lost.zvid, tag);
                     forget_unsent(lost.zvid, tag);
                 }
+            // The object alone goes, as an edit of it would: the station keeps the list's other objects
+            // as they are, whoever changed them meanwhile. Undone, the list is as it was.
+            add_undo_step(lost.zvid, object_list_tag, after, object_list_tag, before);
+            add_change_to_queue(lost.zvid, screen->m_screen_reference, listed_prefix + lost.id, data.m_text,
+                                QString(), QString());
+            m_restored_objects.erase(std::remove_if(m_restored_objects.begin(), m_restored_objects.end(),
+                                                    [&](const s_restored_object& held) {
+                                                        return held.zvid == lost.zvid && held.id == lost.id;
+                                                    }),
+                                     m_restored_objects.end());
+            m_restored_objects.append({lost.zvid, lost.id, lost.changed, zv_string(lost.base), data});
         }
     }
     drop_tags_of_missing_objects();
+}
+
+bool zv_edit::restores_objects_of(const QString& zvid) const
+{
+    const QString item = QStringLiteral("<tag>") + listed_prefix;
+    for (const QList<s_change>* changes : {&m_changes, &m_in_flight}) {
+        const int index = find_change(*changes, zvid);
+        if (index >= 0 && changes->at(index).change_list.contains(item))
+            return true;
+    }
+    return false;
+}
+
+void zv_edit::apply_listed_object(zv_screen* screen, const QString& zvid, const QString& id,
+                                  const QString& value)
+{
+    const QString tag = listed_prefix + id;
+    const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+    const int queued = find_change(m_changes, zvid);
+    const int sent = find_change(m_in_flight, zvid);
+    const bool restore_queued = queued >= 0 && m_changes.at(queued).change_list.contains(item);
+    const bool restore_sent = sent >= 0 && m_in_flight.at(sent).change_list.contains(item);
+    const zv_string sent_object(restore_sent ? m_in_flight.at(sent).change_data.get_string(tag) : QString());
+    const bool own_echo = restore_sent && sent_object.m_text == value;
+    const bool list_sent =
+        sent >= 0 && m_in_flight.at(sent).change_list.contains(QStringLiteral("<tag>") + object_list_tag +
+                                                               QStringLiteral("</tag>"));
+    // The station's list holds the object as it comes: shown so, under this author's own changes.
+    zv_string stored(screen->m_saved_data.get_string(object_list_tag));
+    stored.set(id, value);
+    const bool was_blocked = screen->m_blocked;
+    screen->m_blocked = true;
+    screen->merge_object_list(stored.m_text);
+    screen->m_blocked = was_blocked;
+    if (own_echo)
+        return;
+    // Queued inside the feed, which queues nothing of its own; shown at once.
+    const auto queue = [this, screen, &zvid](const QString& queued_tag, const QString& queued_value) {
+        const bool was_updating = m_updating;
+        m_updating = false;
+        add_change_to_queue(zvid, screen->m_screen_reference, queued_tag, queued_value, QString(), QString());
+        m_updating = was_updating;
+    };
+    if (list_sent) {
+        // This author's whole list, stored after it, would drop it: the merged list goes again.
+        queue(object_list_tag, screen->object_list_text());
+        m_merged_while_sent = true;
+        return;
+    }
+    const auto restored =
+        std::find_if(m_restored_objects.begin(), m_restored_objects.end(),
+                     [&](const s_restored_object& held) { return held.zvid == zvid && held.id == id; });
+    if (restored == m_restored_objects.end() || !screen->find_object(id))
+        return;
+    // Compared value by value ("position.left"): two authors' changes of one object meet as two edits
+    // of it do, and only a value both changed is one author's or the other's: the later stored one's.
+    const QHash<QString, QString> base = object_values(restored->base.m_text);
+    const QHash<QString, QString> theirs = object_values(value);
+    // Queued, this author's restore has not left: it becomes this author's changes of the object, as any
+    // edit of it. On its way, it is stored after theirs and drops what they changed, which goes again
+    // once this author's save is confirmed. Stored before theirs, it is what they dropped of it that
+    // goes again.
+    const bool mine_later = restore_queued || restore_sent;
+    const QHash<QString, QString> mine = object_values(
+        restore_queued ? m_changes.at(queued).change_data.get_string(tag) : restored->mine.m_text);
+    QSet<QString> paths;
+    for (const QHash<QString, QString>* values : {&base, &theirs, &mine})
+        for (auto at = values->cbegin(); at != values->cend(); ++at)
+            paths.insert(at.key());
+    if (restore_queued) {
+        unqueue_change(m_changes, zvid, tag);
+        forget_unsent(zvid, tag);
+    }
+    bool again = false;
+    bool replaced = false;
+    const zv_object* ob = screen->find_object(id);
+    for (const QString& path : qAsConst(paths)) {
+        const QString& own = mine.value(path);
+        const QString& their = theirs.value(path);
+        const bool own_changed = own != base.value(path);
+        const bool their_changed = their != base.value(path);
+        const QString& kept = (mine_later ? own_changed : !their_changed) ? own : their;
+        QString sent;
+        if (restore_queued && own_changed && own != their)
+            sent = own;
+        else if (restore_sent && their_changed && !own_changed)
+            sent = their;
+        else if (!mine_later && own_changed && !their_changed)
+            sent = own;
+        replaced = replaced || (!mine_later && own_changed && their_changed && own != their);
+        const QString full = id + QLatin1Char('.') + path;
+        if (ob && ob->m_working_data.get_string(path) != kept)
+            screen->update_data(full, kept, false);
+        if (!sent.isNull()) {
+            queue(full, sent);
+            again = true;
+        }
+    }
+    if (restore_sent) {
+        m_merged_while_sent = m_merged_while_sent || again;
+        return;
+    }
+    m_restored_objects.erase(restored);
+    if (restore_queued)
+        return;
+    if (again)
+        QTimer::singleShot(0, this, [this] { emit check_for_content_save(false); });
+    if (replaced)
+        emit msg_display(m_texts.get_string(QStringLiteral("screen_changed_elsewhere_warning"))
+                             .replace(QStringLiteral("%name"), screen_name(zvid)));
 }
 
 void zv_edit::drop_tags_of_missing_objects()

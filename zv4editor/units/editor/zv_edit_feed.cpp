@@ -16,6 +16,7 @@ namespace {
 
 const int max_tags_per_entry = 500;
 const QString template_content = QStringLiteral("zv_special_template");
+const QString listed_prefix = QStringLiteral("object_list.");
 
 } // namespace
 
@@ -128,9 +129,12 @@ void zv_edit::note_replaced_save(const zv_screen* screen, const QString& zvid, c
     for (auto saved = own->begin(); saved != own->end();) {
         const QString& held = saved.key();
         // An object's path lies inside the object list.
-        const bool touched = held == tag || held.startsWith(tag + QLatin1Char('.')) ||
-                             tag.startsWith(held + QLatin1Char('.')) ||
-                             (tag == QLatin1String("object_list") && held.contains(QLatin1Char('.')));
+        const QString listed = tag.startsWith(listed_prefix) ? tag.mid(listed_prefix.size()) : QString();
+        const bool touched =
+            held == tag || held.startsWith(tag + QLatin1Char('.')) ||
+            tag.startsWith(held + QLatin1Char('.')) ||
+            (tag == QLatin1String("object_list") && held.contains(QLatin1Char('.'))) ||
+            (!listed.isEmpty() && (held == listed || held.startsWith(listed + QLatin1Char('.'))));
         if (!touched) {
             ++saved;
             continue;
@@ -244,6 +248,15 @@ zv_tree_item* zv_edit::add_next_version_screen(s_screen_list& next, const zv_str
 void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QString& tag,
                                const QString& value)
 {
+    // One object of the list (a restore): that object alone; a tag inside it is the object's own tag.
+    if (tag.startsWith(listed_prefix)) {
+        const QString path = tag.mid(listed_prefix.size());
+        if (path.contains(QLatin1Char('.')))
+            apply_screen_tag(screen, zvid, path, value);
+        else if (!path.isEmpty())
+            apply_listed_object(screen, zvid, path, value);
+        return;
+    }
     if (tag == QLatin1String("object_list"))
         note_deleted_objects(screen, zvid, value);
     const bool was_blocked = screen->m_blocked;
@@ -252,7 +265,9 @@ void zv_edit::apply_screen_tag(zv_screen* screen, const QString& zvid, const QSt
     // follows the feed, and the queued value goes at the next save.
     const QString item = QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
     const int queued = find_change(m_changes, zvid);
-    const bool held = queued >= 0 && m_changes.at(queued).change_list.contains(item);
+    // An object this author brings back is not in a list stored before it: the list merges as if held.
+    const bool held = (queued >= 0 && m_changes.at(queued).change_list.contains(item)) ||
+                      (tag == QLatin1String("object_list") && restores_objects_of(zvid));
     // Another author's object list stored while this author's list is on its way (two restores of one
     // object, two new objects, at the same moment): this author's list, made without theirs, is stored
     // after it and would undo it. The lists merge object by object and the merged list goes again.

@@ -36,6 +36,7 @@ void zv_edit::clear(bool full)
     // Their changes stay queued; the content's next showing asks about them again.
     m_deleted_screens.clear();
     m_restored_screens.clear();
+    m_restored_objects.clear();
     if (full) {
         // What is not confirmed yet survives the log-off, in memory and in its file, and is offered
         // again at the next log-on of the same user to the same database.

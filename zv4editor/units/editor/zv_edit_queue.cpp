@@ -18,36 +18,8 @@ void zv_edit::add_change_to_queue(QString zvid, QString s_name, QString tag, QSt
     queue_change(m_changes, zvid, tag, data, s_name);
     // A refused change that the author edits is corrected: the next save sends it.
     m_refused.remove(zvid);
-    if (!undo_tag.isEmpty()) {
-        if (s_screen_list* next = version_entry(-1)) {
-            // The step belongs to the screen it changed; a change of a record that is no screen of the
-            // next version (a deleted screen) goes to the screen being edited.
-            zv_screen* edited = nullptr;
-            for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
-                if (screen && screen->m_zvid == zvid) {
-                    edited = screen;
-                    break;
-                }
-            for (int i = 0; !edited && i < next->screens.size(); ++i)
-                if (next->screens.at(i) && next->screens.at(i)->m_selected)
-                    edited = next->screens.at(i);
-            if (edited) {
-                if (edited->m_undo_position < edited->m_undo_list.size()) {
-                    while (edited->m_undo_list.size() > edited->m_undo_position)
-                        edited->m_undo_list.removeLast();
-                    set_undo_and_redo();
-                }
-                s_undo_change step;
-                step.zvid = zvid;
-                step.tag = tag;
-                step.data = data;
-                step.undo_tag = undo_tag;
-                step.undo_data = undo_data;
-                edited->m_undo_list << step;
-                edited->m_undo_position = edited->m_undo_list.size();
-            }
-        }
-    }
+    if (!undo_tag.isEmpty())
+        add_undo_step(zvid, tag, data, undo_tag, undo_data);
     // An undo (or redo) of a deletion brings the screen back (or takes it away again), order and all.
     if (undo_tag.isEmpty() && tag == QLatin1String("status")) {
         if (data == QLatin1String("1") && m_deleted_places.contains(zvid)) {
@@ -69,6 +41,40 @@ void zv_edit::add_change_to_queue(QString zvid, QString s_name, QString tag, QSt
         add_change_to_queue(zvid, s_name, QStringLiteral("flagged_by"), who, QStringLiteral("flagged_by"),
                             QString());
     }
+}
+
+void zv_edit::add_undo_step(const QString& zvid, const QString& tag, const QString& data,
+                            const QString& undo_tag, const QString& undo_data)
+{
+    s_screen_list* next = version_entry(-1);
+    if (!next)
+        return;
+    // The step belongs to the screen it changed; a change of a record that is no screen of the next
+    // version (a deleted screen) goes to the screen being edited.
+    zv_screen* edited = nullptr;
+    for (const QPointer<zv_screen>& screen : qAsConst(next->screens))
+        if (screen && screen->m_zvid == zvid) {
+            edited = screen;
+            break;
+        }
+    for (int i = 0; !edited && i < next->screens.size(); ++i)
+        if (next->screens.at(i) && next->screens.at(i)->m_selected)
+            edited = next->screens.at(i);
+    if (!edited)
+        return;
+    if (edited->m_undo_position < edited->m_undo_list.size()) {
+        while (edited->m_undo_list.size() > edited->m_undo_position)
+            edited->m_undo_list.removeLast();
+        set_undo_and_redo();
+    }
+    s_undo_change step;
+    step.zvid = zvid;
+    step.tag = tag;
+    step.data = data;
+    step.undo_tag = undo_tag;
+    step.undo_data = undo_data;
+    edited->m_undo_list << step;
+    edited->m_undo_position = edited->m_undo_list.size();
 }
 
 void zv_edit::set_undo_and_redo()

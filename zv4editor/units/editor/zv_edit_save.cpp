@@ -40,6 +40,32 @@ QString element(const QString& tag, const QString& value)
     return QLatin1Char('<') + tag + QLatin1Char('>') + value + QStringLiteral("</") + tag + QLatin1Char('>');
 }
 
+// The change's values as the station reads them: each first name of a tag once, at the top, a dotted
+// tag inside it, written as the queue writes them. The queue finds a name anywhere in its data, so an
+// object's tag queued after an entry of the object list (the object brought back) would otherwise sit
+// inside that entry only.
+QString request_data(const s_change& change)
+{
+    QStringList names;
+    QHash<QString, zv_string> values;
+    for (const QString& tag : change_tags(change)) {
+        const QString value = change.change_data.get_string(tag);
+        const int dot = tag.indexOf(QLatin1Char('.'));
+        const QString name = dot < 0 ? tag : tag.left(dot);
+        if (!values.contains(name))
+            names << name;
+        zv_string& part = values[name];
+        if (dot < 0)
+            part = zv_string(value);
+        else
+            part.set(tag.mid(dot + 1), value);
+    }
+    QString data;
+    for (const QString& name : qAsConst(names))
+        data += element(name, values.value(name).m_text) + QLatin1Char('\n');
+    return data;
+}
+
 } // namespace
 
 void zv_edit::requeue_in_flight()
@@ -131,7 +157,9 @@ void zv_edit::confirm_in_flight(const QString& zvid, const QString& tag, const Q
     change.change_list.remove(item);
     // Saved by this author: another author's later value of it is announced (note_replaced_save). A
     // whole list is merged with the others' lists, not replaced, and is not held.
-    if (tag != object_list_tag && tag != results_list_tag && tag != QLatin1String("groups_list"))
+    // An object brought back meets another author's copy of it apart (apply_listed_object).
+    if (tag != object_list_tag && tag != results_list_tag && tag != QLatin1String("groups_list") &&
+        !tag.startsWith(object_list_tag + QLatin1Char('.')))
         m_own_saved[zvid].insert(tag, value);
     // Edits of a part made before its whole was sent (an object's mark before the object list) went
     // out inside the whole's value and are confirmed with it; their data goes with the whole's, so
@@ -320,7 +348,7 @@ void zv_edit::send_screen_changes(const QList<s_change>& sent)
                    element(QStringLiteral("c_nme"), content_name) +
                    element(QStringLiteral("s_name"), change.s_name) +
                    element(QStringLiteral("change_list"), change.change_list) +
-                   element(QStringLiteral("change_data"), change.change_data.m_text) + QStringLiteral("</") +
+                   element(QStringLiteral("change_data"), request_data(change)) + QStringLiteral("</") +
                    block + QLatin1Char('>');
     }
     // In flight before the request goes: the personal database answers inside the call.
