@@ -114,6 +114,10 @@ private slots:
 
     void confirms_only_an_equal_value_tag_by_tag();
     void keeps_a_value_set_back_while_its_save_is_in_flight();
+    // A change made over a stored copy known to be behind (a screen order brought back before the
+    // deletion's order has arrived) is sent although that copy holds its value, until the feed brings
+    // the tag; a plain change of the same value is not.
+    void sends_a_change_made_over_a_stale_copy();
     void holds_a_refused_record_apart_and_saves_the_others();
     void tells_of_a_refused_save_once_every_record_is_answered();
     void finds_a_few_refused_among_many_in_a_few_requests();
@@ -184,6 +188,34 @@ void test_save_queue::keeps_a_value_set_back_while_its_save_is_in_flight()
     queue.set_back("r1", "name", "Stored");
     QVERIFY(queue.queued().isEmpty());
     queue.queue("r1", "name", "Stored");
+    queue.prune(stored);
+    QVERIFY(queue.queued().isEmpty());
+}
+
+void test_save_queue::sends_a_change_made_over_a_stale_copy()
+{
+    zv_save_queue queue("content", command, element);
+    const auto stored = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("s1,s2");
+        return true;
+    };
+    queue.queue_over_stale("c1", "screen_list", "s1,s2");
+    queue.queue("c2", "screen_list", "s1,s2");
+    queue.prune(stored);
+    QCOMPARE(held(queue.queued(), "c1", "screen_list"), QString("s1,s2"));
+    QCOMPARE(held(queue.queued(), "c2", "screen_list"), QString("-"));
+    QVERIFY(queue.send());
+    QCOMPARE(held(queue.in_flight(), "c1", "screen_list"), QString("s1,s2"));
+
+    // Once the feed has brought the tag the stored copy is the station's again.
+    queue.confirm("c1", "screen_list", "s1,s2");
+    queue.queue("c1", "screen_list", "s1,s2");
+    queue.prune(stored);
+    QVERIFY(queue.queued().isEmpty());
+    // Taken out by the user, it is a plain change the next time.
+    queue.queue_over_stale("c1", "screen_list", "s2");
+    queue.unqueue("c1", "screen_list");
+    queue.queue("c1", "screen_list", "s1,s2");
     queue.prune(stored);
     QVERIFY(queue.queued().isEmpty());
 }

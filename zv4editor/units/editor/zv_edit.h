@@ -458,6 +458,8 @@ public:
 signals:
     void call_to_connection_signal(QString message, int time_out_ms);
     void add_change_to_content_record_queue(QString zvid, QString tag, QString value);
+    // The same, made against a content record known to be behind the station's.
+    void add_change_over_stale_to_content_record_queue(QString zvid, QString tag, QString value);
     void check_for_content_save(bool ask);
     void msg_display(QString text);
     void show_progress(int maximum, QString title);
@@ -769,8 +771,8 @@ private:
     // The rows deleted screens had, by zvid.
     QHash<QString, int> m_deleted_places;
     // Queues the screen order (screen_list_text) and asks the page to save; the new screens it names
-    // leave their file.
-    void queue_screen_order();
+    // leave their file. Over a stale record: sent even where the stored copy still names what it names.
+    void queue_screen_order(bool over_stale = false);
     // A screen sent from here arrived: the order goes once no other is on its way.
     void queue_screen_order_soon();
     bool m_order_due = false;

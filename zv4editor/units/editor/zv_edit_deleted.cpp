@@ -451,7 +451,9 @@ void zv_edit::restore_screen_of_author(const QString& zvid)
     add_change_to_queue(zvid, screen->m_screen_reference, status_tag, QStringLiteral("1"), QString(),
                         QString());
     m_updating = was_updating;
-    queue_screen_order();
+    // The deletion's order may not have reached this copy yet (its push lost, a gap read table by
+    // table): the stored order can still name the screen, and the restore's order must go all the same.
+    queue_screen_order(true);
 }
 
 void zv_edit::keep_changes_in_new_screen(const QString& zvid)

@@ -63,10 +63,15 @@ QString zv_edit::screen_list_text() const
     return order.join(QLatin1Char(','));
 }
 
-void zv_edit::queue_screen_order()
+void zv_edit::queue_screen_order(bool over_stale)
 {
     m_order_due = false;
-    emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"), screen_list_text());
+    if (over_stale)
+        emit add_change_over_stale_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
+                                                           screen_list_text());
+    else
+        emit add_change_to_content_record_queue(m_content_id, QStringLiteral("screen_list"),
+                                                screen_list_text());
     // The queued order holds them now: the file of new screens need not.
     const QList<s_change> unsent = m_unsent_screens->queued();
     for (const s_change& change : unsent)

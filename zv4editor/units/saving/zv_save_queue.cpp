@@ -251,6 +251,7 @@ void zv_save_queue::forget_rounds()
     m_round_requests = 0;
     m_noted_reason.clear();
     m_sent.clear();
+    m_over_stale.clear();
     m_secret_waiting.clear();
 }
 
@@ -275,10 +276,26 @@ void zv_save_queue::queue(const QString& zvid, const QString& tag, const QString
     m_refused.remove(zvid);
 }
 
+void zv_save_queue::queue_over_stale(const QString& zvid, const QString& tag, const QString& value)
+{
+    queue(zvid, tag, value);
+    m_over_stale[zvid].insert(tag);
+}
+
 bool zv_save_queue::stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const
 {
     const auto record = m_sent.constFind(zvid);
     return record != m_sent.cend() && record->contains(tag) && record->value(tag) != stored;
+}
+
+void zv_save_queue::forget_over_stale(const QString& zvid, const QString& tag)
+{
+    const auto record = m_over_stale.find(zvid);
+    if (record == m_over_stale.end())
+        return;
+    record->remove(tag);
+    if (record->isEmpty())
+        m_over_stale.erase(record);
 }
 
 void zv_save_queue::note_sent(const QList<s_change>& changes)
@@ -303,6 +320,7 @@ void zv_save_queue::unqueue(const QString& zvid, const QString& tag)
     if (index < 0 || !change_tags(m_queued.at(index)).contains(tag))
         return;
     unqueue_change(m_queued, zvid, tag);
+    forget_over_stale(zvid, tag);
     m_unconfirmed_valid = false;
     const int sent = find_change(m_in_flight, zvid);
     if (sent >= 0 && change_tags(m_in_flight.at(sent)).contains(tag))
@@ -339,6 +357,7 @@ void zv_save_queue::drop_record(const QString& zvid)
     for (QStringList& group : m_alone)
         group.removeAll(zvid);
     m_sent.remove(zvid);
+    m_over_stale.remove(zvid);
 }
 
 void zv_save_queue::prune(const std::function<bool(const QString&, const QString&, QString&)>& stored)
@@ -362,7 +381,7 @@ void zv_save_queue::prune(const std::function<bool(const QString&, const QString
                     conflicts << change.zvid;
                 continue;
             }
-            if (stored_is_stale(change.zvid, tag, value))
+            if (stored_is_stale(change.zvid, tag, value) || m_over_stale.value(change.zvid).contains(tag))
                 continue;
             unqueue(change.zvid, tag);
         }
@@ -513,6 +532,7 @@ void zv_save_queue::confirm(const QString& zvid, const QString& tag, const QStri
         if (sent->isEmpty())
             m_sent.erase(sent);
     }
+    forget_over_stale(zvid, tag);
     const int index = find_change(m_in_flight, zvid);
     if (index < 0)
         return;

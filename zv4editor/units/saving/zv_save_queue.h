@@ -143,6 +143,10 @@ public:
 
     // ---- Queueing (the pages' edits) ----
     void queue(const QString& zvid, const QString& tag, const QString& value);
+    // A change made against a stored copy known to be behind the station's (a screen brought back while
+    // the deletion's order has not arrived): it goes even where that copy holds its value, until the
+    // feed brings the tag.
+    void queue_over_stale(const QString& zvid, const QString& tag, const QString& value);
     // The user set the tag back to the stored value: the queued change goes, unless a save that the
     // feed has not answered carried another value, which the stored value must then replace.
     void set_back(const QString& zvid, const QString& tag, const QString& stored);
@@ -233,6 +237,7 @@ private slots:
 private:
     void requeue_in_flight();
     bool stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const;
+    void forget_over_stale(const QString& zvid, const QString& tag);
     void note_sent(const QList<s_change>& changes);
     // Sends the changes and keeps them in flight, secret tags left out.
     void send_changes(const QList<s_change>& changes);
@@ -318,6 +323,8 @@ private:
     QString m_noted_reason;
     // The last value sent of each tag that the feed has not brought since.
     QHash<QString, QHash<QString, QString>> m_sent;
+    // The tags queued over a stale stored copy, which a prune leaves queued.
+    QHash<QString, QSet<QString>> m_over_stale;
     // Every unconfirmed value by record and tag, as the file holds it, and the value it was made against.
     QHash<QString, QHash<QString, QString>> m_on_disk;
     QHash<QString, QHash<QString, QString>> m_bases;

@@ -222,6 +222,7 @@ public slots:
     // view, a log-off, a quit): the records and screens held apart after a refusal go with the others.
     bool user_save(bool ask);
     void add_change_to_queue(QString zvid, QString tag, QString value);
+    void add_change_over_stale(QString zvid, QString tag, QString value);
     void display_previous_content(bool clicked);
     // After the first-run question: the previous record as the main window asks for it, or, where there
     // is nothing to step from (the personal database's one sample), the first record found; then the

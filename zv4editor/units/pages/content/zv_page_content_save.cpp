@@ -114,6 +114,13 @@ void zv_page_content::add_change_to_queue(QString zvid, QString tag, QString val
     m_save_queue->queue(zvid, tag, value);
 }
 
+void zv_page_content::add_change_over_stale(QString zvid, QString tag, QString value)
+{
+    if (m_updating || m_read_only)
+        return;
+    m_save_queue->queue_over_stale(zvid, tag, value);
+}
+
 bool zv_page_content::check_name(const QString& zvid, const QString& name, int row)
 {
     Q_UNUSED(row)

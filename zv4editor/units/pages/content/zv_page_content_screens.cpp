@@ -19,6 +19,8 @@ void zv_page_content::build_screens_tab(QWidget* tab)
             SLOT(call_to_connection_slot(QString, int)));
     connect(m_edit, SIGNAL(add_change_to_content_record_queue(QString, QString, QString)), this,
             SLOT(add_change_to_queue(QString, QString, QString)));
+    connect(m_edit, SIGNAL(add_change_over_stale_to_content_record_queue(QString, QString, QString)), this,
+            SLOT(add_change_over_stale(QString, QString, QString)));
     connect(m_edit, SIGNAL(check_for_content_save(bool)), this, SLOT(check_for_save(bool)));
     connect(m_edit, SIGNAL(msg_display(QString)), this, SIGNAL(msg_display(QString)));
     connect(m_edit, SIGNAL(show_progress(int, QString)), this, SIGNAL(show_progress(int, QString)));
