@@ -1181,10 +1181,6 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
     at_d->find_object(id)->edit_item()->move_object(7, 9, true);
     const zv_string by_d(at_d->find_object(id)->m_working_data.get_string("position"));
     QVERIFY(!by_d.is_empty() && by_d.m_text != before.m_text);
-    // The text that B typed may have sized its box: each value of the place is D's where D moved it,
-    // else B's.
-    const zv_string moved =
-        met_place(before, zv_string(at_b->find_object(id)->m_working_data.get_string("position")), by_d);
 
     at_c->select_items({id});
     at_c->delete_object();
@@ -1201,6 +1197,10 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
 
     b.page->save_button_slot();
     QTRY_VERIFY_WITH_TIMEOUT(zv_string(station_object()).get_string("zvml").contains(typed), k_wait);
+    // The text that B typed sizes its box, on a loaded machine after the keys: B's place is the one B's
+    // restore stored. Each value of the place ends as D's where D moved it, else B's.
+    const zv_string moved =
+        met_place(before, zv_string(zv_string(station_object()).get_string("position")), by_d);
     // D has heard of B's restore before D saves.
     QTRY_VERIFY_WITH_TIMEOUT(
         zv_string(at_d->m_saved_data.get_string("object_list")).get_string(id).contains(typed), k_wait);
