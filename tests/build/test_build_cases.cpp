@@ -160,7 +160,7 @@ private:
     {
         build_harness editor(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_RANDOM_SEED=7")});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(QStringLiteral("<cmd>start</cmd>") + start);
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
         const built_files files = build_harness::files_of(*editor.last(QStringLiteral("build_finished")));

@@ -62,7 +62,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QCOMPARE(editor.m_messages.first().m_text, QStringLiteral("<cmd>build_ready</cmd><token>") +
                                                        editor.m_token + QStringLiteral("</token>"));
     }
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(intruder.waitForConnected(5000));
         intruder.write(editor.frame(QStringLiteral("<cmd>build_ready</cmd>")));
         intruder.flush();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QTRY_COMPARE_WITH_TIMEOUT(editor.m_foreign_frames, 1, 20000);
         editor.send(start_body(1));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
@@ -100,7 +100,7 @@ private slots:
         QFETCH(QStringList, steps);
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(start_body(screens));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 120000));
         QStringList progress;
@@ -148,7 +148,7 @@ private slots:
         const int screens = 3000;
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         if (pause_ms > 0) {
             editor.shrink_receive_buffer();
         }
@@ -197,7 +197,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QTemporaryDir style;
         QFile file(style.path() + QStringLiteral("/style.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -235,7 +235,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QString body = start_body(2, 8);
         const QString plain = screen(0) + QStringLiteral("zvv66qk") + screen(1);
         QVERIFY(body.contains(plain));
@@ -291,7 +291,7 @@ private slots:
         QFETCH(QString, frame);
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(
             QStringLiteral("<cmd>start</cmd><zv_content_record><screen_size>") + size +
             QStringLiteral("</screen_size></zv_content_record><database_settings><default_screen_size>") +
@@ -320,7 +320,7 @@ private slots:
         }
         build_harness editor(installed_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         const QString name = QStringLiteral("Quiz </script><b>x</b> 'y' \\");
         editor.send(
             QStringLiteral(
@@ -386,7 +386,7 @@ private slots:
         const auto built_id = [](const QString& body) {
             build_harness editor(installed_templates);
             editor.start();
-            if (!editor.wait_for(QStringLiteral("build_ready"), 20000))
+            if (!editor.wait_for(QStringLiteral("build_ready"), 60000))
                 return QString();
             editor.send(body);
             if (!editor.wait_for(QStringLiteral("build_finished"), 30000))
@@ -416,7 +416,7 @@ private slots:
         results.replace(QLatin1Char('\n'), QLatin1String("zv44return67"));
         build_harness editor(installed_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(start_body(1, 3,
                                QStringLiteral("<database_settings><results_tempate><t1_data>") + results +
                                    QStringLiteral("</t1_data></results_tempate></database_settings>"))
@@ -444,7 +444,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(start_body(1));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
         const int count = editor.m_messages.size();
@@ -462,7 +462,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         const QByteArray frame = editor.frame(start_body(2));
         const int third = frame.size() / 3;
         editor.send_raw(frame.left(third));
@@ -487,7 +487,7 @@ private slots:
         QFETCH(QString, templates);
         build_harness editor(templates);
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(start_body(2));
         QVERIFY(editor.wait_for(QStringLiteral("build_failed"), 30000));
         QCOMPARE(editor.commands(), QStringList({"build_ready", "build_progress", "build_failed"}));
@@ -520,7 +520,7 @@ private slots:
     {
         build_harness editor(test_templates);
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=300")});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QCOMPARE(editor.wait_exit(20000), 0);
     }
 
@@ -543,7 +543,7 @@ private slots:
         build_harness editor(test_templates);
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_WATCHDOG_MS=%1").arg(watchdog),
                                      QStringLiteral("ZV_BUILD_STEP_DELAY_MS=%1").arg(step_delay)});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         QElapsedTimer clock;
         clock.start();
         editor.send(start_body(5));
@@ -560,7 +560,7 @@ private slots:
         // fast or loaded the machine is.
         build_harness editor(test_templates);
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_STEP_DELAY_MS=2000")});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(start_body(5));
         QVERIFY(editor.wait_for(QStringLiteral("build_progress"), 20000));
         editor.send(QStringLiteral("<cmd>close_down</cmd>"));

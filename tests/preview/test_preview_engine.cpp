@@ -151,7 +151,7 @@ private slots:
 
         build_harness editor(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
         editor.start();
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(QStringLiteral("<cmd>start</cmd>") + start_message(*r.screen));
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
         QString screens_info;

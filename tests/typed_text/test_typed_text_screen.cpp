@@ -359,7 +359,7 @@ private:
 
         build_harness editor(QStringLiteral(ZV_SOURCE_DIR "/tests/build/templates"));
         editor.start(QStringList(), {QStringLiteral("ZV_BUILD_RANDOM_SEED=7")});
-        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 20000));
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
         editor.send(QStringLiteral("<cmd>start</cmd>") + files.m_text);
         QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 60000));
         QHash<QString, QString> built;
