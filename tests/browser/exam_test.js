@@ -895,13 +895,16 @@ async function sit_timed_reloads(browser, url) {
         clocks.push(before + '->' + after);
         assert(after <= before + 1, 'the reload gave the time back: ' + before + ' s left, then ' + after);
     };
-    await clock_down_to(control, 30 * 60 - 3);
+    // Each stay is counted from the clock as the screen shows: a loaded machine may take seconds to
+    // show it, and a stay then measured from the start would be over before it began.
+    const stay = async (seconds) => clock_down_to(control, (await clock(control)) - seconds);
+    await stay(3);
     await reload('/q0.html');
-    await clock_down_to(control, 30 * 60 - 5);
+    await stay(2);
     await reload('/q0.html');
     await control.locator('#zv_forward').click();
     await wait_for_page(page, '/q1.html');
-    await clock_down_to(control, 30 * 60 - 8);
+    await stay(3);
     await reload('/q1.html');
     const sat = await control.evaluate(() => {
         zv_note_time();
