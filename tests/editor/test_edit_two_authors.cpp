@@ -355,10 +355,9 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
     at_d->find_object(id)->edit_item()->move_object(7, 9, true);
     const zv_string by_d(at_d->find_object(id)->m_working_data.get_string("position"));
     QVERIFY(!by_d.is_empty() && by_d.m_text != before.m_text);
-    // The text that B typed may have sized its box: each value of the place is D's where D moved it,
-    // else B's.
-    const zv_string both =
-        met_place(before, zv_string(at_b->find_object(id)->m_working_data.get_string("position")), by_d);
+    // The text that B typed may size its box, on a loaded machine after the keys: each value of the
+    // place is D's where D moved it, else B's as B saves it.
+    zv_string both;
     const auto placed = [&both](const QString& position) { return at_place(position, both); };
 
     at_c->select_items({id});
@@ -369,6 +368,7 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
 
     // Both saves reach the station before either is carried out, B's first.
     QVERIFY(m_station.hold_requests("editor_c_edit_change", 2));
+    both = met_place(before, zv_string(at_b->find_object(id)->m_working_data.get_string("position")), by_d);
     b.page->save_button_slot();
     QTRY_VERIFY_WITH_TIMEOUT(b.connection->m_socket && b.connection->m_socket->bytesToWrite() == 0, k_wait);
     if (leaver == leaver_earlier)
@@ -387,7 +387,8 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
                                                   return author->editor->in_flight().isEmpty() &&
                                                          author->editor->m_changes.isEmpty();
                                               }),
-                              qPrintable(stored_object().m_text + " | " + QString::number(staying.size())),
+                              qPrintable(stored_object().m_text + " | expected place " + both.m_text +
+                                         " | authors staying " + QString::number(staying.size())),
                               k_wait);
     for (zv_screen* shown : {at_b.data(), at_d.data()})
         if (shown)

@@ -10,9 +10,7 @@
 #include "zv_string.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace station_area {
 
@@ -57,11 +55,7 @@ inline QList<station_server::reply_frame> refused(const QString& explanation, co
 // Every accepted change reaches every client after the sender has its reply.
 inline void push_later(station_server& server, const QString& table, const QList<station_change>& changes)
 {
-    QPointer<station_server> guarded(&server);
-    QTimer::singleShot(0, &server, [guarded, table, changes] {
-        if (guarded)
-            guarded->push_changes(table, changes);
-    });
+    server.after_reply([&server, table, changes] { server.push_changes(table, changes); });
 }
 
 // Whether a user of type sender may deal with a user of type target: a tutor with candidates, the

@@ -10,9 +10,7 @@
 #include "zv_string.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUuid>
 
 using namespace station_protocol;
@@ -79,11 +77,7 @@ QList<station_server::reply_frame> refused(const QString& explanation)
 
 void push_later(station_server& server, const QList<station_change>& changes)
 {
-    QPointer<station_server> guarded(&server);
-    QTimer::singleShot(0, &server, [guarded, changes] {
-        if (guarded)
-            guarded->push_changes(content_table, changes);
-    });
+    server.after_reply([&server, changes] { server.push_changes(content_table, changes); });
 }
 
 bool lends(const zv_string& record)
@@ -368,12 +362,9 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     push_later(server, {change});
     if (!screen_zvid.isEmpty()) {
         const station_change screen_change = server.database().put_record("content_edit", screen.m_text);
-        QPointer<station_server> guarded(&server);
         if (screen_change.log_num >= 0)
-            QTimer::singleShot(0, &server, [guarded, screen_change] {
-                if (guarded)
-                    guarded->push_changes("content_edit", {screen_change});
-            });
+            server.after_reply(
+                [&server, screen_change] { server.push_changes("content_edit", {screen_change}); });
     }
     return {{reply("db_content_created", record.m_text)}};
 }

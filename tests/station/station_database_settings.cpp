@@ -8,7 +8,6 @@
 #include "zv_string.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 using namespace station_protocol;
 
@@ -252,7 +251,7 @@ QList<station_server::reply_frame> settings_change(station_server& server, stati
                       QStringLiteral("settings changed by ") + username + QStringLiteral(": ") +
                           keys.join(QLatin1Char(',')));
     // The push follows the reply, as on a real station.
-    QTimer::singleShot(0, &server, [&server, change]() { server.push_changes(settings_table, {change}); });
+    server.after_reply([&server, change] { server.push_changes(settings_table, {change}); });
     return {{reply(QStringLiteral("command_received"))}};
 }
 

@@ -12,8 +12,6 @@
 
 #include <QDateTime>
 #include <QMap>
-#include <QPointer>
-#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -105,14 +103,11 @@ zv_string* find_result(const QString& user, const QString& ruid)
 void push_to_others(station_server& server, const station_session& sender, const QString& user,
                     const QString& text)
 {
-    QPointer<station_server> guarded(&server);
     const QString sender_id = sender.id;
-    QTimer::singleShot(0, &server, [guarded, sender_id, user, text] {
-        if (!guarded)
-            return;
-        for (const station_session& session : guarded->sessions()) {
-            if (session.id != sender_id && reaches(*guarded, session, user))
-                guarded->push_to(session.id, text);
+    server.after_reply([&server, sender_id, user, text] {
+        for (const station_session& session : server.sessions()) {
+            if (session.id != sender_id && reaches(server, session, user))
+                server.push_to(session.id, text);
         }
     });
 }

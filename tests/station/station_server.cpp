@@ -335,8 +335,23 @@ bool station_server::receive_within_bounds(QTcpSocket* socket)
            shared <= setting("receive_total_bytes").toLongLong();
 }
 
+void station_server::after_reply(std::function<void()> work)
+{
+    m_after_reply << std::move(work);
+    // Work queued outside a request (a control command) runs at the next turn.
+    if (m_after_reply.size() == 1)
+        QTimer::singleShot(0, this, &station_server::run_after_reply);
+}
+
+void station_server::run_after_reply()
+{
+    while (!m_after_reply.isEmpty())
+        m_after_reply.takeFirst()();
+}
+
 void station_server::handle_request(QTcpSocket* socket, const QByteArray& request)
 {
+    run_after_reply();
     const int head_size = request.indexOf(head_end);
     const QByteArray head = head_size < 0 ? request : request.left(head_size);
     QString session_id;
@@ -460,6 +475,7 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     for (const reply_frame& frame_text : replies)
         bytes += frame(frame_text, keys.id.isEmpty() ? nullptr : &keys, plain);
     deliver(socket, bytes, mode);
+    run_after_reply();
     if (cmd == "send_pack" && mode == "normal" && !keys.id.isEmpty() && message.sound()) {
         // This reply leaves first; the next package is framed while the client stores this one.
         if (socket->state() == QAbstractSocket::ConnectedState)

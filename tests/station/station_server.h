@@ -136,6 +136,10 @@ public:
     int setting_int(const QString& key) const { return m_settings.value(key).toInt(); }
     const QHash<QString, station_session>& sessions() const { return m_sessions; }
     void push_changes(const QString& table, const QList<station_change>& changes);
+    // Work that follows the reply being made, such as the pushes of an accepted change: it runs once
+    // that reply is written, before the station takes another request, so that a round trip on any
+    // connection brings in everything that an earlier request sent.
+    void after_reply(std::function<void()> work);
     int push_text(const QString& text);
     // One push to one session; false when its socket is gone.
     bool push_to(const QString& session_id, const QString& text);
@@ -160,6 +164,7 @@ private:
     // A freeze's end: what it kept goes out in order, then what came meanwhile is read.
     void thawed(const QList<station_freeze::kept_write>& kept);
     void handle_request(QTcpSocket* socket, const QByteArray& request);
+    void run_after_reply();
     QList<reply_frame> answer(QTcpSocket* socket, station_session* session, const QString& cmd,
                               const station_fields& text, bool plain);
     QList<reply_frame> log_on(QTcpSocket* socket, const QString& cmd, const station_fields& text, bool plain);
@@ -219,6 +224,7 @@ private:
     QHash<QTcpSocket*, QElapsedTimer> m_guest_since;
     QHash<QTcpSocket*, QElapsedTimer> m_last_heard;
     QTimer* m_idle_timer = nullptr;
+    QList<std::function<void()>> m_after_reply;
     struct late_write
     {
         QByteArray bytes;

@@ -10,9 +10,7 @@
 #include "zv_string.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 using namespace station_protocol;
 
@@ -179,11 +177,7 @@ QList<station_server::reply_frame> refused(const QString& explanation)
 // The push of accepted changes reaches every client after the sender has its reply.
 void push_later(station_server& server, const QList<station_change>& changes)
 {
-    QPointer<station_server> guarded(&server);
-    QTimer::singleShot(0, &server, [guarded, changes] {
-        if (guarded)
-            guarded->push_changes(users_table, changes);
-    });
+    server.after_reply([&server, changes] { server.push_changes(users_table, changes); });
 }
 
 QList<station_server::reply_frame> users_change(station_server& server, station_session& session,
