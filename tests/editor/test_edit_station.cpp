@@ -762,6 +762,14 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     const auto saved = [](const client& c) {
         return c.editor->in_flight().isEmpty() && c.editor->m_changes.isEmpty();
     };
+    // What keeps a save from being done, for the message of a wait that ends unsaved.
+    const auto unsaved = [](const client& c) {
+        return QStringLiteral("on its way: %1, queued: %2, connection state %3")
+            .arg(c.editor->in_flight().size())
+            .arg(c.editor->m_changes.isEmpty() ? QStringLiteral("none")
+                                               : c.editor->m_changes.first().change_list)
+            .arg(int(c.connection->m_state));
+    };
 
     // The toolbar's new text area.
     QVERIFY(QMetaObject::invokeMethod(a.editor, "create_text_area"));
@@ -772,12 +780,12 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     const QString b_position = position(theirs);
     QVERIFY(b_position.contains("<left>40</left>"));
     b.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(b), qPrintable(unsaved(b)), k_wait);
     QCOMPARE(stored(moved + ".position"), b_position);
     QTRY_COMPARE_WITH_TIMEOUT(position(mine), b_position, k_wait);
     QSignalSpy told(b.editor, &zv_edit::msg_display);
     a.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(a), qPrintable(unsaved(a)), k_wait);
     QCOMPARE(stored(moved + ".position"), b_position);
     QVERIFY(!stored(added).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(added), k_wait);
@@ -794,12 +802,12 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     QVERIFY(position(theirs) != a_position);
     const QString b_second = position(theirs);
     b.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(b), qPrintable(unsaved(b)), k_wait);
     // A's screen keeps A's unsaved value; its saved copy follows the feed.
     QTRY_COMPARE_WITH_TIMEOUT(mine->m_saved_data.get_string(moved + ".position"), b_second, k_wait);
     QCOMPARE(position(mine), a_position);
     a.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(a), qPrintable(unsaved(a)), k_wait);
     QCOMPARE(stored(moved + ".position"), a_position);
     QTRY_COMPARE_WITH_TIMEOUT(position(theirs), a_position, k_wait);
     QCOMPARE(position(mine), a_position);
@@ -813,11 +821,11 @@ void test_edit_station::a_save_carries_only_its_authors_changes()
     QVERIFY(QMetaObject::invokeMethod(b.editor, "create_text_area"));
     const QString b_added = theirs->objects().last()->m_id;
     b.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(b), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(b), qPrintable(unsaved(b)), k_wait);
     QTRY_VERIFY_WITH_TIMEOUT(mine->find_object(b_added), k_wait);
     QVERIFY(mine->find_object(a_added));
     a.page->save_button_slot();
-    QTRY_VERIFY_WITH_TIMEOUT(saved(a), k_wait);
+    QTRY_VERIFY2_WITH_TIMEOUT(saved(a), qPrintable(unsaved(a)), k_wait);
     QVERIFY(!stored(a_added).isEmpty() && !stored(b_added).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(theirs->find_object(a_added), k_wait);
     QCOMPARE(mine->object_count(), 4);
@@ -1162,12 +1170,20 @@ void test_edit_station::merges_two_restores_of_an_object_another_author_deleted(
     zv_screen* at_b = fixture_screen(b);
     zv_screen* at_d = fixture_screen(d);
     zv_screen* at_c = fixture_screen(c);
-    QVERIFY(at_b && at_d && at_c && at_c->m_selected);
+    QVERIFY(at_b && at_d && at_c);
     QString id;
     for (zv_object* ob : at_b->objects())
         if (ob && dynamic_cast<zv_graphics_text_item*>(ob->edit_item()) && id.isEmpty())
             id = ob->m_id;
-    QVERIFY(!id.isEmpty() && at_d->find_object(id) && at_c->find_object(id));
+    QVERIFY(!id.isEmpty());
+    // The third author's screen is shown once its client has read the content, on a loaded machine
+    // after the row is chosen.
+    QTRY_VERIFY2_WITH_TIMEOUT(at_c->m_selected && at_d->find_object(id) && at_c->find_object(id),
+                              qPrintable(QStringLiteral("selected %1, at D %2, at C %3")
+                                             .arg(at_c->m_selected)
+                                             .arg(at_d->find_object(id) != nullptr)
+                                             .arg(at_c->find_object(id) != nullptr)),
+                              k_wait);
     const auto station_object = [&] {
         return zv_string(zv_string(m_station.record("content_edit", at_b->m_zvid)).get_string("object_list"))
             .get_string(id);
