@@ -37,6 +37,8 @@ private slots:
     void quits_within_the_wait_when_station_is_silent();
     void keeps_alive_and_detects_lost_contact();
     void disconnects_after_machine_sleep();
+    void ends_past_the_reply_deadline_data();
+    void ends_past_the_reply_deadline();
     void uploads_in_one_hundred_parts();
     void resets_broken_off_upload();
     void shows_web_page_as_plain_text();
@@ -349,6 +351,34 @@ void tst_connect_station::disconnects_after_machine_sleep()
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(connection->m_state, cs_disconnected);
     QCOMPARE(warnings.last().at(0).toString(), asleep);
+}
+
+void tst_connect_station::ends_past_the_reply_deadline_data()
+{
+    QTest::addColumn<e_cs__status>("requested");
+    QTest::newRow("log-off") << cs_disconnected;
+    QTest::newRow("quit") << cs_quit;
+    QTest::newRow("deletion") << cs_deleted;
+}
+
+// A log-off, quit or deletion asked for once the reply deadline has passed (the machine slept): the
+// station has ended the session, so the connection ends at once, nothing is sent, and it does not stay
+// waiting for a log-off that never went.
+void tst_connect_station::ends_past_the_reply_deadline()
+{
+    QFETCH(e_cs__status, requested);
+    connect_fixture fixture;
+    fake_station station;
+    auto connection = fixture.station(connect_fixture::record("127.0.0.1", station.port()));
+    connect_fixture::log_on(*connection);
+    const int sent = station.m_requests.size();
+    connection->m_reply_deadline = zv_deadline::in_ms(-1000);
+    connection->change_state(requested);
+    QCOMPARE(connection->m_state, requested);
+    QCOMPARE(connection->m_user_type, 0);
+    QVERIFY(!connection->m_visible_timer->isActive());
+    QTest::qWait(50);
+    QCOMPARE(station.m_requests.size(), sent);
 }
 
 void tst_connect_station::uploads_in_one_hundred_parts()

@@ -104,6 +104,10 @@ void zv_connect::change_state(e_cs__status requested)
             end_download();
         m_pending_requests.clear();
         clear_receive();
+        // Past the reply deadline the station has ended the session: there is nothing to log off
+        // from, and the log-off's send would end the connection under this change.
+        if (m_user_type > 0 && m_reply_deadline.has_passed())
+            m_user_type = 0;
         if (m_user_type > 0) {
             e_cs__status waiting = cs_disconnecting;
             QString status_key = "disconnecting_label";
