@@ -18,6 +18,7 @@
 #include "zv_tree_item.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -303,6 +304,7 @@ private slots:
     void says_when_the_browser_does_not_start();
     void says_that_the_browser_is_starting();
     void drops_frames_of_a_program_it_did_not_start();
+    void ends_a_running_build_program_with_the_editor();
     void waits_for_a_closing_server_to_free_the_port();
     void uploads_a_preview_and_a_new_version();
     void publishes_values_that_hold_the_message_tags();
@@ -1104,6 +1106,62 @@ void test_publish::drops_frames_of_a_program_it_did_not_start()
     QTRY_VERIFY_WITH_TIMEOUT(p.log_text().contains("A local message from an unknown program was dropped."),
                              60000);
     QCOMPARE(stranger.bytesAvailable(), 0);
+}
+
+// The editor closed while its build program runs, at the moment a loaded machine may close it: the
+// program started on the publisher's thread for starts and not yet taken back. The program ends with
+// the editor, and its end tells the editor, which is going, nothing.
+void test_publish::ends_a_running_build_program_with_the_editor()
+{
+    QTemporaryDir bin;
+    const QString program = bin.path() + "/zv4build";
+    {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    zv_dialog_answers answers;
+    auto p = std::make_unique<publishing>();
+    p->editor->m_publish->m_build_program = program;
+
+    // The build program's move to the thread for starts: the editor closes at the next turn, once the
+    // program runs, no event processed meanwhile.
+    struct closer : QObject
+    {
+        std::function<void(QObject*)> moved;
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ThreadChange && qobject_cast<QProcess*>(watched) && !seen) {
+                seen = true;
+                moved(watched);
+            }
+            return false;
+        }
+    } watch;
+    qint64 pid = 0;
+    bool closed = false;
+    watch.moved = [&](QObject* object) {
+        QPointer<QProcess> process(qobject_cast<QProcess*>(object));
+        QTimer::singleShot(0, [&, process] {
+            QElapsedTimer clock;
+            clock.start();
+            while (process && (process->thread() != QThread::currentThread() ||
+                               process->state() != QProcess::Running) && clock.elapsed() < 60000)
+                QThread::msleep(1);
+            if (process && process->parent() != p->editor->m_publish)
+                pid = process->processId();
+            p.reset();
+            closed = true;
+        });
+    };
+    QCoreApplication::instance()->installEventFilter(&watch);
+    p->editor->publish(pub_preview_content, QString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 60000);
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    QVERIFY(pid > 0);
+    QVERIFY(!QFileInfo::exists("/proc/" + QString::number(pid)));
 }
 
 void test_publish::uploads_a_preview_and_a_new_version()

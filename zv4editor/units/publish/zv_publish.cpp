@@ -48,6 +48,14 @@ bool rule_holds(int comparison, int number, int mark)
 
 zv_publish::~zv_publish()
 {
+    // The host, whose child this is, is gone already: nothing that ends with the publisher (the build
+    // program killed, the server's connections closed) may call back into it.
+    if (m_build.build_process)
+        disconnect(m_build.build_process, nullptr, this, nullptr);
+    if (m_build.progress_dialog)
+        disconnect(m_build.progress_dialog, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     if (m_starter)
         m_starter->quit();
     // A frame being deciphered apart reads nothing of the publisher; its thread is a child.
