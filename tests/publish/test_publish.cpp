@@ -1147,8 +1147,9 @@ void test_publish::ends_a_running_build_program_with_the_editor()
         QTimer::singleShot(0, [&, process] {
             QElapsedTimer clock;
             clock.start();
-            while (process && (process->thread() != QThread::currentThread() ||
-                               process->state() != QProcess::Running) && clock.elapsed() < 60000)
+            while (process &&
+                   (process->thread() != QThread::currentThread() || process->state() != QProcess::Running) &&
+                   clock.elapsed() < 60000)
                 QThread::msleep(1);
             if (process && process->parent() != p->editor->m_publish)
                 pid = process->processId();
