@@ -345,6 +345,8 @@ void station_server::after_reply(std::function<void()> work)
 
 void station_server::run_after_reply()
 {
+    if (m_hold.m_releasing)
+        return;
     while (!m_after_reply.isEmpty())
         m_after_reply.takeFirst()();
 }
@@ -410,6 +412,8 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
             if (one.first)
                 handle_request(one.first, one.second);
         m_hold.m_releasing = false;
+        // Their pushes follow all of their replies, as of one turn of the station.
+        run_after_reply();
         return;
     }
     // A freeze that this request starts holds its own reply and pushes too.
