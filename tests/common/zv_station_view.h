@@ -131,12 +131,17 @@ inline bool zv_wait_until(const std::function<bool()>& holds, int wait_ms)
 }
 
 // The session ended as a user's log-off ends it, within wait_ms; the view goes before its connection.
+// As the user's Disconnect, the log-off waits out a check of the link under way (a keep-alive answered
+// late): the connection is then logged on again, or has lost contact.
 inline bool zv_log_off(zv_station_view& made, int wait_ms = 60000)
 {
-    if (made.connection && made.connection->m_state == cs_connected)
-        made.connection->change_state(cs_disconnected);
     const bool ended = zv_wait_until(
-        [&made] { return !made.connection || made.connection->m_state == cs_disconnected; }, wait_ms);
+        [&made] {
+            if (made.connection && made.connection->m_state == cs_connected)
+                made.connection->change_state(cs_disconnected);
+            return !made.connection || made.connection->m_state == cs_disconnected;
+        },
+        wait_ms);
     made.view.reset();
     made.connection.reset();
     return ended;
