@@ -75,11 +75,6 @@ QList<station_server::reply_frame> refused(const QString& explanation)
     return {{reply("db_warning", element("explanation", explanation) + element("notify", "content"))}};
 }
 
-void push_later(station_server& server, const QList<station_change>& changes)
-{
-    server.after_reply([&server, changes] { server.push_changes(content_table, changes); });
-}
-
 bool lends(const zv_string& record)
 {
     const long long c_type = record.get_int("c_type", 0);
@@ -281,7 +276,7 @@ QList<station_server::reply_frame> content_change(station_server& server, statio
             }
         }
     }
-    push_later(server, changes);
+    station_area::push_later(server, content_table, changes);
     return {{reply("command_received")}};
 }
 
@@ -359,12 +354,11 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     if (change.log_num < 0)
         return refused("The station could not store the new record.");
     station_note_history(writer.user, record.get_string("zvid"), {"create"});
-    push_later(server, {change});
+    station_area::push_later(server, content_table, {change});
     if (!screen_zvid.isEmpty()) {
         const station_change screen_change = server.database().put_record("content_edit", screen.m_text);
         if (screen_change.log_num >= 0)
-            server.after_reply(
-                [&server, screen_change] { server.push_changes("content_edit", {screen_change}); });
+            station_area::push_later(server, "content_edit", {screen_change});
     }
     return {{reply("db_content_created", record.m_text)}};
 }

@@ -174,12 +174,6 @@ QList<station_server::reply_frame> refused(const QString& explanation)
     return {{reply("db_warning", element("explanation", explanation) + element("notify", users_table))}};
 }
 
-// The push of accepted changes reaches every client after the sender has its reply.
-void push_later(station_server& server, const QList<station_change>& changes)
-{
-    server.after_reply([&server, changes] { server.push_changes(users_table, changes); });
-}
-
 QList<station_server::reply_frame> users_change(station_server& server, station_session& session,
                                                 const station_fields& text)
 {
@@ -247,7 +241,7 @@ QList<station_server::reply_frame> users_change(station_server& server, station_
         station_note_history(sender.user, change.zvid, stored.tags);
         station_note_activity(sender.user.get_string("zvid"), "change_user");
     }
-    push_later(server, changes);
+    station_area::push_later(server, users_table, changes);
     return {{reply("command_received")}};
 }
 
