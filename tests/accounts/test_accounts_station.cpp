@@ -1,6 +1,7 @@
 // The accounts page end to end: real views and connections against the stand-in station through real
 // sockets. The station checks the writer's rights case by case, an account created in one client
 // appears in a second, and a tutor's creation is refused with the page's controls given back.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_station_page_test.h"
 #include "../common/zv_station_paths.h"
 #include "zv_connect.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +77,7 @@ private slots:
     void saves_the_other_changes_when_one_is_refused();
     void keeps_unsent_changes_through_a_kill();
     void sends_a_held_change_when_save_is_pressed();
+    void sends_only_an_icon_file_of_a_plain_name();
 
 private:
     client log_on_client(const QString& user, quint16 number, bool with_view = true)
@@ -254,6 +257,54 @@ void test_accounts_station::sends_a_held_change_when_save_is_pressed()
     zv_check_held_change_sent_by_save(m_station, writer.page, accounts_case(writer.page),
                                       zv_fixture_zvid("u", 383),
                                       {zv_fixture_zvid("ac", 23), "id_number", "HELD-23"}, k_wait);
+}
+
+// A chosen icon file whose name is not one plain file name never leaves the page: the name would become a
+// file of the station's pages. A fresh log-on reads the plain one that was sent.
+void test_accounts_station::sends_only_an_icon_file_of_a_plain_name()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString account = zv_fixture_zvid("ac", 2);
+    client writer = log_on_client("super", 39);
+    QVERIFY(writer.page);
+    writer.page->view_button_slot(account);
+    QTRY_VERIFY_WITH_TIMEOUT(writer.page->m_fav_icon_button->isEnabled(), k_wait);
+    QSignalSpy messages(writer.page, &zv_page_accounts::msg_display);
+    const QString refusal = writer.page->m_spec.get_string("icon_name_not_plain_warning");
+    QVERIFY(!refusal.isEmpty());
+    zv_dialog_answers answers;
+    auto choose = [&](const QString& file_name) {
+        QFile file(files.filePath(file_name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file_name));
+        file.write("ICO");
+        file.close();
+        answers.paths << file.fileName();
+        writer.page->change_fav_icon();
+    };
+    for (const QString& name :
+         {QStringLiteral("a\u2215b.ico"), QStringLiteral("a\u2044b.ico"), QStringLiteral("a\u29f5b.ico"),
+          QStringLiteral("\uff0e\uff0e\uff0fx.ico"), QStringLiteral("x.ico:evil"), QStringLiteral("CON.ico"),
+          QStringLiteral("NUL.ico"), QStringLiteral("x.ico."), QStringLiteral("x.ico "),
+          QStringLiteral("a|b?.ico"), QStringLiteral("\u202eoci.exe.ico"), QStringLiteral("\u200b.ico"),
+          QStringLiteral("   "), QStringLiteral("...")}) {
+        const int shown = messages.size();
+        choose(name);
+        QVERIFY2(messages.size() == shown + 1 && messages.last().at(0).toString() == refusal,
+                 qPrintable(name));
+        QVERIFY2(writer.page->m_fav_icon_label->text().isEmpty(), qPrintable(name));
+        QVERIFY2(writer.page->changes().isEmpty(), qPrintable(name));
+    }
+    choose("site.v2.ico");
+    QCOMPARE(writer.page->m_fav_icon_label->text(), QString("site.ico"));
+    QVERIFY(writer.page->check_for_save(false));
+    QTRY_VERIFY_WITH_TIMEOUT(writer.page->changes().isEmpty(), k_wait);
+
+    client reader = log_on_client("dbmanager", 40, false);
+    QVERIFY(reader.connection);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        zv_string(reader.connection->m_accounts->get_record(account)).get_string("fav_icon_name"),
+        QString("site.ico"), k_wait);
 }
 
 QTEST_MAIN(test_accounts_station)

@@ -136,6 +136,7 @@ void test_page_accounts::has_every_text_it_reads()
         "global_edit_range",
         "global_edit_status",
         "global_edit_what_to_change",
+        "icon_name_not_plain_warning",
         "icon_too_large_warning",
         "import_dialog_file_spec",
         "import_dialog_title",

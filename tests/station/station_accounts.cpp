@@ -4,6 +4,7 @@
 #include "station_history.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -77,7 +78,7 @@ QString value_problem(const QString& key, const QString& value)
         return long_value;
     if (text_keys.contains(key) && (value.contains('<') || value.contains('>')))
         return "The " + key + " holds a tag character.";
-    if (key == "name" && value.simplified().size() < 2)
+    if (key == "name" && zv_text_rules::seen_length(value) < 2)
         return "An account's name needs two characters.";
     if (count_keys.contains(key) && !whole_count(value))
         return "The " + key + " is not a whole number of 0 or more.";
@@ -91,7 +92,7 @@ QString value_problem(const QString& key, const QString& value)
         return "The expiry is not a date.";
     if (key == "logo_data" && !valid_logo(value))
         return "The logo is not of the station's form.";
-    if (key == "fav_icon_name" && !value.isEmpty() && !station_plain_file_name(value))
+    if (key == "fav_icon_name" && !value.isEmpty() && !zv_text_rules::plain_file_name(value))
         return "The icon's name is not one plain file name.";
     if (key == "fav_icon_data" && !QRegularExpression("^[A-Za-z0-9+/=]*\\z").match(value).hasMatch())
         return "The icon's data is not Base64.";

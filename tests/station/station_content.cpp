@@ -8,6 +8,7 @@
 #include "station_server.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -147,7 +148,7 @@ QString value_problem(station_server& server, const s_writer& writer, const zv_s
     if (refused_keys.contains(top) || top.startsWith("version") || top == "current_version")
         return "The " + key + " is not changed this way.";
     if (key == "name") {
-        if (value.simplified().size() < 2)
+        if (zv_text_rules::seen_length(value) < 2)
             return "A name needs two characters.";
         if (name_taken(server, stored.get_string("zvid"), value.simplified()))
             return "Another content record has the name " + value.simplified() + ".";
@@ -297,7 +298,7 @@ QList<station_server::reply_frame> new_content(station_server& server, station_s
     if (c_type < 0 || c_type > 4)
         return refused("New content needs one of the five types.");
     QString name = fields.get_string("name").simplified();
-    if (name.size() < 2 || name.contains('<') || name.contains('>'))
+    if (zv_text_rules::seen_length(name) < 2 || name.contains('<') || name.contains('>'))
         return refused("A new record needs a plain name of two characters or more.");
     // A new record holds what a change may set, checked the same way; the station gives it its id, its
     // status and its screen list, and it has published nothing yet. The record is made anew from the

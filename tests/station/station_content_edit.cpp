@@ -8,6 +8,8 @@
 
 #include "zv_encrypt.h"
 #include "zv_local_message.h"
+#include "zv_string.h"
+#include "zv_text_rules.h"
 
 using namespace station_area;
 using namespace station_protocol;
@@ -78,7 +80,7 @@ QString screen_value_problem(const QString& tag, const QString& value)
 bool template_name_form(const QString& name)
 {
     return !name.isEmpty() && name.size() <= 200 && name == name.simplified() && !station_holds_tag(name) &&
-           !name.contains('/') && !name.contains('\\') && !name.contains("..") && name != "zv_out_of_reach";
+           !name.contains("..") && zv_text_rules::plain_file_name(name) && name != "zv_out_of_reach";
 }
 
 QList<station_server::reply_frame> screen_change(station_server& server, station_session& session,

@@ -6,6 +6,7 @@
 #include "station_rights.h"
 #include "station_server.h"
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QRegularExpression>
 
@@ -80,7 +81,7 @@ const station_fixtures settings_fixtures([](station_database& database) {
 // One path component inside "styles/" on every client.
 bool single_name(const QString& name)
 {
-    return !name.startsWith(QLatin1Char('.')) && station_plain_file_name(name);
+    return !name.startsWith(QLatin1Char('.')) && zv_text_rules::plain_file_name(name);
 }
 
 bool packing_is_sound(const zv_string& packing)

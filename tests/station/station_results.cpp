@@ -9,6 +9,7 @@
 #include "station_server.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -145,7 +146,7 @@ QList<station_server::reply_frame> amend(station_server& server, station_session
         problem = "That user has no such result.";
     const QString explanation = text.get_string("amender_explanation");
     if (problem.isEmpty() &&
-        (explanation.simplified().size() < min_explanation_length || has_markup(explanation)))
+        (zv_text_rules::seen_length(explanation) < min_explanation_length || has_markup(explanation)))
         problem = "An amendment needs an explanation of 15 characters, without tag characters.";
     // Stored texts hold no more than the users page's fields take.
     if (problem.isEmpty())
@@ -241,8 +242,8 @@ QList<station_server::reply_frame> cancel_resurrect(station_server& server, stat
     if (problem.isEmpty() && !result)
         problem = "That user has no such result.";
     const QString explanation = text.get_string("explanation");
-    if (problem.isEmpty() &&
-        (has_markup(explanation) || (cancel && explanation.size() < min_explanation_length)))
+    if (problem.isEmpty() && (has_markup(explanation) ||
+                              (cancel && zv_text_rules::seen_length(explanation) < min_explanation_length)))
         problem = "A cancellation needs an explanation of 15 characters, without tag characters.";
     if (problem.isEmpty())
         problem = station_length_problem("explanation", explanation, station_max_user_field);

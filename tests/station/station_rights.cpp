@@ -135,19 +135,6 @@ QString station_granted_rights_problem(const zv_string& giver, const QString& ri
     return {};
 }
 
-bool station_plain_file_name(const QString& name)
-{
-    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('<') ||
-            c == QLatin1Char('>') || c == QLatin1Char('"') || c.category() == QChar::Other_Control ||
-            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    }
-    return true;
-}
-
 QString station_length_problem(const QString& key, const QString& value, int bound)
 {
     if (value.size() <= bound)

@@ -63,10 +63,6 @@ constexpr int station_max_user_field = 100;
 // A user's extra time, in per cent, as the users page's field takes it.
 constexpr int station_max_extra_time = 500;
 
-// Whether a name from outside is one plain file name: not empty, no separator, "." or "..", no tag
-// character or quote, and no line break or other control character.
-bool station_plain_file_name(const QString& name);
-
 // Why the value of the field is longer than bound characters (empty when it is not), naming the field.
 QString station_length_problem(const QString& key, const QString& value, int bound);
 

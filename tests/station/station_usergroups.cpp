@@ -4,6 +4,7 @@
 #include "station_history.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -99,7 +100,7 @@ QString value_problem(station_server& server, const s_writer& writer, const QStr
         return "The " + key + " holds a tag character.";
     if (value.contains('>') && key != "account_id" && key != "linked_content")
         return "The " + key + " holds a tag character.";
-    if (key == "name" && value.simplified().size() < 2)
+    if (key == "name" && zv_text_rules::seen_length(value) < 2)
         return "A group's name needs two characters.";
     if (key == "status") {
         bool number = false;

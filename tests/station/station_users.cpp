@@ -8,6 +8,7 @@
 #include "station_server.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QHash>
 #include <QSet>
@@ -105,13 +106,13 @@ QString value_problem(station_server& server, const s_sender& sender, const zv_s
         !long_value.isEmpty())
         return long_value;
     if (key == "username") {
-        if (value.size() < min_name_length)
+        if (zv_text_rules::seen_length(value) < min_name_length)
             return "A user name needs four characters.";
         const QString holder = server.database().user_by_username(value);
         if (!holder.isEmpty() && zv_string(holder).get_string("zvid") != target.get_string("zvid"))
             return "Another user has that user name.";
     }
-    if (key == "password" && value.size() < min_name_length)
+    if (key == "password" && zv_text_rules::seen_length(value) < min_name_length)
         return "A password needs four characters.";
     if (key == "user_type") {
         bool number = false;

@@ -6,6 +6,7 @@
 #include "station_rights.h"
 
 #include "zv_string.h"
+#include "zv_text_rules.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -166,7 +167,10 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             account_users.insert(account_id, user_count(server, account_id));
         const long long account_maximum = account.get_int("maximum_users", 0);
         QString warning;
-        if (username.size() < min_name_length || block.get_string("password").size() < min_name_length)
+        // The password counts as it is stored: folded first, as a change counts it.
+        if (zv_text_rules::seen_length(username) < min_name_length ||
+            zv_text_rules::seen_length(station_folded_password(block.get_string("password"))) <
+                min_name_length)
             warning = "too_short";
         else if (taken.contains(username))
             warning = "username_not_unique";

@@ -1269,6 +1269,168 @@ void upload_bound_rows(s_rows& t)
          {"editor_fixtures", "set|upload_session_bytes|1000", "set|upload_total_bytes|1000"});
 }
 
+// Every "at least N characters" rule counts what a reader sees, and every name that becomes a file is one
+// plain file name: texts of characters that show nothing, and names that only look plain, are refused on
+// every field that has such a rule, on change and on creation.
+void plain_text_rows(s_rows& t)
+{
+    auto of = [](std::initializer_list<char16_t> kinds, int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(*(kinds.begin() + i % int(kinds.size())));
+        return text;
+    };
+    // Fifteen characters that show nothing, of every kind at once; a word too short with them.
+    const QString unseen =
+        of({0x200b, 0xfeff, 0x2060, 0x200d, 0x00ad, 0x0301, 0x180e, 0x3164, 0x00a0, 0x202f, 0x3000}, 15);
+    const QString padded_word = "a" + of({0x200b, 0x00ad}, 14);
+    const QList<QPair<QString, QString>> unseen_texts = {{"unseen characters", unseen},
+                                                         {"one letter and unseen ones", padded_word}};
+
+    const QString result_setup = "put_result|%cand_a%|<ruid>r-1</ruid><percent_int>5000</percent_int>";
+    const QStringList result = {"result", "%cand_a%", "r-1"};
+    auto amend = [](const QString& explanation) {
+        return "<cmd>amend_result</cmd><user_id>%cand_a%</user_id><ruid>r-1</ruid><amender_explanation>" +
+               explanation + "</amender_explanation><percent_int_manual>9000</percent_int_manual>";
+    };
+    auto cancel = [](const QString& explanation) {
+        return "<cmd>cancel_resurrect_result</cmd><action>1</action><uzvid>%cand_a%</uzvid><ruid>r-1"
+               "</ruid><explanation>" +
+               explanation + "</explanation>";
+    };
+    const QList<QPair<const char*, char16_t>> kinds = {
+        {"zero-width spaces", 0x200b},          {"byte-order marks", 0xfeff}, {"word joiners", 0x2060},
+        {"zero-width joiners", 0x200d},         {"soft hyphens", 0x00ad},     {"combining marks", 0x0301},
+        {"Mongolian vowel separators", 0x180e}, {"Hangul fillers", 0x3164},   {"no-break spaces", 0x00a0}};
+    for (const auto& kind : kinds)
+        with(refuses(t, QStringLiteral("an amendment explained by 15 %1").arg(kind.first), "lm_a_amend",
+                     amend(QString(15, QChar(kind.second))), result),
+             {result_setup});
+    with(refuses(t, "an amendment explained by a word and unseen characters", "lm_a_amend",
+                 amend(padded_word), result),
+         {result_setup});
+    with(stores(t.add("an amendment explained with an unseen character inside", "lm_a_amend",
+                      amend("Marked\u200b again by hand"), true),
+                result, "<amender_explanation>Marked\u200b again by hand</amender_explanation>"),
+         {result_setup});
+    for (const auto& text : unseen_texts)
+        with(
+            refuses(t, "a cancellation explained by " + text.first, "dbmanager", cancel(text.second), result),
+            {result_setup});
+
+    const QStringList account_b = {"get", "accounts", "%ac_b%"};
+    const QStringList group_a = {"get", "usergroups", "%ug_a%"};
+    auto new_account = [](const QString& name) {
+        return "<cmd>editor_new_accounts</cmd><account><name>" + name +
+               "</name><id_number>N-1</id_number><expiry>20310101</expiry><maximum_users>5</maximum_users>"
+               "<maximum_logged_on_users>10</maximum_logged_on_users><result_credits>5</result_credits>"
+               "<status>1</status></account>";
+    };
+    auto new_group = [](const QString& name) {
+        return "<cmd>editor_new_user_groups</cmd><user_group><name>" + name +
+               "</name><description>Made here</description><account_id><a>%ac_a%</a></account_id><status>1"
+               "</status></user_group>";
+    };
+    auto new_user_with = [](const QString& username, const QString& password) {
+        return "<cmd>editor_new_users</cmd><user><username>" + username + "</username><password>" + password +
+               "</password><first_name>New</first_name><last_name>User</last_name><account_id>%ac_a%"
+               "</account_id><user_type>1</user_type><status>1</status><extra_time>0</extra_time></user>";
+    };
+    const QString a_ = "a";
+    for (const auto& text : {qMakePair(QStringLiteral("unseen characters"), unseen),
+                             qMakePair(QStringLiteral("a letter and unseen ones"), a_ + of({0x200b}, 3))}) {
+        refuses(t, "an account renamed to " + text.first, "super",
+                "<cmd>editor_accounts_change</cmd>" + change("account", "%ac_b%", "name", text.second),
+                account_b);
+        refuses(t, "an account created under " + text.first, "super", new_account(text.second),
+                {"table_max", "accounts"});
+        refuses(t, "a group renamed to " + text.first, "super",
+                "<cmd>editor_user_groups_change</cmd>" + change("group", "%ug_a%", "name", text.second),
+                group_a);
+        refuses(t, "a group created under " + text.first, "super", new_group(text.second),
+                {"table_max", "usergroups"});
+        refuses(t, "a content record renamed to " + text.first, "super",
+                "<cmd>editor_content_change</cmd>" + change("content", "%cr_a%", "name", text.second),
+                {"get", "content_records", "%cr_a%"});
+    }
+    stores(t.add("an account renamed with an unseen character inside", "super",
+                 "<cmd>editor_accounts_change</cmd>" + change("account", "%ac_b%", "name", "T\u200brust"),
+                 true),
+           account_b, "<name>T\u200brust</name>");
+    // User names and passwords count as they are stored, folded: "ab" and two no-break spaces is "ab".
+    const QList<QPair<QString, QString>> short_secrets = {
+        {"four zero-width spaces", of({0x200b}, 4)},
+        {"four zero-width joiners", of({0x200d}, 4)},
+        {"ab and two no-break spaces", "ab" + of({0x00a0}, 2)},
+        {"ab and two soft hyphens", "ab" + of({0x00ad}, 2)}};
+    for (const auto& secret : short_secrets) {
+        refuses(t, "a password changed to " + secret.first, "super",
+                users_change("%cand_a%", "password", secret.second), user_a);
+        refuses(t, "a new user's password of " + secret.first, "super",
+                new_user_with("newcand", secret.second), {"user_named", "newcand"});
+        refuses(t, "a user name changed to " + secret.first, "super",
+                users_change("%cand_a%", "username", secret.second), user_a);
+        refuses(t, "a new user named " + secret.first, "super", new_user_with(secret.second, "typedword"),
+                {"table_max", "users"});
+    }
+    stores(t.add("a new user's password with an unseen character inside", "super",
+                 new_user_with("newcand", "ab\u200bcd"), true),
+           {"user_named", "newcand"}, "<password>abcd</password>");
+
+    // Names that become files: the accounts' icons, the style pack that every client writes under its
+    // "styles/", the templates.
+    const QStringList not_plain = {"\u2215etc\u2215x.ico",
+                                   "a\u2044b.ico",
+                                   "a\u29f5b.ico",
+                                   "\uff0e\uff0e\uff0f",
+                                   "x.ico:evil",
+                                   "CON",
+                                   "NUL.ico",
+                                   "x.ico.",
+                                   "x.ico ",
+                                   "a|b?.ico",
+                                   "\u202eoci.exe",
+                                   "\u200b",
+                                   "   ",
+                                   "..."};
+    for (const QString& name : not_plain)
+        refuses(t, "an icon named " + QString::fromLatin1(name.toUtf8().toPercentEncoding()), "super",
+                "<cmd>editor_accounts_change</cmd>" + change("account", "%ac_b%", "fav_icon_name", name),
+                account_b);
+    stores(t.add("an icon of a plain name", "super",
+                 "<cmd>editor_accounts_change</cmd>" +
+                     change("account", "%ac_b%", "fav_icon_name", "site.v2.ico"),
+                 true),
+           account_b, "<fav_icon_name>site.v2.ico</fav_icon_name>");
+    auto style_pack = [](const QString& folder, const QString& file) {
+        return settings_change("zv_update_style", "<zv_folders>" + folder + "</zv_folders><zvf><zv_fldr>" +
+                                                      folder + "</zv_fldr><zv_nme>" + file +
+                                                      "</zv_nme><zv_fdata>YQ==</zv_fdata></zvf>");
+    };
+    for (const QString& name :
+         {QStringLiteral("a\u2215b.png"), QStringLiteral("\uff0e\uff0e\uff0fx.png"),
+          QStringLiteral("x.png:evil"), QStringLiteral("NUL.png"), QStringLiteral("x.png."),
+          QStringLiteral("\u202egnp.exe"), QStringLiteral("a\u200b.png")}) {
+        const QString encoded = QString::fromLatin1(name.toUtf8().toPercentEncoding());
+        refuses(t, "a style file named " + encoded, "super", style_pack("mine", name), settings_record);
+        refuses(t, "a style folder named " + encoded, "super", style_pack(name, "style.txt"),
+                settings_record);
+    }
+    stores(t.add("a style pack of plain names", "super", style_pack("My style 2", "style.txt"), true),
+           settings_record, "<zv_nme>style.txt</zv_nme>");
+    auto new_template = [](const QString& name) {
+        return "<cmd>editor_c_edit_create_screen</cmd><zvid>" + name + "</zvid><new_screen_data><zvid>" +
+               name +
+               "</zvid><content_id>zv_special_template</content_id><screen_id>T</screen_id></"
+               "new_screen_data>";
+    };
+    for (const QString& name : {QStringLiteral("x\u2215y"), QStringLiteral("\u2024\u2024"),
+                                QStringLiteral("a:b"), QStringLiteral("CON"), QStringLiteral("a\u200bb")})
+        with(refuses(t, "a template named " + QString::fromLatin1(name.toUtf8().toPercentEncoding()),
+                     "dbmanager", new_template(name), {"get", "content_edit", name}),
+             {"editor_fixtures"});
+}
+
 const std::vector<s_row>& rights_rows()
 {
     static const std::vector<s_row> rows = [] {
@@ -1294,6 +1456,7 @@ const std::vector<s_row>& rights_rows()
         nesting_rows(t);
         value_bound_rows(t);
         quota_rows(t);
+        plain_text_rows(t);
         return t.rows;
     }();
     return rows;

@@ -426,6 +426,9 @@ void test_users_results::sends_an_amendment_data()
     QTest::newRow("too short once simplified") << 80.0 << 2 << "a  b  c  d  e  f  g"
                                                << ""
                                                << "amend_result_explanation_missing";
+    QTest::newRow("a word padded with zero-width characters")
+        << 80.0 << 2 << "Appeal" + QString(5, QChar(0x200b)) + QString(5, QChar(0x2060)) << ""
+        << "amend_result_explanation_missing";
     QTest::newRow("fifteen letters between spaces")
         << 80.0 << 2 << "   abcdefghijklmno   "
         << "<percent_int_manual>8000</percent_int_manual>\n<percent_str_manual>80</percent_str_manual>\n"
@@ -567,7 +570,11 @@ void test_users_results::sends_a_cancellation_data()
                                         << "Cheating proven" << true;
     QTest::newRow("fourteen characters") << "cancel"
                                          << "Cheating prove" << false;
-    QTest::newRow("fifteen spaces") << "cancel" << QString(15, ' ') << true;
+    // A minimum counts what a reader sees: blanks and zero-width characters explain nothing.
+    QTest::newRow("fifteen spaces") << "cancel" << QString(15, ' ') << false;
+    QTest::newRow("fifteen zero-width spaces") << "cancel" << QString(15, QChar(0x200b)) << false;
+    QTest::newRow("a word padded with soft hyphens") << "cancel"
+                                                     << "Cheat" + QString(10, QChar(0x00ad)) << false;
     QTest::newRow("markup in a cancel") << "cancel"
                                         << "Cheating <b>proven</b>" << false;
     QTest::newRow("a reinstatement with nothing typed") << "resurrect"

@@ -210,6 +210,8 @@ private slots:
     void logs_on_with_the_password_set_on_the_page();
     void refuses_a_password_longer_than_the_station_keeps_data();
     void refuses_a_password_longer_than_the_station_keeps();
+    void counts_a_password_as_a_reader_sees_it_data();
+    void counts_a_password_as_a_reader_sees_it();
     void opens_a_record_stored_unfolded_as_typed_data();
     void opens_a_record_stored_unfolded_as_typed();
     void the_global_edit_progress_leaves_before_its_question();
@@ -981,6 +983,86 @@ void test_users_station::refuses_a_password_longer_than_the_station_keeps()
     QVERIFY(log_on_through_the_dialog(username, typed, quint16(200 + row))->m_state != cs_connected);
     QCOMPARE(log_on_through_the_dialog(username, username + "-pass", quint16(200 + row))->m_state,
              cs_connected);
+}
+
+// A password or user name counts what a reader sees once it is folded as it is stored: four zero-width
+// characters are none, "ab" and two no-break spaces is "ab". Refused at every door of the page with its
+// word; nothing is sent, and the text does not open the record.
+void test_users_station::counts_a_password_as_a_reader_sees_it_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    const QList<QPair<const char*, QString>> unseen = {
+        {"four zero-width spaces", QString(4, QChar(0x200b))},
+        {"four zero-width joiners", QString(4, QChar(0x200d))},
+        {"ab and two no-break spaces", QStringLiteral("ab") + QString(2, QChar(0x00a0))},
+        {"ab and two soft hyphens", QStringLiteral("ab") + QString(2, QChar(0x00ad))},
+    };
+    for (const char* door : {"view tab", "found table", "creation table"})
+        for (const auto& text : unseen)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(door, text.first)))
+                << door << "password" << text.second;
+    for (const auto& text : unseen)
+        QTest::newRow(qPrintable(QString("a user name of %1 created").arg(text.first)))
+            << "creation table"
+            << "username" << text.second;
+}
+
+void test_users_station::counts_a_password_as_a_reader_sees_it()
+{
+    QFETCH(QString, door);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    static int row = 0;
+    ++row;
+    zv_page_users& page = super_page();
+    const bool password = field == "password";
+    const QString username = password ? "unseen_pass" + QString::number(row) : typed;
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    const int changes = m_station.request_count("editor_users_change");
+    const int creations = m_station.request_count("editor_new_users");
+    if (door == "creation table") {
+        page.m_create_table->setRowCount(0);
+        page.m_create_table->setRowCount(1);
+        page.m_create_reasons->clear();
+        choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+        page.m_create_email_users.m_check_box->setChecked(false);
+        fill_create_row(page.m_create_table, 0,
+                        {"Unseen", "Text", username, password ? typed : "secret9", "Tutor", ""});
+        page.m_create_button->click();
+        const QString warning =
+            page.m_spec.get_string(password ? "password_too_short_warning" : "username_too_short_warning");
+        QTableWidgetItem* marked = page.m_create_table->item(0, password ? 5 : 4);
+        QVERIFY2(marked->toolTip().contains(warning), qPrintable(marked->toolTip()));
+        // Nothing sent and nothing stored: the password does not open a record of that name.
+        QVERIFY(log_on_through_the_dialog(username, typed, quint16(300 + row))->m_state != cs_connected);
+        QCOMPARE(m_station.request_count("editor_new_users"), creations);
+        QVERIFY(zv_string(m_station.command({"user_named", username})).get_string("zvid").isEmpty());
+        return;
+    }
+    QVERIFY(put_user(600 + row, username, 2, QString(), "Unseen"));
+    QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, username), k_wait);
+    if (door == "view tab") {
+        page.view_button_slot(zv_fixture_zvid("u", 600 + row));
+        type_keys(page.m_individual_password.m_line_edit, typed);
+    } else {
+        QVERIFY(find_alone(page, username));
+        page.m_found_table->item(0, 5)->setText(typed);
+    }
+    page.check_for_save(false);
+    QStringList said;
+    for (const QList<QVariant>& message : qAsConst(messages))
+        said << message.at(0).toString();
+    // A text that folds to nothing leaves the view tab's field as good as empty: nothing is queued to refuse.
+    if (door != "view tab" || !zv_string::folded_password(typed).isEmpty())
+        QVERIFY2(said.contains(page.m_spec.get_string("password_length_warning")),
+                 qPrintable(said.join(" | ")));
+    // The unseen password does not open the record; the one it had still does.
+    QVERIFY(log_on_through_the_dialog(username, typed, quint16(300 + row))->m_state != cs_connected);
+    QCOMPARE(log_on_through_the_dialog(username, username + "-pass", quint16(300 + row))->m_state,
+             cs_connected);
+    QCOMPARE(m_station.request_count("editor_users_change"), changes);
 }
 
 // A record that an older client or another station's tool stored unfolded (capitals, a no-break

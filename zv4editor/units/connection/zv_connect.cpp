@@ -1,6 +1,7 @@
 #include "zv_connect.h"
 
 #include "zv_connect_protocol.h"
+#include "zv_text_rules.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ QByteArray platform_code()
 
 bool zv_connect::is_single_name(const QString& name)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\');
+    return zv_text_rules::plain_file_name(name);
 }
 
 zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 connection_number,

@@ -7,6 +7,7 @@
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 #include "zv_tree_item.h"
 
 #include <QDir>
@@ -54,8 +55,7 @@ void sort_by_upper_half(QVector<quint64>& keys)
 
 bool zv_edit::safe_file_name(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    return !name.contains(QLatin1String("..")) && zv_text_rules::plain_file_name(name);
 }
 
 zv_screen* zv_edit::make_screen(const QString& data, const QString& reference, bool read_only)

@@ -1,6 +1,7 @@
 #include "zv_name_set.h"
 #include "zv_page_accounts.h"
 #include "zv_page_common.h"
+#include "zv_text_rules.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -114,7 +115,7 @@ void zv_page_accounts::create_accounts_slot()
         const QString users = simplified_text(users_item->text());
         const QString results = simplified_text(results_item->text());
         bool row_ok = true;
-        const bool long_enough = name.size() >= min_name_length;
+        const bool long_enough = zv_text_rules::seen_length(name) >= min_name_length;
         if (!long_enough) {
             mark_cell(name_item, rejected_colour,
                       m_spec.get_string(QStringLiteral("name_too_short_warning")));

@@ -2,6 +2,7 @@
 #include "zv_page_common.h"
 
 #include "zv_modal.h"
+#include "zv_text_rules.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -156,13 +157,10 @@ void zv_page_accounts::change_fav_icon()
     }
     const QFileInfo info(path);
     const QString name = info.baseName() + QStringLiteral(".") + info.suffix();
-    // The name becomes a file of the station's pages: one plain name, no markup and no quote.
-    for (const QChar refused : {QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('"'), QLatin1Char('\\')}) {
-        if (name.contains(refused)) {
-            emit msg_display(
-                refused_character_warning(m_spec, QStringLiteral("markup_not_allowed_warning"), refused));
-            return;
-        }
+    // The name becomes a file of the station's pages: one plain file name on every system.
+    if (!zv_text_rules::plain_file_name(name)) {
+        emit msg_display(m_spec.get_string(QStringLiteral("icon_name_not_plain_warning")));
+        return;
     }
     update_fav_icon(name);
     add_change_to_queue(zvid, QStringLiteral("fav_icon_name"), name);

@@ -5,6 +5,7 @@
 #include "zv_page_common.h"
 #include "zv_row_run.h"
 #include "zv_sparkle.h"
+#include "zv_text_rules.h"
 #include "zv_types.h"
 #include "zv_view_button.h"
 
@@ -521,7 +522,7 @@ void zv_records_page::check_queued(const QString& tag,
 
 bool zv_records_page::name_long_enough(const QString& name, int min_length)
 {
-    if (name.size() >= min_length)
+    if (zv_text_rules::seen_length(name) >= min_length)
         return true;
     emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") + name);
     return false;

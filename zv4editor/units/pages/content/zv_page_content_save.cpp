@@ -8,6 +8,7 @@
 #include "zv_numbers.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -124,7 +125,7 @@ void zv_page_content::add_change_over_stale(QString zvid, QString tag, QString v
 bool zv_page_content::check_name(const QString& zvid, const QString& name, int row)
 {
     Q_UNUSED(row)
-    if (name.size() < min_name_length) {
+    if (zv_text_rules::seen_length(name) < min_name_length) {
         emit msg_display(m_spec.get_string(QStringLiteral("name_length_warning")) + QStringLiteral(" ") +
                          name);
         return false;

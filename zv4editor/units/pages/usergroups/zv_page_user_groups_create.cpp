@@ -3,6 +3,7 @@
 #include "zv_page_user_groups.h"
 
 #include "zv_modal.h"
+#include "zv_text_rules.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -80,7 +81,7 @@ void zv_page_user_groups::create_user_groups_slot()
         QTableWidgetItem* description_item = cell_item(table, row, description_column);
         mark_cell(description_item, QString(), QString());
         bool row_ok = true;
-        if (name.size() < min_name_length) {
+        if (zv_text_rules::seen_length(name) < min_name_length) {
             mark_cell(name_item, rejected_colour,
                       m_spec.get_string(QStringLiteral("name_too_short_warning")));
             row_ok = false;

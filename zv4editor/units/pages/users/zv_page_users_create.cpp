@@ -7,6 +7,7 @@
 #include "zv_modal.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,9 +297,10 @@ void zv_page_users::create_users_slot()
         table->item(row, 3)->setText(last);
         table->item(row, 4)->setText(username);
         table->item(row, 5)->setText(password);
-        mark(row, 2, first.size() < 2, short_colour, text("first_name_too_short_warning"));
-        mark(row, 3, last.size() < 2, short_colour, text("last_name_too_short_warning"));
-        const bool short_password = password.size() < 4;
+        mark(row, 2, zv_text_rules::seen_length(first) < 2, short_colour,
+             text("first_name_too_short_warning"));
+        mark(row, 3, zv_text_rules::seen_length(last) < 2, short_colour, text("last_name_too_short_warning"));
+        const bool short_password = zv_text_rules::seen_length(password) < 4;
         mark(row, 5, short_password || password.size() > zv_string::max_password_length, short_colour,
              text(short_password ? "password_too_short_warning" : "password_too_long_warning"));
         mark(row, 7, !email.isEmpty() && !usable_email(email), short_colour,
@@ -327,7 +329,7 @@ void zv_page_users::create_users_slot()
             type_problem = text("user_template_missing_warning").replace(QStringLiteral("__type__"), title);
         mark(row, type_column, !type_problem.isEmpty(), short_colour, type_problem);
 
-        if (username.size() < 4) {
+        if (zv_text_rules::seen_length(username) < 4) {
             mark(row, 4, true, short_colour, text("username_too_short_warning"));
             return;
         }

@@ -3,6 +3,7 @@
 
 #include "zv_sparkle.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -227,7 +228,7 @@ void zv_page_users::user_cell_changed(int row, int column)
     if (column == 4) {
         const QString username = text.toLower().remove(QLatin1Char(' '));
         const QString stored = index >= 0 ? m_users.at(index).username : cell->text();
-        if (username.size() < min_name_length) {
+        if (zv_text_rules::seen_length(username) < min_name_length) {
             emit msg_display(m_spec.get_string(QStringLiteral("username_length_warning")) +
                              QStringLiteral(" ") + username);
             put_back(stored);
@@ -256,7 +257,7 @@ void zv_page_users::user_cell_changed(int row, int column)
     if (column == 5) {
         const QString password = zv_string::folded_password(text);
         put_back(QStringLiteral("****"));
-        if (password.size() < min_name_length) {
+        if (zv_text_rules::seen_length(password) < min_name_length) {
             emit msg_display(m_spec.get_string(QStringLiteral("password_length_warning")));
             return;
         }

@@ -4,6 +4,7 @@
 #include "zv_page_users.h"
 #include "zv_page_users_panel_rows.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -190,7 +191,8 @@ void zv_page_users::individual_result_amend(QString link)
         return;
     }
     const QString explanation = display.amend_explanation_edit->text().simplified();
-    if (explanation.size() < min_explanation_length || zv_page_common::has_markup(explanation)) {
+    if (zv_text_rules::seen_length(explanation) < min_explanation_length ||
+        zv_page_common::has_markup(explanation)) {
         emit msg_display(m_spec.get_string(QStringLiteral("amend_result_explanation_missing")));
         return;
     }

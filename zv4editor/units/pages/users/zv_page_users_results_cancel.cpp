@@ -3,6 +3,7 @@
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 #include "zv_page_users_panel_rows.h"
+#include "zv_text_rules.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -166,7 +167,7 @@ void zv_page_users::individual_result_cancel_resurrect(QString link)
     const QString explanation =
         display.cancel_explanation_edit ? display.cancel_explanation_edit->text() : QString();
     if (zv_page_common::has_markup(explanation) ||
-        (action == QLatin1String("1") && explanation.size() < min_explanation_length)) {
+        (action == QLatin1String("1") && zv_text_rules::seen_length(explanation) < min_explanation_length)) {
         emit msg_display(m_spec.get_string(QStringLiteral("cancel_result_no_explanation")));
         return;
     }

@@ -4,6 +4,7 @@
 #include "zv_modal.h"
 #include "zv_sparkle.h"
 #include "zv_table.h"
+#include "zv_text_rules.h"
 
 #include <QPushButton>
 
@@ -28,7 +29,7 @@ bool zv_page_users::check_for_save(bool ask)
         const QStringList tags = change_tags(change);
         if (tags.contains(QStringLiteral("username"))) {
             const QString username = change.change_data.get_string(QStringLiteral("username"));
-            if (username.size() < min_name_length) {
+            if (zv_text_rules::seen_length(username) < min_name_length) {
                 m_save_queue->unqueue(change.zvid, QStringLiteral("username"));
                 emit msg_display(m_spec.get_string(QStringLiteral("username_length_warning")) +
                                  QStringLiteral(" ") + username);
@@ -45,10 +46,11 @@ bool zv_page_users::check_for_save(bool ask)
         }
         if (tags.contains(QStringLiteral("password"))) {
             // Refused whole, never cut: a cut password would not open the record with the one typed.
-            const int length = change.change_data.get_string(QStringLiteral("password")).size();
-            if (length < min_name_length || length > zv_string::max_password_length) {
+            const QString password = change.change_data.get_string(QStringLiteral("password"));
+            const bool short_password = zv_text_rules::seen_length(password) < min_name_length;
+            if (short_password || password.size() > zv_string::max_password_length) {
                 m_save_queue->unqueue(change.zvid, QStringLiteral("password"));
-                emit msg_display(m_spec.get_string(length < min_name_length
+                emit msg_display(m_spec.get_string(short_password
                                                        ? QStringLiteral("password_length_warning")
                                                        : QStringLiteral("password_too_long_change_warning")));
             }
