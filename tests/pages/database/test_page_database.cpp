@@ -585,6 +585,11 @@ private slots:
         write("A/sub/deep.txt", "d");
         write("c/other.txt", "c");
         write(".dot/style.txt", "x");
+        // Names that are no plain file name on every client stay out, as the station would refuse them.
+        for (const QString& name :
+             {QStringLiteral("b/x.png:evil"), QStringLiteral("b/NUL.png"), QStringLiteral("b/a\u2215b.png"),
+              QStringLiteral("b/dot."), QStringLiteral("d\u200b/style.txt")})
+            write(name, "n");
         const QString packing = zv_page_database::style_packing(database.path() + "/");
         QCOMPARE(
             packing,

@@ -4,6 +4,7 @@
 #include "zv_page_database.h"
 
 #include "zv_change.h"
+#include "zv_text_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,10 @@ constexpr int k_min_packing = 1000;
 const QString k_style_key = QStringLiteral("zv_update_style");
 
 // A name packed between tags and unpacked as one path component on every client.
+// What the station takes into the pack, which every client writes under its "styles/".
 bool packable_name(const QString& name)
 {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('<')) &&
-           !name.contains(QLatin1Char('>')) && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\'));
+    return !name.startsWith(QLatin1Char('.')) && zv_text_rules::plain_file_name(name);
 }
 
 QStringList listed(const QDir& folder, QDir::Filters filters)
