@@ -243,8 +243,8 @@ void zv_records_page::ask_about_pushed()
             QString stored;
             if (standing &&
                 (out < 0 || !change_tags(m_save_queue->in_flight().at(out)).contains(field.tag))) {
+                // Its held-back value is shown as the record's refill shows the field.
                 m_save_queue->unqueue(field.zvid, field.tag);
-                forget_pushed(field.zvid, field.tag);
             } else if (standing) {
                 // The push of the user's own value, when it comes, is not theirs again.
                 s_pushed_field& pushed = m_pushed[field.zvid][field.tag];
