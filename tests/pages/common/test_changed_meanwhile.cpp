@@ -60,6 +60,25 @@ s_field_case field_case(int page)
 const char* const save_commands[] = {"editor_users_change", "editor_user_groups_change",
                                      "editor_accounts_change"};
 
+// The two administrators' pages of the case, once each lists the record and may change it.
+bool both_on_the_record(const s_field_case& of, const zv_station_view& a, const zv_station_view& b,
+                        zv_records_page** mine, zv_records_page** theirs)
+{
+    if (!a.view || !b.view)
+        return false;
+    *mine = qobject_cast<zv_records_page*>(a.view->page(of.page));
+    *theirs = qobject_cast<zv_records_page*>(b.view->page(of.page));
+    if (!*mine || !*theirs)
+        return false;
+    return zv_wait_until(
+        [&] {
+            return found_row((*mine)->m_found_table, of.zvid) >= 0 &&
+                   found_row((*theirs)->m_found_table, of.zvid) >= 0 && !(*mine)->m_read_only &&
+                   !(*theirs)->m_read_only;
+        },
+        k_wait);
+}
+
 // When B saves, against A's save of the same field.
 enum class e_moment
 {
@@ -112,12 +131,7 @@ void test_changed_meanwhile::asks_before_another_users_save_replaces_an_unsaved_
 {
     QFETCH(int, page);
     QFETCH(bool, keep);
-    const QList<s_field_case> cases = {
-        {"page_users", "users", zv_fixture_zvid("u", 1), "last_name", 3, "Alpha", "Bravo"},
-        {"page_user_groups", "usergroups", zv_fixture_zvid("ug", 1), "description", 3, "Alpha group",
-         "Bravo group"},
-        {"page_accounts", "accounts", zv_fixture_zvid("ac", 1), "id_number", 5, "ALPHA-1", "BRAVO-1"}};
-    s_field_case of = cases.at(page);
+    s_field_case of = field_case(page);
     static int row = 0;
     const int index = ++row;
     of.mine += " " + QString::number(index);
@@ -127,14 +141,9 @@ void test_changed_meanwhile::asks_before_another_users_save_replaces_an_unsaved_
     QVERIFY(put_user(950 + index, "meanwhile_b" + QString::number(index), 5, QString(), "Meanwhile"));
     zv_station_view a = log_on_view("meanwhile_a" + QString::number(index), quint16(300 + index));
     zv_station_view b = log_on_view("meanwhile_b" + QString::number(index), quint16(350 + index));
-    QVERIFY(a.view && b.view);
-    auto* mine = qobject_cast<zv_records_page*>(a.view->page(of.page));
-    auto* theirs = qobject_cast<zv_records_page*>(b.view->page(of.page));
-    QVERIFY(mine && theirs);
-    QTRY_VERIFY_WITH_TIMEOUT(found_row(mine->m_found_table, of.zvid) >= 0 &&
-                                 found_row(theirs->m_found_table, of.zvid) >= 0 && !mine->m_read_only &&
-                                 !theirs->m_read_only,
-                             k_wait);
+    zv_records_page* mine = nullptr;
+    zv_records_page* theirs = nullptr;
+    QVERIFY(both_on_the_record(of, a, b, &mine, &theirs));
 
     QList<s_seen> seen;
     zv_modal::set_handler([&](const s_modal_request& request) {
@@ -243,20 +252,17 @@ void test_changed_meanwhile::tells_whose_saved_value_a_save_at_the_same_moment_r
     {
         zv_station_view a = log_on_view(a_user, quint16(400 + index));
         zv_station_view b = log_on_view(b_user, quint16(450 + index));
-        QVERIFY(a.view && b.view);
-        auto* mine = qobject_cast<zv_records_page*>(a.view->page(of.page));
-        auto* theirs = qobject_cast<zv_records_page*>(b.view->page(of.page));
-        QVERIFY(mine && theirs);
-        QTRY_VERIFY_WITH_TIMEOUT(found_row(mine->m_found_table, of.zvid) >= 0 &&
-                                     found_row(theirs->m_found_table, of.zvid) >= 0 && !mine->m_read_only &&
-                                     !theirs->m_read_only,
-                                 k_wait);
+        zv_records_page* mine = nullptr;
+        zv_records_page* theirs = nullptr;
+        QVERIFY(both_on_the_record(of, a, b, &mine, &theirs));
         const auto settled = [](zv_records_page* page) {
             return page->changes().isEmpty() && !page->m_save_queue->sending();
         };
 
         QStringList asked_a;
         QStringList asked_b;
+        // Gone before the views, whose ends may still ask.
+        const auto unanswered = qScopeGuard([] { zv_modal::set_handler(nullptr); });
         zv_modal::set_handler([&](const s_modal_request& request) {
             s_modal_answer answer;
             const bool of_a = request.parent == mine;
@@ -306,7 +312,6 @@ void test_changed_meanwhile::tells_whose_saved_value_a_save_at_the_same_moment_r
             QVERIFY2(text.contains(of.mine) && text.contains(of.theirs), qPrintable(text));
         if (a_asked)
             QVERIFY2(!told.isEmpty() && asked_a.first().contains(told), qPrintable(asked_a.first()));
-        zv_modal::set_handler(nullptr);
     }
     QCOMPARE(stored(), expected);
 
