@@ -152,7 +152,9 @@ void zv_records_page::send_answer(const QString& zvid, const QString& tag, const
 {
     m_save_queue->queue(zvid, tag, value);
     m_answered.insert({zvid, tag});
-    m_save_queue->send_records({zvid});
+    // A viewer made read-only meanwhile keeps it queued, as the page's own save would.
+    if (!m_read_only)
+        m_save_queue->send_records({zvid});
 }
 
 void zv_records_page::ask_about_pushed()
