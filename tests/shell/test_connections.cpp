@@ -5,6 +5,7 @@
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_connections.h"
+#include "zv_dock.h"
 #include "zv_modal.h"
 #include "zv_password_store.h"
 
@@ -462,6 +463,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, 20000);
         QVERIFY(control<QLineEdit>(*dialog, "address")->isEnabled());
         QVERIFY(station.request_count(QStringLiteral("log_off")) >= 1);
+    }
+
+    // Disconnect while the connection checks its link (a request went unanswered): it logs off at once,
+    // which ends the check, and is disconnected; it does not wait for the check's end. The Connections
+    // dialog's button and the view's own alike.
+    void disconnects_while_the_link_is_checked_data()
+    {
+        QTest::addColumn<bool>("from_view");
+        QTest::newRow("Connections dialog") << false;
+        QTest::newRow("view's button") << true;
+    }
+
+    void disconnects_while_the_link_is_checked()
+    {
+        QFETCH(bool, from_view);
+        station_process station;
+        QVERIFY(station.start());
+        zv_connect* connection =
+            make(station.connection_record(QStringLiteral("super"), QStringLiteral("super-pass")), 0);
+        auto dialog = make_dialog({connection});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* button = control<QPushButton>(*dialog, "connect_button");
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_connected, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 20000);
+        zv_dock view(QStringLiteral("View"), nullptr, m_specification.m_text, {connection},
+                     connection->m_connection.get_string(QStringLiteral("connection_id")), QString());
+        if (view.m_connection_index < 0)
+            view.make_connection(0);
+
+        // The keep-alive goes unanswered: the link is checked until the check's 30 s are over.
+        QVERIFY(station.misbehave(QStringLiteral("ignore"), 1, QStringLiteral("stay_alive")));
+        QMetaObject::invokeMethod(connection, "activity_timer_slot");
+        QVERIFY(station.wait_for_request(QStringLiteral("stay_alive"), 1, 20000));
+        QMetaObject::invokeMethod(connection, "call_timer_slot");
+        QCOMPARE(connection->m_state, cs_checking);
+        QVERIFY(button->isEnabled());
+
+        m_answer = []() { return QMessageBox::Yes; };
+        if (from_view)
+            view.connection_button_press(false);
+        else
+            button->click();
+        QCOMPARE(connection->m_state, cs_disconnecting);
+        QVERIFY(station.wait_for_request(QStringLiteral("log_off"), 1, 20000));
+        // Before the check's end: the station's answer to the log-off ends it.
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, 20000);
+        QCOMPARE(connection->m_user_type, 0);
+        QVERIFY(control<QLineEdit>(*dialog, "address")->isEnabled());
     }
 };
 

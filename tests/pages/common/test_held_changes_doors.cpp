@@ -1,8 +1,8 @@
 // A change that the station refused and the user kept (held apart, to be corrected) goes at every
-// door of a save, on every page that holds such changes: the page's Save button, File > Save and
-// Ctrl+S through the real main window, closing the view, a log-off and a quit. Each door is judged on
-// the station's record and on a new log-on of the same user to the same folder, which holds the value
-// and offers no change again.
+// door of a save, on every page that holds such changes, the settings page too: the page's Save
+// button, File > Save and Ctrl+S through the real main window, closing the view, a log-off, a quit and
+// another connection chosen for the view. Each door is judged on the station's record and on a new
+// log-on of the same user to the same folder, which holds the value and offers no change again.
 #include "../../common/zv_dialog_answers.h"
 #include "../../common/zv_main_window.h"
 #include "../../common/zv_station_page_test.h"
@@ -11,6 +11,7 @@
 #include "zv_edit.h"
 #include "zv_message.h"
 #include "zv_page_content.h"
+#include "zv_page_database.h"
 #include "zv_page_interface.h"
 #include "zv_quit.h"
 #include "zv_records_page.h"
@@ -19,6 +20,8 @@
 #include "zv_screen_tree.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -38,7 +41,9 @@ enum class e_door
     ctrl_s,
     close_view,
     log_off,
-    quit
+    quit,
+    // Another connection chosen in the view's connection menu, the page not shown.
+    switch_connection
 };
 
 // One page's held change, on a page of a view logged on as a super user.
@@ -177,6 +182,42 @@ s_held_page content_editor()
     return made;
 }
 
+zv_page_database* database(QWidget* page)
+{
+    return qobject_cast<zv_page_database*>(page);
+}
+
+// The settings page: a setting typed into its form, queued under its own key.
+s_held_page database_page()
+{
+    s_held_page made;
+    made.page = "page_database";
+    made.table = "settings";
+    made.key = "service_name";
+    made.prepare = [](QWidget*) { return QString("settings"); };
+    made.value = [](int index) { return "Held station " + QString::number(index); };
+    made.change = [](QWidget* page, const QString&, const QString& value) {
+        page->findChild<QLineEdit*>("service_name")->setText(value);
+    };
+    made.held = [](QWidget* page, const QString&) {
+        return database(page)->m_save_queue->refused().contains("service_name");
+    };
+    made.idle = [](QWidget* page) {
+        return database(page)->m_save_queue->queued().isEmpty() && !database(page)->m_save_queue->sending();
+    };
+    made.writable = [](QWidget* page) {
+        return !database(page)->m_read_only && database(page)->m_save_button &&
+               database(page)->m_save_button->isEnabled();
+    };
+    made.focus = [](QWidget* page) { return page->findChild<QLineEdit*>("service_name"); };
+    made.save_button = [](QWidget* page) { return database(page)->m_save_button.data(); };
+    // Followed by the names of the settings it saves.
+    made.question = [](QWidget* page) {
+        return database(page)->m_page_spec.get_string("db_settings_change_question");
+    };
+    return made;
+}
+
 // The widget brought forward in its view: each tab and stack above it shows the way to it.
 void bring_forward(QWidget* widget)
 {
@@ -222,12 +263,15 @@ void test_held_changes_doors::sends_a_held_change_at_every_door_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<e_door>("door");
-    const QList<QPair<const char*, e_door>> doors = {
-        {"page's Save", e_door::page_save}, {"File > Save", e_door::file_save},
-        {"Ctrl+S", e_door::ctrl_s},         {"closing the view", e_door::close_view},
-        {"log-off", e_door::log_off},       {"quit", e_door::quit}};
-    const char* const pages[] = {"users", "groups", "accounts", "content page", "content editor"};
-    for (int page = 0; page < 5; ++page)
+    const QList<QPair<const char*, e_door>> doors = {{"page's Save", e_door::page_save},
+                                                     {"File > Save", e_door::file_save},
+                                                     {"Ctrl+S", e_door::ctrl_s},
+                                                     {"closing the view", e_door::close_view},
+                                                     {"log-off", e_door::log_off},
+                                                     {"quit", e_door::quit},
+                                                     {"connection switch", e_door::switch_connection}};
+    const char* const pages[] = {"users", "groups", "accounts", "content page", "content editor", "settings"};
+    for (int page = 0; page < 6; ++page)
         for (const auto& door : doors)
             QTest::addRow("%s, %s", pages[page], door.first) << page << door.second;
 }
@@ -241,7 +285,9 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
         records_page("page_user_groups", "usergroups", zv_fixture_zvid("ug", 1), "description",
                      "Held group "),
         records_page("page_accounts", "accounts", zv_fixture_zvid("ac", 1), "id_number", "HELD-"),
-        content_page(), content_editor()};
+        content_page(),
+        content_editor(),
+        database_page()};
     const s_held_page& of = cases.at(page);
     static int row = 0;
     const int index = ++row;
@@ -253,6 +299,11 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
     QString zvid;
     const auto stored = [&] { return zv_string(m_station.record(of.table, zvid)).get_string(of.key); };
     zv_dialog_answers answers;
+    // The connection a switch chooses, not logged on.
+    const auto other = zv_make_connection(
+        "<connection_id>cnid-other</connection_id><connection_name>Other station</connection_name>"
+        "<address>127.0.0.2</address><port>9</port>",
+        quint16(600 + index), folder(600 + index), m_specification);
     {
         zv_station_view client = log_on_view(user, number);
         QVERIFY(client.view);
@@ -307,14 +358,24 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
         case e_door::quit:
             QVERIFY(main.choose(focus, 0, "main_app_strings.quit_menu_label"));
             break;
+        case e_door::switch_connection:
+            // The home page first in the view's menu.
+            client.view->m_view_combo->setCurrentIndex(0);
+            QVERIFY(client.view->m_stack->currentWidget() != target);
+            client.view->m_connections << other.get();
+            client.view->connection_menu_change("Other station");
+            QCOMPARE(client.view->m_connection_index, qint16(1));
+            break;
         }
         QVERIFY2(zv_wait_until([&] { return stored() == value; }, k_wait), qPrintable("stored: " + stored()));
         // A door that closes asks first (Yes here) where the page asks at all; the saves send at once.
-        const bool closes = door == e_door::close_view || door == e_door::log_off || door == e_door::quit;
+        const bool closes = door == e_door::close_view || door == e_door::log_off || door == e_door::quit ||
+                            door == e_door::switch_connection;
         const QString question = of.question(target);
         bool asked_to_save = false;
         for (int i = asked; i < answers.asked.size(); ++i)
-            asked_to_save = asked_to_save || (!question.isEmpty() && answers.asked.at(i).text == question);
+            asked_to_save =
+                asked_to_save || (!question.isEmpty() && answers.asked.at(i).text.startsWith(question));
         QCOMPARE(asked_to_save, closes && !question.isEmpty());
         switch (door) {
         case e_door::close_view:
@@ -329,7 +390,8 @@ void test_held_changes_doors::sends_a_held_change_at_every_door()
         default:
             break;
         }
-        if (door != e_door::log_off)
+        // Switched away, the page no longer hears the first connection's feed: the next log-on judges.
+        if (door != e_door::log_off && door != e_door::switch_connection)
             QTRY_VERIFY_WITH_TIMEOUT(of.idle(target), k_wait);
         QVERIFY(zv_log_off(client));
     }

@@ -458,17 +458,29 @@ bool zv_save_queue::send()
     requeue_in_flight();
     if (!m_alone.isEmpty())
         return send_next_alone();
+    return send_queued([](const QString&) { return true; });
+}
+
+bool zv_save_queue::send_records(const QStringList& zvids)
+{
+    if (!m_alone.isEmpty())
+        return false;
+    QSet<QString> going(zvids.cbegin(), zvids.cend());
+    for (const s_change& change : qAsConst(m_in_flight))
+        going.insert(change.zvid);
+    requeue_in_flight();
+    return send_queued([&going](const QString& zvid) { return going.contains(zvid); });
+}
+
+bool zv_save_queue::send_queued(const std::function<bool(const QString&)>& going)
+{
     QList<s_change> sending;
+    QList<s_change> staying;
     for (const s_change& change : qAsConst(m_queued))
-        if (!m_refused.contains(change.zvid))
-            sending << change;
+        (!m_refused.contains(change.zvid) && going(change.zvid) ? sending : staying) << change;
     if (sending.isEmpty())
         return false;
-    QList<s_change> held;
-    for (const s_change& change : qAsConst(m_queued))
-        if (m_refused.contains(change.zvid))
-            held << change;
-    m_queued = held;
+    m_queued = staying;
     send_changes(sending);
     return true;
 }
@@ -488,6 +500,7 @@ void zv_save_queue::send_changes(const QList<s_change>& changes)
     note_sent(m_in_flight);
     if (!m_in_flight.isEmpty())
         m_timer.start();
+    m_sent_clock.start();
     // A personal database answers within this call: nothing of this object is read after it.
     emit send_signal(command, m_timer.interval());
 }

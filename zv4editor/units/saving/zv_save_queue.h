@@ -186,6 +186,12 @@ public:
     // Sends what is queued (refused records apart) through send_signal; an earlier save not yet
     // confirmed goes again under the newer values. False when nothing was sent.
     bool send();
+    // The same for these records' queued changes alone, with an earlier save not yet confirmed: the
+    // other records' edits stay queued for the user's own Save. False when nothing was sent (nor while
+    // a refused save is sent again record by record, whose round the records then join).
+    bool send_records(const QStringList& zvids);
+    // How long ago the last save went, in milliseconds (-1 before the first).
+    qint64 sent_ms_ago() const { return m_sent_clock.isValid() ? m_sent_clock.elapsed() : -1; }
     // The feed's value of a sent tag: equal to the sent value, the tag is confirmed.
     void confirm(const QString& zvid, const QString& tag, const QString& value);
     // The feed brought a change of the record: a secret sent for it alone (a password, which the feed
@@ -236,6 +242,9 @@ private slots:
 
 private:
     void requeue_in_flight();
+    // Sends the queued changes of the records going says yes to (refused records apart); false when
+    // there were none.
+    bool send_queued(const std::function<bool(const QString&)>& going);
     bool stored_is_stale(const QString& zvid, const QString& tag, const QString& stored) const;
     void forget_over_stale(const QString& zvid, const QString& tag);
     void note_sent(const QList<s_change>& changes);
@@ -356,6 +365,7 @@ private:
     zv_encrypt m_cipher;
     bool m_cipher_ready = false;
     QTimer m_timer;
+    QElapsedTimer m_sent_clock;
     QString m_page_message;
     QElapsedTimer m_page_message_clock;
     QString m_sent_message;

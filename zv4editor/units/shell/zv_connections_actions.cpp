@@ -48,6 +48,8 @@ void zv_connections::connect_clicked(bool checked)
     zv_connect* connection = m_connections.at(m_current_connection);
     switch (connection->m_state) {
     case cs_connected:
+    // While its link is checked the connection is still logged on: the log-off ends the check.
+    case cs_checking:
         connection->change_state(cs_disconnected);
         break;
     case cs_disconnected:

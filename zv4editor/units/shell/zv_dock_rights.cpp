@@ -195,7 +195,11 @@ void zv_dock::connection_button_press(bool checked)
     QPointer<zv_connect> connection = m_connections.at(m_connection_index);
     if (connection->m_database_cache.local_database)
         return;
-    if (connection->m_state == cs_connected) {
+    // While its link is checked the connection is still logged on: the log-off ends the check.
+    const auto logged_on = [&connection] {
+        return connection->m_state == cs_connected || connection->m_state == cs_checking;
+    };
+    if (logged_on()) {
         display_message(QString());
         const auto answer =
             zv_modal::question(this, spec("application_title"),
@@ -205,7 +209,7 @@ void zv_dock::connection_button_press(bool checked)
         if (answer != QMessageBox::Yes || !connection)
             return;
         // A connection that dropped while the question was open is not logged on again by this Yes.
-        if (connection->m_state != cs_connected)
+        if (!logged_on())
             return;
         // Every page's changes, those held after a refusal too, go before the log-off or are dropped
         // by the user's No; the requests leave ahead of the log-off on the same connection.
@@ -229,7 +233,9 @@ void zv_dock::connection_button_press(bool checked)
 
 void zv_dock::connection_menu_change(QString selected_item)
 {
-    check_for_save(true);
+    // As at a log-off: every page's changes, those held after a refusal too, go to the connection they
+    // were made on or are dropped by the user's No, before the pages are cleared.
+    save_all(true);
     clear_pages();
     for (int i = 0; i < m_connections.size(); ++i) {
         const zv_string& record = m_connections.at(i)->m_connection;

@@ -216,7 +216,10 @@ bool user_save(QWidget* page, bool ask)
     if (auto* p = qobject_cast<zv_page_accounts*>(page))
         return p->user_save(ask);
 #endif
-    // The database page holds nothing apart.
+#ifdef ZV_HAVE_ZV_PAGE_DATABASE
+    if (auto* p = qobject_cast<zv_page_database*>(page))
+        return p->user_save(ask);
+#endif
     return check_for_save(page, ask);
 }
 

@@ -366,6 +366,8 @@ void zv_records_page::forget_viewer()
     m_save_queue->keep();
     m_pushed.clear();
     m_pushed_questions.clear();
+    m_saved.clear();
+    m_answered.clear();
     m_settings = zv_string();
     m_my_record = zv_string();
     m_read_only = true;

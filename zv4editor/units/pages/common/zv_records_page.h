@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -69,6 +70,10 @@ public:
     // The user's save, at every door (the page's Save buttons, File > Save, closing the view, a log-off,
     // a quit): the records held apart after a refusal go with the others, then check_for_save(ask).
     bool user_save(bool ask);
+    // Whether the field's own saved value is still watched for another user's save pushed over it.
+    bool watching_saved(const QString& zvid, const QString& tag) const;
+    // How long at least a confirmed value is watched (2 s); 0 restores it. For tests.
+    static void set_saved_watch_ms(int ms);
 
     // The connection's name, written by the view; it ends the title of the page's questions.
     QString m_connection_name;
@@ -480,13 +485,38 @@ private:
     s_kept_creation m_kept_creation;
     // A field with the user's unconfirmed change: the stored value the change was made against, and the
     // stored value pushed since, which the page holds back while the change stands.
+    // Or this page's own saved value, which the pushed one replaced moments after its confirmation.
     struct s_pushed_field
     {
         QString base;
         bool has_base = false;
         QString held_back;
         bool has_held_back = false;
+        QString overwritten;
+        bool has_overwritten = false;
     };
+    // This page's own value of a field, confirmed by the feed: another user's value pushed over it
+    // before the deadline came from a save sent before that user could have seen this one (two saves
+    // at the same moment), and is told about with both values.
+    struct s_saved_field
+    {
+        QString value;
+        QDeadlineTimer open;
+    };
+    // A field's value, once confirmed, is watched for such a push for twice the save's round trip, at
+    // least this long.
+    static constexpr int saved_watch_ms = 2000;
+    static int s_saved_watch_ms;
+    void watch_saved(const QString& zvid, const QString& tag, const QString& value);
+    // A pushed value of another user over the field's own saved value still watched: asked about.
+    void note_overwritten(const QString& zvid, const QString& tag, const QString& value);
+    // The question asked at the next turn, unless it is due already.
+    void ask_soon();
+    // The user's answer sends value for the field alone (the other edits stay queued); its
+    // confirmation is not watched, since the user has seen the other value.
+    void send_answer(const QString& zvid, const QString& tag, const QString& value);
+    QHash<QString, QHash<QString, s_saved_field>> m_saved;
+    QSet<QPair<QString, QString>> m_answered;
     // The user's unconfirmed value of the field, when there is one.
     bool unconfirmed_value(const QString& zvid, const QString& tag, QString* value) const;
     void note_base(const QString& zvid, const QString& tag);

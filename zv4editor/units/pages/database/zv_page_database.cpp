@@ -531,5 +531,5 @@ QList<zv_page_database::s_read_back> zv_page_database::read_control(const zv_str
 
 void zv_page_database::save_button_slot()
 {
-    check_for_save(false);
+    user_save(false);
 }

@@ -34,6 +34,9 @@ public:
     void update_data(QStringList types, QStringList list);
     // True when this call sent a "db_settings_change" request or an earlier one is still unconfirmed.
     bool check_for_save(bool ask);
+    // The user's save, at every door (the page's Save button, File > Save, closing the view, a log-off,
+    // a quit): the settings held apart after a refusal go with the others, then check_for_save(ask).
+    bool user_save(bool ask);
 
     // Every setting is a record of the queue under its own key (a colour whole, under its name).
     zv_save_queue* m_save_queue = nullptr;

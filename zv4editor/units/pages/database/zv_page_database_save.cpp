@@ -191,6 +191,14 @@ void zv_page_database::queue_edits()
         emit msg_display(m_page_spec.get_string(QStringLiteral("db_settings_brackets_warning")));
 }
 
+bool zv_page_database::user_save(bool ask)
+{
+    // A viewer who may not change the settings keeps them held: nothing could go.
+    if (!m_read_only)
+        m_save_queue->release_refused();
+    return check_for_save(ask);
+}
+
 bool zv_page_database::check_for_save(bool ask)
 {
     if (m_read_only || !m_form_built)
