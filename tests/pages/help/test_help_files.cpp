@@ -536,6 +536,66 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(page + " names none of: " + missing.join(" | ")));
     }
 
+    // Every setting the strip below the layout offers for an object is named in the content page's
+    // help, as the strip labels it.
+    void every_object_setting_is_named_in_the_help()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+        const QStringList settings = {"lock",
+                                      "layer",
+                                      "back",
+                                      "front",
+                                      "note",
+                                      "hide",
+                                      "set_all",
+                                      "mark_if_selected",
+                                      "mark_if_not_selected",
+                                      "mark_if_unmatched",
+                                      "mark_if_true_selected",
+                                      "mark_if_false_selected",
+                                      "set_to_correct",
+                                      "set_to_incorrect",
+                                      "set_true_to_correct",
+                                      "set_false_to_correct",
+                                      "set_neither_to_correct",
+                                      "sort_answers",
+                                      "copy_answers_to",
+                                      "copy_answers_to_all",
+                                      "custom_option",
+                                      "show_overall",
+                                      "show_selected",
+                                      "last_resort",
+                                      "zoom_in",
+                                      "zoom_out",
+                                      "zoom_normal",
+                                      "zoom_fit"};
+        const QString help =
+            QTextDocumentFragment::fromHtml(read("page_content.html")).toPlainText().simplified();
+        QStringList missing;
+        int named = 0;
+        for (const char* texts : {"screen_texts_objects", "screen_texts_menu", "screen_texts_answers",
+                                  "screen_texts_pictures", "screen_texts_scene"}) {
+            QRegularExpressionMatchIterator objects =
+                QRegularExpression("<(ob_[a-z_]+)>(.*?)</\\1>",
+                                   QRegularExpression::DotMatchesEverythingOption)
+                    .globalMatch(specification.get_string(texts));
+            while (objects.hasNext()) {
+                const zv_string object(objects.next().captured(2));
+                for (const QString& key : settings) {
+                    const QString label = object.get_string(key).simplified();
+                    if (label.isEmpty())
+                        continue;
+                    ++named;
+                    if (!help.contains(label, Qt::CaseInsensitive) && !missing.contains(label))
+                        missing << label;
+                }
+            }
+        }
+        QVERIFY(named > 0);
+        QVERIFY2(missing.isEmpty(), qPrintable("page_content.html names none of: " + missing.join(" | ")));
+    }
+
     void every_section_is_found_by_its_heading()
     {
         zv_page_help& page = installed_page();
