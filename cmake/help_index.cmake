@@ -1,12 +1,15 @@
-# cmake -DOUTPUT=<file> -DINPUT_DIR=<dir> -P help_index.cmake
+# cmake -DOUTPUT=<file> -DINPUT_DIR=<dir> -DSTOP_WORDS_FILE=<help texts> -P help_index.cmake
 cmake_minimum_required(VERSION 3.16)
 # Writes the help search index from the help pages' own words: one line per word of three letters or
 # more, "word|title,page.html#anchor;...", naming every section (a page's opening or one of its second-level
 # headings) that holds the word. The output is only rewritten when its text changes.
-set(zv_stop_words and are but can for from has have its not one that the then this with you your into
-    which what when where who how all any was were will also only each there they them these those than
-    about other others our more most may must such been being does did doing here per should
-    would could want)
+# The stop words are the help page's own (its specification text), so that a query leaves out the
+# same words the index does.
+file(READ ${STOP_WORDS_FILE} zv_help_texts)
+if(NOT zv_help_texts MATCHES "<search_stop_words>([^<]*)</search_stop_words>")
+    message(FATAL_ERROR "no <search_stop_words> in ${STOP_WORDS_FILE}")
+endif()
+string(REGEX REPLACE "[ \t\r\n]+" ";" zv_stop_words "${CMAKE_MATCH_1}")
 file(GLOB pages ${INPUT_DIR}/*.html)
 list(SORT pages)
 set(zv_words)

@@ -321,6 +321,26 @@ private slots:
         row("add a station", "preferences.html#new");
         row("connect to a station", "preferences.html#new");
         row("new connection", "preferences.html#new");
+        // Questions about the options the pages offer, put as a newcomer would: the section that names
+        // the option answers them among the first three.
+        row("make the exam open only on weekdays", "page_content.html#days", 3);
+        row("the exam should close at 5pm", "page_content.html#days", 3);
+        row("students must pass the first test before the second", "page_content.html#access", 3);
+        row("a teacher must be in the room to start the exam", "page_content.html#access", 3);
+        row("give every student different questions", "page_content.html#options", 3);
+        row("pick 20 questions at random", "page_content.html#options", 3);
+        row("the result expires after a year", "page_content.html#validity", 3);
+        row("use the same settings for many exams", "page_content.html#lending", 3);
+        row("give a certificate", "page_content.html#pdf", 3);
+        row("download the results as a pdf", "page_content.html#pdf", 3);
+        row("ask students how confident they are", "page_content.html#options", 3);
+        row("let students report a problem with a question", "page_content.html#options", 3);
+        row("change what students are called", "page_database.html#names", 3);
+        row("set the time zone", "page_database.html#station", 3);
+        row("only allow one answer to be picked", "page_content.html#screen", 3);
+        row("cap the score of a screen", "page_content.html#screen", 3);
+        row("send results to parents", "page_users.html#details", 3);
+        row("record a student's date of birth", "page_users.html#details", 3);
     }
     void answers_what_a_new_author_types()
     {
@@ -421,6 +441,161 @@ private slots:
             qInfo("%d of %d first; not first:\n%s", first, asked, qPrintable(misses.join('\n')));
     }
 
+    // A question about something the help never names is told so: the list opens with "Nothing found
+    // for:", before any section that shares only a common word with it ("exam", "type").
+    void says_nothing_found_where_the_help_has_no_answer_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const char* query : {"does it work on a chromebook", "use the exam on an ipad",
+                                  "type chemical formulas", "write maths notation in a question",
+                                  "type a square root sign", "can candidates use a calculator", "zzxq"})
+            QTest::newRow(query) << query;
+    }
+    void says_nothing_found_where_the_help_has_no_answer()
+    {
+        QFETCH(QString, query);
+        zv_page_help& page = installed_page();
+        zv_string help_texts(page.m_page_spec);
+        page.m_search_edit->setText(query);
+        page.help_search();
+        QVERIFY(page.m_search_list->count() > 0);
+        const QListWidgetItem* first = page.m_search_list->item(0);
+        QCOMPARE(first->text(), help_texts.get_string("search_nothing_found") + ' ' + query);
+        QVERIFY(!first->data(Qt::UserRole).isValid());
+        QCOMPARE(first->flags(), Qt::NoItemFlags);
+        // Sections that share a word follow a note that says how little they share.
+        if (page.m_search_list->count() > 1) {
+            QCOMPARE(page.m_search_list->item(1)->text(), help_texts.get_string("search_weak_match"));
+            QVERIFY(!page.m_search_list->item(1)->data(Qt::UserRole).isValid());
+        }
+    }
+
+    // Every option an author or an administrator sets on a page or in the editor is named, as its
+    // screen labels it, in that page's help.
+    void every_option_is_named_in_its_page_help_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("spec");
+        QTest::newRow("content") << "page_content.html"
+                                 << "content_spec";
+        QTest::newRow("editor") << "page_content.html"
+                                << "editor_spec";
+        QTest::newRow("users") << "page_users.html"
+                               << "user_spec";
+        QTest::newRow("user groups") << "page_user_groups.html"
+                                     << "user_groups_spec";
+        QTest::newRow("accounts") << "page_accounts.html"
+                                  << "accounts_spec";
+        QTest::newRow("database") << "page_database.html"
+                                  << "database_spec";
+    }
+    void every_option_is_named_in_its_page_help()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, spec);
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+        const QString texts = specification.get_string(spec);
+        QVERIFY(!texts.isEmpty());
+        QStringList labels;
+        // A field record's caption; the find tab's search fields and the global edits' choices are
+        // the find and global edit sections' (page_help_names_what_the_page_offers).
+        QRegularExpressionMatchIterator fields =
+            QRegularExpression(
+                "<([a-z0-9_]+)><(?:label|check_box_label|radio_label|group_box_label)>([^<]+)<")
+                .globalMatch(texts);
+        while (fields.hasNext()) {
+            const QRegularExpressionMatch field = fields.next();
+            if (!field.captured(1).startsWith("find_") && !field.captured(1).startsWith("global_edit_"))
+                labels << field.captured(2);
+        }
+        QRegularExpressionMatchIterator boxes =
+            QRegularExpression("<(?:check_box_label|radio_label|group_box_label)>([^<]+)<")
+                .globalMatch(texts);
+        while (boxes.hasNext())
+            labels << boxes.next().captured(1);
+        // The database page's settings.
+        QRegularExpressionMatchIterator controls =
+            QRegularExpression("<control><type>([a-z_]+)</type>(?:<name>[^<]*</name>)?<display_name>([^<]+)<")
+                .globalMatch(texts);
+        while (controls.hasNext()) {
+            const QRegularExpressionMatch control = controls.next();
+            if (control.captured(1) != "title" && control.captured(1) != "save_button")
+                labels << control.captured(2);
+        }
+        QVERIFY(!labels.isEmpty());
+        const QString help = QTextDocumentFragment::fromHtml(read(page)).toPlainText().simplified();
+        QStringList missing;
+        for (QString label : qAsConst(labels)) {
+            // The station names its user types: "__tutor_title__: users page" is the users page of one.
+            label.remove(QRegularExpression("^__[a-z_]+__(: )?")).remove(QRegularExpression("__[a-z_]+__"));
+            label = label.simplified();
+            if (!label.isEmpty() && !help.contains(label, Qt::CaseInsensitive) && !missing.contains(label))
+                missing << label;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(page + " names none of: " + missing.join(" | ")));
+    }
+
+    // Every setting the strip below the layout offers for an object is named in the content page's
+    // help, as the strip labels it.
+    void every_object_setting_is_named_in_the_help()
+    {
+        zv_string specification;
+        QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+        const QStringList settings = {"lock",
+                                      "layer",
+                                      "back",
+                                      "front",
+                                      "note",
+                                      "hide",
+                                      "set_all",
+                                      "mark_if_selected",
+                                      "mark_if_not_selected",
+                                      "mark_if_unmatched",
+                                      "mark_if_true_selected",
+                                      "mark_if_false_selected",
+                                      "set_to_correct",
+                                      "set_to_incorrect",
+                                      "set_true_to_correct",
+                                      "set_false_to_correct",
+                                      "set_neither_to_correct",
+                                      "sort_answers",
+                                      "copy_answers_to",
+                                      "copy_answers_to_all",
+                                      "custom_option",
+                                      "show_overall",
+                                      "show_selected",
+                                      "last_resort",
+                                      "zoom_in",
+                                      "zoom_out",
+                                      "zoom_normal",
+                                      "zoom_fit"};
+        const QString help =
+            QTextDocumentFragment::fromHtml(read("page_content.html")).toPlainText().simplified();
+        QStringList missing;
+        int named = 0;
+        for (const char* texts : {"screen_texts_objects", "screen_texts_menu", "screen_texts_answers",
+                                  "screen_texts_pictures", "screen_texts_scene"}) {
+            QRegularExpressionMatchIterator objects =
+                QRegularExpression("<(ob_[a-z_]+)>(.*?)</\\1>",
+                                   QRegularExpression::DotMatchesEverythingOption)
+                    .globalMatch(specification.get_string(texts));
+            while (objects.hasNext()) {
+                const zv_string object(objects.next().captured(2));
+                for (const QString& key : settings) {
+                    const QString label = object.get_string(key).simplified();
+                    if (label.isEmpty())
+                        continue;
+                    ++named;
+                    if (!help.contains(label, Qt::CaseInsensitive) && !missing.contains(label))
+                        missing << label;
+                }
+            }
+        }
+        QVERIFY(named > 0);
+        QVERIFY2(missing.isEmpty(), qPrintable("page_content.html names none of: " + missing.join(" | ")));
+    }
+
     void every_section_is_found_by_its_heading()
     {
         zv_page_help& page = installed_page();
@@ -478,7 +653,8 @@ private slots:
         zv_string specification;
         QVERIFY(specification.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
         for (const char* key :
-             {"contents_label", "search_label", "search_button_label", "search_nothing_found"})
+             {"contents_label", "search_label", "search_button_label", "search_nothing_found",
+              "search_weak_match", "search_stop_words", "search_everyday_words"})
             QVERIFY2(!specification.get_string(QString("help_spec.") + key).isEmpty(), key);
         QCOMPARE(QImage(QStringLiteral(ZV_BINARY_DIR) + "/Resources/resources/help_item.png").size(),
                  QSize(16, 25));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextCodec>
@@ -89,6 +90,12 @@ zv_page_help::zv_page_help(QWidget* parent, QString page_specification, QString 
             new zv_tree_item(icon, row.first, QString(), row.second, 0, tree_previous_version_screen));
     connect(m_contents_tree, &QTreeWidget::itemClicked, this, &zv_page_help::help_item_changed);
 
+    for (const QString& word : m_page_spec.get_string(QStringLiteral("search_stop_words"))
+                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        m_stop_words.insert(word.toLower());
+    for (const QString& word : m_page_spec.get_string(QStringLiteral("search_everyday_words"))
+                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        m_everyday_stems.insert(zv_syntax_highlighter::word_stem(word));
     zv_string search;
     search.load_file(help_folder() + QStringLiteral("search"));
     for (const auto& line : load_search_index(search.m_text)) {

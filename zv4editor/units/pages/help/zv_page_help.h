@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class QLineEdit;
@@ -42,6 +43,9 @@ public:
     QStringList query_stems(const QString& query) const;
     // The index's targets ("title,page#anchor") that a normalised query finds, best first.
     QStringList search_results(const QString& query) const;
+    // Whether a found target answers the normalised query, or shares only a common word with it (see
+    // the definition).
+    bool answers_query(const QString& query, const QString& target) const;
 
     QPointer<QTextBrowser> m_help_browser;
     QPointer<QTreeWidget> m_contents_tree;
@@ -54,6 +58,10 @@ public:
     QStringList m_search_targets;
     // Each key's stem, and the keys that share it.
     QHash<QString, QList<int>> m_search_stems;
+    // Words that a query leaves out as the index does, and the stems of words that say what a
+    // question does rather than what it is about ("work", "use").
+    QSet<QString> m_stop_words;
+    QSet<QString> m_everyday_stems;
     QPointer<zv_syntax_highlighter> m_highlighter;
 
 signals:
@@ -67,6 +75,9 @@ public slots:
     void search_item_selected(QListWidgetItem* item);
 
 private:
+    // The sections that hold a stem, and the query's words that say what it is about, as stems.
+    QSet<QString> sections_holding(const QString& stem) const;
+    QStringList topic_stems(const QString& query) const;
     void select_row(const QString& name);
     // Logs a page that is missing or not UTF-8; the browser still shows what it can.
     static void check_page(const QString& relative_path);

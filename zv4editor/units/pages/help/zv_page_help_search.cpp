@@ -63,6 +63,59 @@ QStringList zv_page_help::query_stems(const QString& query) const
     return stems;
 }
 
+QSet<QString> zv_page_help::sections_holding(const QString& stem) const
+{
+    QSet<QString> found;
+    for (int key : m_search_stems.value(stem))
+        for (const QString& target : m_search_targets.at(key).split(QLatin1Char(';')))
+            found.insert(target);
+    return found;
+}
+
+QStringList zv_page_help::topic_stems(const QString& query) const
+{
+    QStringList stems;
+    for (const QString& word : query.split(non_word(), Qt::SkipEmptyParts)) {
+        const QString stem = zv_syntax_highlighter::word_stem(word);
+        if (word.size() >= 3 && !m_stop_words.contains(word.toLower()) && !m_everyday_stems.contains(stem) &&
+            !stems.contains(stem))
+            stems << stem;
+    }
+    return stems;
+}
+
+bool zv_page_help::answers_query(const QString& query, const QString& target) const
+{
+    // A question about something the help never names ("an iPad", "chemical formulas") still finds
+    // the sections that hold its common words ("exam", "type"); such a match is about the common
+    // word, not the question. So where a word of the query's topic stands nowhere in the help, the
+    // target answers only if it shares with the query a word that is not common.
+    const QStringList stems = topic_stems(query);
+    QStringList shared;
+    bool unknown = false;
+    for (const QString& stem : stems) {
+        if (!m_search_stems.contains(stem))
+            unknown = true;
+        else if (sections_holding(stem).contains(target))
+            shared << stem;
+    }
+    if (!unknown)
+        return true;
+    QSet<QString> sections;
+    for (const QString& targets : m_search_targets)
+        for (const QString& one : targets.split(QLatin1Char(';')))
+            sections.insert(one);
+    // A word is common where it stands in a tenth of the sections or more, and in more than a few.
+    constexpr int common_share = 10;
+    constexpr int few = 3;
+    for (const QString& stem : qAsConst(shared)) {
+        const int holding = sections_holding(stem).size();
+        if (holding <= few || holding * common_share < sections.size())
+            return true;
+    }
+    return false;
+}
+
 QStringList zv_page_help::search_results(const QString& query) const
 {
     // Whole words meet by their stems ("screens" finds "screen", "marked" "marking"). A section scores
@@ -96,10 +149,7 @@ QStringList zv_page_help::search_results(const QString& query) const
     QMap<QString, double> hits;
     double whole = 0;
     for (const QString& stem : query_stems(query)) {
-        QSet<QString> found;
-        for (int key : m_search_stems.value(stem))
-            for (const QString& target : m_search_targets.at(key).split(QLatin1Char(';')))
-                found.insert(target);
+        const QSet<QString> found = sections_holding(stem);
         const double weight = std::log(1.0 + double(lengths.size()) / double(qMax(1, found.size())));
         whole += weight;
         for (const QString& target : qAsConst(found))
@@ -123,19 +173,24 @@ void zv_page_help::help_search()
     m_search_words = query_stems(query);
     m_search_list->scrollToTop();
     m_search_list->clear();
-    for (const QString& result : search_results(query)) {
+    const QString typed = m_search_edit->text().trimmed();
+    // A note row: shown as typed, as plain text; it opens nothing.
+    const auto note = [this](const QString& text) {
+        auto* item = new QListWidgetItem(text, m_search_list);
+        item->setFlags(Qt::NoItemFlags);
+    };
+    const QStringList results = search_results(query);
+    if (!typed.isEmpty() && (results.isEmpty() || !answers_query(query, results.first()))) {
+        note(m_page_spec.get_string(QStringLiteral("search_nothing_found")) + QLatin1Char(' ') + typed);
+        if (!results.isEmpty())
+            note(m_page_spec.get_string(QStringLiteral("search_weak_match")));
+    }
+    for (const QString& result : results) {
         const QStringList parts = result.split(QLatin1Char(','));
         if (parts.size() != 2)
             continue;
         auto* item = new QListWidgetItem(parts.at(0), m_search_list);
         item->setData(Qt::UserRole, parts.at(1));
-    }
-    if (m_search_list->count() == 0 && !m_search_edit->text().trimmed().isEmpty()) {
-        // Shown as typed, as plain text; it opens nothing.
-        auto* item = new QListWidgetItem(m_page_spec.get_string(QStringLiteral("search_nothing_found")) +
-                                             QLatin1Char(' ') + m_search_edit->text().trimmed(),
-                                         m_search_list);
-        item->setFlags(Qt::NoItemFlags);
     }
 }
 
