@@ -360,9 +360,58 @@ s_publishing& publishing(int screens)
 double heap_in_use_mib();
 
 // From the menu's publish slot to the browser's start URL, the build program's run inside it.
+// The longest the run's progress dialog stood still (neither its label nor its bar moved) while it was
+// shown, read every few milliseconds from the event loop.
+class progress_watch
+{
+public:
+    double longest_ms = 0;
+
+    progress_watch()
+    {
+        m_poll.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_poll, &QTimer::timeout, [this]() { look(); });
+    }
+    void start()
+    {
+        m_seen.clear();
+        m_still.invalidate();
+        m_poll.start(5);
+    }
+    void stop()
+    {
+        look();
+        m_poll.stop();
+    }
+
+private:
+    void look()
+    {
+        QString seen;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+                if (dialog->isVisible())
+                    seen = dialog->labelText() + QLatin1Char('|') + QString::number(dialog->value());
+        if (m_still.isValid())
+            longest_ms = std::max(longest_ms, double(m_still.nsecsElapsed()) / 1e6);
+        if (seen != m_seen || seen.isEmpty()) {
+            m_seen = seen;
+            if (seen.isEmpty())
+                m_still.invalidate();
+            else
+                m_still.start();
+        }
+    }
+
+    QTimer m_poll;
+    QString m_seen;
+    QElapsedTimer m_still;
+};
+
 void publish_preview(benchmark::State& state)
 {
     s_publishing& p = publishing(int(state.range(0)));
+    progress_watch progress;
     double editor_peak = 0;
     double editor_growth = 0;
     double program_peak = 0;
@@ -375,9 +424,11 @@ void publish_preview(benchmark::State& state)
         browser().at = -1;
         browser().clock.start();
         gaps.start();
+        progress.start();
         p.editor->publish_slot(QString(), pub_preview_content);
         const bool started = wait_until([]() { return browser().at >= 0; });
         gaps.stop();
+        progress.stop();
         if (!started) {
             state.SkipWithError("no browser start");
             break;
@@ -391,6 +442,8 @@ void publish_preview(benchmark::State& state)
     }
     p.editor->m_publish->m_build_program = build_program;
     gaps.report(state);
+    state.counters["progress_still_ms"] = progress.longest_ms;
+
     // What the runs leave held: the objects let go after each run are deleted at the loop's next turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.counters["editor_after_MiB"] = zv_bench_memory_mib("VmRSS:");

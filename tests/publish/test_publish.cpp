@@ -902,9 +902,39 @@ void test_publish::reads_a_large_build_result_off_the_window_thread()
     // Every read of the build program's bytes goes apart; one that ends inside a frame is read in
     // place, so how many go apart depends on how the bytes came. The result ends the program's bytes.
     p.editor->m_publish->m_apart_bytes = 0;
+    // What the run's dialog says on the way, looked at every turn of the window's loop.
+    QStringList said;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&said]() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+                if (dialog->isVisible() && !said.contains(dialog->labelText()))
+                    said << dialog->labelText();
+    });
+    look.start(0);
     QMap<QString, QByteArray> apart;
     preview_files(p, apart);
+    look.stop();
     QVERIFY(p.editor->m_publish->m_frames_apart >= 1);
+    const auto said_step = [&](const char* key, const char* placeholder) {
+        const QString start = p.editor->m_texts.get_string(key).section(QLatin1String(placeholder), 0, 0);
+        return std::any_of(said.cbegin(), said.cend(),
+                           [&start](const QString& text) { return text.startsWith(start); });
+    };
+    // Between the specification's end and the build's first step, and while the result is read apart.
+    QVERIFY2(said_step("publish.build_msg_waiting", "__seconds__"), qPrintable(said.join('\n')));
+    QVERIFY2(said_step("publish.build_msg_reading", "__percent__"), qPrintable(said.join('\n')));
+    // Read apart, the result is held as its decoded files, one after another, and nothing more.
+    const s_build& build = p.editor->m_publish->m_build;
+    qint64 held = 0;
+    for (int i = 0; i < build.file_data.size(); ++i) {
+        QVERIFY(!build.file_encoded.value(i));
+        const QByteArray& data = build.file_data.at(i);
+        if (data.constData() >= build.built_text.constData() &&
+            data.constData() < build.built_text.constData() + build.built_text.size())
+            held += data.size();
+    }
+    QCOMPARE(held, qint64(build.built_text.size()));
     QCOMPARE(apart.keys(), in_place.keys());
     for (auto file = in_place.cbegin(); file != in_place.cend(); ++file) {
         // The control pages carry the run's own names and key.

@@ -223,24 +223,21 @@ struct s_base64_values
     }
 };
 
-// QByteArray::fromBase64 in the text's own buffer: each group of four characters becomes three bytes in front
-// of it, so a large ciphertext needs no second buffer. Text that is not whole groups of the alphabet is put
-// back as it was and goes to Qt's own decoding, so the result is always Qt's.
-void from_base64_in_place(QByteArray& text)
+} // namespace
+
+int zv_base64_decode_at(char* text, int size, char* out)
 {
     static const s_base64_values table;
-    const int size = text.size();
-    if (size % 4 != 0) {
-        text = QByteArray::fromBase64(text);
-        return;
-    }
-    auto* in = reinterpret_cast<unsigned char*>(text.data());
+    if (size % 4 != 0)
+        return -1;
+    auto* in = reinterpret_cast<unsigned char*>(text);
+    auto* const start = reinterpret_cast<unsigned char*>(out);
     int padding = 0;
     if (size > 0 && in[size - 1] == '=') {
         padding = size > 1 && in[size - 2] == '=' ? 2 : 1;
     }
     const int whole = size - (padding > 0 ? 4 : 0);
-    unsigned char* out = in;
+    unsigned char* to = start;
     int i = 0;
     bool canonical = true;
     for (; i < whole; i += 4) {
@@ -250,9 +247,9 @@ void from_base64_in_place(QByteArray& text)
             canonical = false;
             break;
         }
-        *out++ = static_cast<unsigned char>(group >> 16);
-        *out++ = static_cast<unsigned char>(group >> 8);
-        *out++ = static_cast<unsigned char>(group);
+        *to++ = static_cast<unsigned char>(group >> 16);
+        *to++ = static_cast<unsigned char>(group >> 8);
+        *to++ = static_cast<unsigned char>(group);
     }
     if (canonical && padding > 0) {
         const unsigned char a = table.value[in[whole]];
@@ -261,20 +258,36 @@ void from_base64_in_place(QByteArray& text)
         canonical = ((a | b | c) & 0x80) == 0;
         if (canonical) {
             const quint32 group = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
-            *out++ = static_cast<unsigned char>(group >> 16);
+            *to++ = static_cast<unsigned char>(group >> 16);
             if (padding == 1) {
-                *out++ = static_cast<unsigned char>(group >> 8);
+                *to++ = static_cast<unsigned char>(group >> 8);
             }
         }
     }
     if (!canonical) {
-        // The first i characters were whole groups: encoding their bytes again gives them back.
-        const QByteArray head = to_base64(QByteArray(text.constData(), int(out - in)));
+        // The first i characters were whole groups, read before their bytes were written over them:
+        // encoding those bytes again gives them back.
+        const QByteArray head = to_base64(QByteArray(out, int(to - start)));
         memcpy(in, head.constData(), size_t(i));
+        return -1;
+    }
+    return int(to - start);
+}
+
+namespace {
+
+// QByteArray::fromBase64 in the text's own buffer: each group of four characters becomes three bytes in front
+// of it, so a large ciphertext needs no second buffer. Text that is not whole groups of the alphabet goes to
+// Qt's own decoding, so the result is always Qt's.
+void from_base64_in_place(QByteArray& text)
+{
+    const int size = text.size();
+    const int written = size % 4 == 0 ? zv_base64_decode_at(text.data(), size, text.data()) : -1;
+    if (written < 0) {
         text = QByteArray::fromBase64(text);
         return;
     }
-    text.truncate(int(out - in));
+    text.truncate(written);
 }
 
 // A key of unusable length is replaced, for one call, by the matching default key.

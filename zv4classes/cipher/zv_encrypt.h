@@ -74,6 +74,11 @@ private:
     mutable QByteArray m_last_key_bytes[2];
 };
 
+// QByteArray::fromBase64 of size characters of Base64 text, written at out, which may stand at or before
+// text in the same buffer (a decoding in place): the bytes written; -1, with the text as it was, where it
+// is not whole groups of the alphabet, which QByteArray::fromBase64 then reads as Qt does.
+int zv_base64_decode_at(char* text, int size, char* out);
+
 // A long message enciphered with the default keys as its pieces come: the ciphertext is the one
 // encrypt_array gives for the pieces joined, but the joined message is never held. Everything goes into
 // one buffer that starts with head and ends with the tail given to finish.

@@ -48,6 +48,9 @@ qint64 connection_handler::bytes_held() const
 
 void connection_handler::write_held()
 {
+    if (m_held.isEmpty())
+        return;
+    const QPointer<connection_handler> self(this);
     while (m_socket && !m_held.isEmpty() && m_socket->bytesToWrite() < piece_bytes) {
         const QByteArray& first = m_held.first();
         const int part = qMin(first.size() - m_held_at, piece_bytes);
@@ -63,6 +66,8 @@ void connection_handler::write_held()
             m_held_at = 0;
         }
     }
+    if (self)
+        emit pieces_written(this, bytes_held());
 }
 
 QTcpSocket* connection_handler::live_socket()
@@ -103,15 +108,17 @@ void connection_handler::read_socket_data()
     // Search from just before the new bytes, so that a marker split over two reads is found.
     const int search_from = qMax(0, m_buffer.size() - (end_marker.size() - 1));
     m_buffer.append(bytes);
-    if (!m_wait_for_end || m_end_matcher.indexIn(m_buffer, search_from) >= 0) {
-        const QPointer<connection_handler> self(this);
-        ++m_handling;
-        emit message_arrived(this);
-        if (!self)
-            return;
-        if (--m_handling == 0 && m_close_waiting)
-            finish_close();
+    if (m_wait_for_end && m_end_matcher.indexIn(m_buffer, search_from) < 0) {
+        emit message_growing(this, m_buffer.size());
+        return;
     }
+    const QPointer<connection_handler> self(this);
+    ++m_handling;
+    emit message_arrived(this);
+    if (!self)
+        return;
+    if (--m_handling == 0 && m_close_waiting)
+        finish_close();
 }
 
 void connection_handler::close_connection()

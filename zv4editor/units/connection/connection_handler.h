@@ -50,6 +50,10 @@ signals:
     void message_arrived(connection_handler* socket);
     // The peer sent more than m_buffer_cap without its message being taken; the connection goes.
     void buffer_cap_passed(connection_handler* socket);
+    // Bytes of a message still coming (m_wait_for_end) are in the buffer: how many, so far.
+    void message_growing(connection_handler* socket, qint64 buffered);
+    // A message sent in pieces went further into the socket: how many bytes are still held.
+    void pieces_written(connection_handler* socket, qint64 held);
 
 protected slots:
     void read_socket_data();

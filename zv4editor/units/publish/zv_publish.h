@@ -98,6 +98,9 @@ struct s_built_text
     // Its entries (zv_publish::built_entries), once read: on the thread that deciphered them.
     QList<QPair<QString, QByteArray>> entries;
     bool entries_read = false;
+    // The entries are their files' bytes, decoded into bytes in place of their text: read apart, a
+    // large result is held as its files rather than as its text.
+    bool decoded = false;
 };
 
 // The state of the local preview and of one publish run. The process and the server are children of
@@ -114,6 +117,12 @@ struct s_build
     // The run's end has been told with its own reason: its program's end adds no second message.
     bool end_told = false;
     QString progress_key;
+    // The specification's bytes as it was handed to the build program's connection.
+    qint64 specification_bytes = 0;
+    // Since the build program has had the whole specification: until its first step the dialog counts
+    // the seconds, so that a long read of a large content shows that the run goes on.
+    QElapsedTimer waiting;
+    QPointer<QTimer> waiting_timer;
     // When the build's progress last moved the dialog; invalid before the run's first step.
     QElapsedTimer progress_shown;
     e_pub publish_type = pub_none;
@@ -264,6 +273,8 @@ public:
     int m_apart_bytes = 1 << 20;
     // The most one frame of the build program may hold (its built files); tests lower it.
     qint64 m_build_frame_cap = connection_handler::largest_frame_cap;
+    // A result's bytes are said in the dialog once this many have come.
+    static constexpr qint64 growing_result_bytes = 8LL << 20;
     // Frames of the build program deciphered and read apart so far.
     int m_frames_apart = 0;
     bool m_deciphering_apart = false;
@@ -276,6 +287,10 @@ public slots:
     void build_process_output();
     void message_from_local_client(connection_handler* socket);
     void build_result_too_large(connection_handler* socket);
+    // The dialog says how far the specification has gone out and how much of the result has come.
+    void specification_written(connection_handler* socket, qint64 held);
+    void result_growing(connection_handler* socket, qint64 buffered);
+    void show_waiting();
     void build_cancel();
     void call_browser();
 
@@ -298,6 +313,9 @@ private:
     // Ends the run: dialog and process released; with a reason the user is told the build failed.
     void end_build_run(const QString& reason);
     void close_progress_dialog();
+    // Puts the text (one of the run's steps, of the key) in the dialog's label, at most every
+    // progress_paint_ms unless the step is new; the build's next progress message takes its own again.
+    void show_progress_text(const QString& key, const QString& text);
     // The run's progress dialog, shown, with the label of the key and the range 0 to maximum.
     QProgressDialog* open_progress_dialog(const QString& label_key, int maximum);
     void send_close_down(connection_handler* connection);

@@ -5,6 +5,7 @@
 
 #include "connection_handler.h"
 #include "zv_drawn_images.h"
+#include "zv_encrypt.h"
 #include "zv_image_checker.h"
 #include "zv_local_message.h"
 #include "zv_modal.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -212,6 +214,9 @@ struct s_bytes_apart
     zv_encrypt cipher;
     QByteArray bytes;
     QList<QPair<QString, s_built_text>> messages;
+    // How far the thread has come, for the dialog.
+    std::atomic<int> steps{0};
+    std::atomic<int> done{0};
 };
 
 QByteArray deciphered(const zv_encrypt& cipher, QByteArray frame)
@@ -219,6 +224,37 @@ QByteArray deciphered(const zv_encrypt& cipher, QByteArray frame)
     QByteArray plain = cipher.decrypt_to_array(std::move(frame));
     plain.truncate(int(qstrnlen(plain.constData(), uint(plain.size()))));
     return plain;
+}
+
+// The built files decoded where their text stands, one after another from the buffer's start, and the
+// rest of the text let go: the result is held as its files, in one block as before, about half its room.
+void decode_in_place(s_built_text& files, std::atomic<int>& done)
+{
+    char* const base = files.bytes.data();
+    QList<QPair<int, int>> placed;
+    placed.reserve(files.entries.size());
+    int out = 0;
+    for (const QPair<QString, QByteArray>& entry : qAsConst(files.entries)) {
+        // Entries follow one another in the text: each decodes at or before its own place.
+        auto* text = const_cast<char*>(entry.second.constData());
+        int written = zv_base64_decode_at(text, entry.second.size(), base + out);
+        if (written < 0) {
+            const QByteArray bytes = QByteArray::fromBase64(entry.second);
+            written = bytes.size();
+            memmove(base + out, bytes.constData(), size_t(written));
+        }
+        placed.append({out, written});
+        out += written;
+        ++done;
+    }
+    files.bytes.truncate(out);
+    files.bytes.squeeze();
+    for (int i = 0; i < placed.size(); ++i)
+        files.entries[i].second =
+            QByteArray::fromRawData(files.bytes.constData() + placed.at(i).first, placed.at(i).second);
+    files.begin = 0;
+    files.end = out;
+    files.decoded = true;
 }
 
 } // namespace
@@ -247,18 +283,37 @@ void zv_publish::read_apart(connection_handler* connection)
         QList<QByteArray> frames;
         if (!take_whole_frames(job->bytes, frames))
             return;
+        // The steps: each frame's deciphering, then each built file's decoding.
+        job->steps = frames.size();
         for (QByteArray& frame : frames) {
             s_built_text files;
             QString text = message_text(deciphered(job->cipher, std::move(frame)), files);
+            ++job->done;
             if (!files.bytes.isEmpty()) {
                 files.entries = built_entries(files);
                 files.entries_read = true;
+                job->steps += files.entries.size();
+                decode_in_place(files, job->done);
             }
             job->messages.append({std::move(text), std::move(files)});
         }
     });
     thread->setParent(this);
-    connect(thread, &QThread::finished, this, [this, job, thread, guard]() {
+    // The dialog follows the steps while the window's loop turns.
+    auto* steps = new QTimer(thread);
+    const auto show_steps = [this, job]() {
+        const int total = qMax(1, job->steps.load());
+        show_progress_text(QStringLiteral("publish.build_msg_reading"),
+                           texts()
+                               .get_string(QStringLiteral("publish.build_msg_reading"))
+                               .replace(QLatin1String("__percent__"),
+                                        QString::number(qMin(100, job->done.load() * 100 / total))));
+    };
+    connect(steps, &QTimer::timeout, this, show_steps);
+    show_steps();
+    steps->start(progress_paint_ms);
+    connect(thread, &QThread::finished, this, [this, job, thread, guard, steps]() {
+        steps->stop();
         thread->deleteLater();
         if (guard && !job->bytes.isEmpty()) {
             // Not whole frames: the general reading takes them here, the bytes that came since behind.
@@ -308,6 +363,10 @@ void zv_publish::handle_frames(connection_handler* connection, QList<QByteArray>
             connection->m_buffer_cap = m_build_frame_cap;
             connect(connection, &connection_handler::buffer_cap_passed, this,
                     &zv_publish::build_result_too_large, Qt::UniqueConnection);
+            connect(connection, &connection_handler::pieces_written, this, &zv_publish::specification_written,
+                    Qt::UniqueConnection);
+            connect(connection, &connection_handler::message_growing, this, &zv_publish::result_growing,
+                    Qt::UniqueConnection);
         }
         handle_build_message(body, connection, files);
         if (!guard)
@@ -453,6 +512,69 @@ void zv_publish::build_result_too_large(connection_handler* connection)
     end_build_run(texts()
                       .get_string(QStringLiteral("publish.result_too_large"))
                       .replace(QLatin1String("__limit__"), limit));
+}
+
+void zv_publish::show_progress_text(const QString& key, const QString& text)
+{
+    QProgressDialog* dialog = m_build.progress_dialog;
+    if (!dialog)
+        return;
+    QElapsedTimer& shown = m_build.progress_shown;
+    if (key == m_build.progress_key && shown.isValid() && shown.elapsed() < progress_paint_ms)
+        return;
+    m_build.progress_key = key;
+    dialog->setLabelText(text);
+    shown.start();
+}
+
+void zv_publish::specification_written(connection_handler* connection, qint64 held)
+{
+    if (connection != m_build.build_peer || m_build.specification_bytes <= 0)
+        return;
+    if (held > 0) {
+        const qint64 sent = m_build.specification_bytes - held;
+        show_progress_text(QStringLiteral("publish.build_msg_sending"),
+                           texts()
+                               .get_string(QStringLiteral("publish.build_msg_sending"))
+                               .replace(QLatin1String("__percent__"),
+                                        QString::number(sent * 100 / m_build.specification_bytes)));
+        return;
+    }
+    // All of it is with the build program, which reads it before its first step.
+    m_build.specification_bytes = 0;
+    m_build.waiting.start();
+    if (!m_build.waiting_timer) {
+        m_build.waiting_timer = new QTimer(this);
+        m_build.waiting_timer->setInterval(250);
+        connect(m_build.waiting_timer, &QTimer::timeout, this, &zv_publish::show_waiting);
+    }
+    const QString key = QStringLiteral("publish.build_msg_waiting");
+    show_progress_text(key,
+                       texts().get_string(key).replace(QLatin1String("__seconds__"), QStringLiteral("0.0")));
+    m_build.waiting_timer->start();
+}
+
+void zv_publish::show_waiting()
+{
+    const QString key = QStringLiteral("publish.build_msg_waiting");
+    // The build's first step (or the run's end) ends the wait.
+    if (!m_build.progress_dialog || m_build.progress_key != key) {
+        m_build.waiting_timer->stop();
+        return;
+    }
+    show_progress_text(key, texts().get_string(key).replace(
+                                QLatin1String("__seconds__"),
+                                QString::number(double(m_build.waiting.elapsed()) / 1000.0, 'f', 1)));
+}
+
+void zv_publish::result_growing(connection_handler* connection, qint64 buffered)
+{
+    if (connection != m_build.build_peer || buffered < growing_result_bytes)
+        return;
+    show_progress_text(QStringLiteral("publish.build_msg_receiving"),
+                       texts()
+                           .get_string(QStringLiteral("publish.build_msg_receiving"))
+                           .replace(QLatin1String("__mb__"), QString::number(buffered >> 20)));
 }
 
 void zv_publish::send_build_specification(connection_handler* connection)
@@ -720,8 +842,11 @@ void zv_publish::send_specification()
     if (message) {
         message->append(body.toUtf8());
         // The frame is as long as the content: it goes out as the socket takes it.
-        if (peer)
-            peer->send_in_pieces(message->finish(zv_local_message::frame_tail()));
+        if (peer) {
+            QByteArray frame = message->finish(zv_local_message::frame_tail());
+            m_build.specification_bytes = frame.size();
+            peer->send_in_pieces(std::move(frame));
+        }
     }
     next_step();
     if (m_build.progress_dialog)
@@ -811,6 +936,7 @@ void zv_publish::take_built_files(const s_built_text& files)
     // The files stay in the result's bytes, each decoded when it is first asked for: the preview
     // starts without decoding the pages that the browser never asks for.
     m_build.built_text = files.bytes;
+    const bool encoded = !files.decoded;
     const QByteArray icon = installed_icon();
     if (!icon.isNull()) {
         m_build.file_data.append(icon);
@@ -821,7 +947,7 @@ void zv_publish::take_built_files(const s_built_text& files)
          files.entries_read ? files.entries : built_entries(files)) {
         m_build.file_names.append(QLatin1Char('/') + entry.first);
         m_build.file_data.append(entry.second);
-        m_build.file_encoded.append(true);
+        m_build.file_encoded.append(encoded);
     }
     // The browser starts once the build program has been told to close down (before this turn) and the
     // dialog shows the end: nothing else is waited for. The dialog's step lets events through, among them
@@ -848,7 +974,7 @@ void zv_publish::export_built_files(const s_built_text& files)
     if (!icon.isNull())
         pages.append({QStringLiteral("favicon.ico"), icon});
     for (const QPair<QString, QByteArray>& entry : files.entries_read ? files.entries : built_entries(files))
-        pages.append({entry.first, QByteArray::fromBase64(entry.second)});
+        pages.append({entry.first, files.decoded ? entry.second : QByteArray::fromBase64(entry.second)});
     QStringList failed;
     for (const QPair<QString, QByteArray>& page : qAsConst(pages)) {
         const QString& name = page.first;
