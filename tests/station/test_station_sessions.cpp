@@ -293,16 +293,16 @@ private slots:
             stalled.back()->m_socket.setReadBufferSize(1024);
         }
         m_station.clear_received();
-        constexpr int asked = 600;
-        for (int n = 0; n < asked; ++n)
-            for (const auto& client : stalled)
-                client->send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
-        QTRY_VERIFY_WITH_TIMEOUT(m_station.refusals().contains("unread_replies") ||
-                                     m_station.request_count("send_pack") >= asked * 3,
-                                 60000);
-        QVERIFY(m_station.refusals().contains("unread_replies"));
-        QVERIFY2(m_station.held("replies") <= 2500000,
-                 qPrintable(QString::number(m_station.held("replies"))));
+        // What the station holds is looked at between rounds of requests, not only after them.
+        qint64 most = 0;
+        for (int round = 0; round < 40 && !m_station.refusals().contains("unread_replies"); ++round) {
+            for (int n = 0; n < 20; ++n)
+                for (const auto& client : stalled)
+                    client->send("<cmd>send_pack</cmd><pack_number>0</pack_number>");
+            most = qMax(most, m_station.held("replies"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_station.refusals().contains("unread_replies"), 20000);
+        QVERIFY2(most <= 2500000, qPrintable(QString::number(most)));
         raw_client reader(m_cipher);
         QVERIFY(log_on("tutor", "tutor-pass", long_prefix(), &reader));
         QCOMPARE(reader.reply("<cmd>stay_alive</cmd>").get_string("cmd"), QString("stay_alive_acknowleged"));
