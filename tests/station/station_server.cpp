@@ -151,6 +151,36 @@ QString decoded(const QByteArray& bytes)
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
+// Requests that change nothing on the station: they may come again, on any connection of the session.
+bool reads_only(const QString& cmd)
+{
+    static const QSet<QString> words = {"stay_alive",
+                                        "log_off",
+                                        "send_whole_database",
+                                        "sync_database",
+                                        "send_pack",
+                                        "missing_sync_data",
+                                        "send_status_info",
+                                        "send_change_history",
+                                        "send_user_activity",
+                                        "editor_get_user_results",
+                                        "editor_content_download",
+                                        "report_request",
+                                        "editor_log_request",
+                                        "editor_c_edit_upload_part"};
+    return words.contains(cmd);
+}
+
+// Requests that make something new: the editor never sends one again.
+bool makes_new(const QString& cmd)
+{
+    static const QSet<QString> words = {
+        "editor_new_users",   "editor_new_user_groups",      "editor_new_accounts",
+        "editor_new_content", "editor_c_edit_create_screen", "editor_c_edit_new_version_settings",
+        "email_user_details"};
+    return words.contains(cmd);
+}
+
 } // namespace
 
 station_server::station_server(const QString& db_name, bool fixtures, QObject* parent)
@@ -487,7 +517,9 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     QByteArray digest;
     if (session) {
         if (message.sound() && !cmd.isEmpty()) {
-            digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+            // Only writes are kept: a large upload part or download request is not hashed.
+            if (!reads_only(cmd))
+                digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
             connection_refused = connection_refusal(*session, socket, cmd, digest);
             if (connection_refused.isEmpty()) {
                 session->socket = socket;
@@ -596,36 +628,6 @@ bool near_prefix(const QString& a, const QString& b)
     for (int i = 0; i < a.size() && differing <= allowed; ++i)
         differing += a.at(i) != b.at(i) ? 1 : 0;
     return differing <= allowed;
-}
-
-// Requests that change nothing on the station: they may come again, on any connection of the session.
-bool reads_only(const QString& cmd)
-{
-    static const QSet<QString> words = {"stay_alive",
-                                        "log_off",
-                                        "send_whole_database",
-                                        "sync_database",
-                                        "send_pack",
-                                        "missing_sync_data",
-                                        "send_status_info",
-                                        "send_change_history",
-                                        "send_user_activity",
-                                        "editor_get_user_results",
-                                        "editor_content_download",
-                                        "report_request",
-                                        "editor_log_request",
-                                        "editor_c_edit_upload_part"};
-    return words.contains(cmd);
-}
-
-// Requests that make something new: the editor never sends one again.
-bool makes_new(const QString& cmd)
-{
-    static const QSet<QString> words = {
-        "editor_new_users",   "editor_new_user_groups",      "editor_new_accounts",
-        "editor_new_content", "editor_c_edit_create_screen", "editor_c_edit_new_version_settings",
-        "email_user_details"};
-    return words.contains(cmd);
 }
 
 } // namespace

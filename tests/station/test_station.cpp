@@ -330,6 +330,8 @@ private slots:
         QVERIFY(first.open(m_station));
         QVERIFY(first.log_on("tutor", "tutor-pass"));
         const QByteArray captured = first.m_last_body;
+        // One guest sends the whole flood: it is not ended for taking longer than a log-on may.
+        QVERIFY(m_station.set("guest_log_on_ms", "0"));
         raw_client flood(m_cipher);
         QVERIFY(flood.open(m_station));
         constexpr int rounds = 1001;
