@@ -151,6 +151,36 @@ QString decoded(const QByteArray& bytes)
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
+// Requests that change nothing on the station: they may come again, on any connection of the session.
+bool reads_only(const QString& cmd)
+{
+    static const QSet<QString> words = {"stay_alive",
+                                        "log_off",
+                                        "send_whole_database",
+                                        "sync_database",
+                                        "send_pack",
+                                        "missing_sync_data",
+                                        "send_status_info",
+                                        "send_change_history",
+                                        "send_user_activity",
+                                        "editor_get_user_results",
+                                        "editor_content_download",
+                                        "report_request",
+                                        "editor_log_request",
+                                        "editor_c_edit_upload_part"};
+    return words.contains(cmd);
+}
+
+// Requests that make something new: the editor never sends one again.
+bool makes_new(const QString& cmd)
+{
+    static const QSet<QString> words = {
+        "editor_new_users",   "editor_new_user_groups",      "editor_new_accounts",
+        "editor_new_content", "editor_c_edit_create_screen", "editor_c_edit_new_version_settings",
+        "email_user_details"};
+    return words.contains(cmd);
+}
+
 } // namespace
 
 station_server::station_server(const QString& db_name, bool fixtures, QObject* parent)
@@ -189,10 +219,16 @@ station_server::station_server(const QString& db_name, bool fixtures, QObject* p
                   {"log_on_memory_ms", QString::number(log_on_memory_ms)},
                   {"log_on_memory_bytes", QString::number(log_on_memory_bytes)},
                   {"log_on_memory_user_bytes", QString::number(log_on_memory_user_bytes)},
+                  {"log_on_memory_creator_bytes", QString::number(log_on_memory_creator_bytes)},
+                  {"guests_total", QString::number(guests_total_cap)},
+                  {"guests_per_address", QString::number(guests_per_address_cap)},
+                  {"guest_log_on_ms", QString::number(guest_log_on_ms_cap)},
                   {"upload_session_bytes", QString::number(upload_session_cap)},
                   {"upload_total_bytes", QString::number(upload_total_cap)},
                   {"uploads_kept_bytes", QString::number(uploads_kept_cap)},
-                  {"send_held_bytes", QString::number(send_held_cap)}};
+                  {"send_held_bytes", QString::number(send_held_cap)},
+                  {"send_held_session_bytes", QString::number(send_held_session_cap)},
+                  {"send_held_total_bytes", QString::number(send_held_total_cap)}};
     connect(m_server, &QTcpServer::newConnection, this, &station_server::accept);
     m_idle_timer = new QTimer(this);
     connect(m_idle_timer, &QTimer::timeout, this, &station_server::close_idle);
@@ -213,8 +249,11 @@ quint16 station_server::port() const
 void station_server::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        make_guest_room(socket->peerAddress());
         m_buffers.insert(socket, QByteArray());
         m_last_heard[socket].start();
+        m_guest_age[socket].start();
+        m_serials.insert(socket, ++m_next_serial);
         connect(socket, &QIODevice::readyRead, this, &station_server::read_peer);
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
@@ -222,8 +261,45 @@ void station_server::accept()
             m_guest_since.remove(socket);
             m_last_heard.remove(socket);
             m_late_writes.remove(socket);
+            m_connection_sessions.remove(socket);
+            m_guest_age.remove(socket);
+            m_serials.remove(socket);
             socket->deleteLater();
         });
+    }
+}
+
+bool station_server::is_guest(QTcpSocket* socket) const
+{
+    const auto session = m_connection_sessions.constFind(socket);
+    return session == m_connection_sessions.constEnd() || !m_sessions.contains(*session);
+}
+
+void station_server::make_guest_room(const QHostAddress& address)
+{
+    // Guests are ended oldest first: those of the newcomer's address while that address holds its
+    // share, else the oldest of all while the guests hold theirs.
+    for (const bool same_address : {true, false}) {
+        const int bound = setting_int(same_address ? "guests_per_address" : "guests_total");
+        if (bound <= 0)
+            continue;
+        for (;;) {
+            int guests = 0;
+            QTcpSocket* oldest = nullptr;
+            for (auto it = m_guest_age.constBegin(); it != m_guest_age.constEnd(); ++it) {
+                if (!is_guest(it.key()) || (same_address && !it.key()->peerAddress().isEqual(address)))
+                    continue;
+                ++guests;
+                if (!oldest || it.value().elapsed() > m_guest_age.value(oldest).elapsed())
+                    oldest = it.key();
+            }
+            if (guests < bound || !oldest)
+                break;
+            emit event("refused too_many_guests");
+            m_guest_age.remove(oldest);
+            m_buffers.remove(oldest);
+            oldest->abort();
+        }
     }
 }
 
@@ -233,6 +309,11 @@ void station_server::read_peer()
     if (!socket || !m_buffers.contains(socket))
         return;
     m_last_heard[socket].start();
+    // A guest that keeps sending is ended at its next bytes, not only when the timers get their turn.
+    if (guest_overdue(socket)) {
+        end_guest(socket);
+        return;
+    }
     QByteArray& buffer = m_buffers[socket];
     // Only the new bytes can end a request: a large one is not searched again at every piece.
     int search_from = qMax(0, int(buffer.size()) - int(request_end.size()) + 1);
@@ -430,11 +511,27 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     // The replies go out under the keys the request came with, also when the request ends the session.
     // Only a request read whole and sound under the session's keys (or a sound plain one of a plain
     // session) proves the connection the session's: an unreadable one moves none of its pushes.
+    // Once the connection that logged on is gone, the next one to bring such a request takes over.
     station_session keys;
+    QString connection_refused;
+    QByteArray digest;
     if (session) {
-        if (message.sound() && !cmd.isEmpty())
-            session->socket = socket;
-        keys = *session;
+        if (message.sound() && !cmd.isEmpty()) {
+            // Only writes are kept: a large upload part or download request is not hashed.
+            if (!reads_only(cmd))
+                digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+            connection_refused = connection_refusal(*session, socket, cmd, digest);
+            if (connection_refused.isEmpty()) {
+                session->socket = socket;
+                m_connection_sessions.insert(socket, session->id);
+                m_guest_age[socket].start();
+            }
+        }
+        // What framing the replies needs; the session itself may end or change meanwhile.
+        keys.id = session->id;
+        keys.key_a = session->key_a;
+        keys.key_b = session->key_b;
+        keys.plain = session->plain;
     }
     const QString mode = take_mode(cmd);
     // Lost on the way: neither answered nor applied.
@@ -453,8 +550,17 @@ void station_server::handle_request(QTcpSocket* socket, const QByteArray& reques
     if (!replay_refusal.isEmpty()) {
         emit event("refused " + replay_refusal);
         replies = {{reply("log_on_failed"), true}};
+    } else if (!connection_refused.isEmpty()) {
+        emit event("refused " + connection_refused);
+        replies = {
+            {error_reply(connection_refused == "replayed_request"
+                             ? "This request has been carried out already; it is not carried out again."
+                             : "This session is served on another connection.")}};
     } else if (!forced_refusal) {
         replies = answer(socket, session, cmd, message, plain);
+        const auto served = m_sessions.find(keys.id);
+        if (!digest.isEmpty() && served != m_sessions.end())
+            note_carried_out(*served, socket, cmd, digest);
         if (remembered && !replies.isEmpty() &&
             zv_string(replies.first().text).get_string("cmd") == "log_on_successful")
             remember_log_on(deciphered, prefix, own_text, log_on_user);
@@ -509,18 +615,70 @@ QByteArray digest_of(const QString& text)
 }
 
 // Whether two prefixes of one length differ in at most a few places: one changed cipher character
-// changes no more than a short run of what it deciphers to.
+// changes no more than a short run of what it deciphers to. Two fresh prefixes agree in a few places
+// often when they are short, so a near one also agrees in station_server::near_prefix_agreeing
+// places at least; one shorter than that is never near.
 bool near_prefix(const QString& a, const QString& b)
 {
-    if (a.size() != b.size())
+    const int agreeing = station_server::near_prefix_agreeing;
+    if (a.size() != b.size() || a.size() < agreeing)
         return false;
+    const int allowed = qMin(3, int(a.size()) - agreeing);
     int differing = 0;
-    for (int i = 0; i < a.size() && differing <= 3; ++i)
+    for (int i = 0; i < a.size() && differing <= allowed; ++i)
         differing += a.at(i) != b.at(i) ? 1 : 0;
-    return differing <= 3;
+    return differing <= allowed;
 }
 
 } // namespace
+
+QString station_server::connection_refusal(station_session& session, QTcpSocket* socket, const QString& cmd,
+                                           const QByteArray& digest)
+{
+    // The session's requests come on the connection that logged on while it is open.
+    if (session.socket && session.socket != socket &&
+        session.socket->state() == QAbstractSocket::ConnectedState)
+        return QStringLiteral("another_connection");
+    // Requests carry no number or time: one that writes and was carried out on another connection is
+    // a copy, unless it is the last write, which the client sends again when its reply was lost with
+    // the connection (it never sends again one that makes something new).
+    const auto seen = session.carried_out.constFind(digest);
+    if (reads_only(cmd) || seen == session.carried_out.constEnd() || *seen == m_serials.value(socket))
+        return {};
+    if (digest == session.last_write && !makes_new(cmd))
+        return {};
+    return QStringLiteral("replayed_request");
+}
+
+void station_server::note_carried_out(station_session& session, QTcpSocket* socket, const QString& cmd,
+                                      const QByteArray& digest)
+{
+    if (reads_only(cmd))
+        return;
+    if (!session.carried_out.contains(digest)) {
+        session.carried_order.append(digest);
+        while (session.carried_order.size() > carried_out_cap)
+            session.carried_out.remove(session.carried_order.takeFirst());
+    }
+    session.carried_out.insert(digest, m_serials.value(socket));
+    session.last_write = digest;
+}
+
+void station_server::note_creator(const QString& user_zvid, const QString& creator_zvid)
+{
+    if (!user_zvid.isEmpty() && !creator_zvid.isEmpty() && user_zvid != creator_zvid)
+        m_creators.insert(user_zvid, creator_zvid);
+}
+
+QStringList station_server::creators_of(const QString& user_zvid) const
+{
+    // Each line of creators is short and ends; the bound stops a loop of records put by hand.
+    QStringList creators;
+    for (QString at = m_creators.value(user_zvid);
+         !at.isEmpty() && !creators.contains(at) && creators.size() < 64; at = m_creators.value(at))
+        creators << at;
+    return creators;
+}
 
 void station_server::forget_old_log_ons()
 {
@@ -538,6 +696,12 @@ void station_server::forget_old_log_ons()
         auto share = m_seen_log_on_user_bytes.find(old.user_zvid);
         if (share != m_seen_log_on_user_bytes.end() && (*share -= seen_log_on_cost(old.prefix)) <= 0)
             m_seen_log_on_user_bytes.erase(share);
+        for (const QString& creator : old.creators) {
+            auto created = m_seen_log_on_creator_bytes.find(creator);
+            if (created != m_seen_log_on_creator_bytes.end() &&
+                (*created -= seen_log_on_cost(old.prefix)) <= 0)
+                m_seen_log_on_creator_bytes.erase(created);
+        }
     }
 }
 
@@ -562,6 +726,11 @@ QString station_server::replayed_log_on(const QByteArray& deciphered, const QStr
     const qint64 cost = seen_log_on_cost(prefix);
     if (m_seen_log_on_user_bytes.value(user_zvid) + cost > setting("log_on_memory_user_bytes").toLongLong())
         return QStringLiteral("log_on_memory_full");
+    // Nor do the users that one user created, together, however many there are.
+    const qint64 creator_share = setting("log_on_memory_creator_bytes").toLongLong();
+    for (const QString& creator : creators_of(user_zvid))
+        if (m_seen_log_on_creator_bytes.value(creator) + cost > creator_share)
+            return QStringLiteral("log_on_memory_full");
     if (m_seen_log_on_bytes + cost > setting("log_on_memory_bytes").toLongLong())
         return QStringLiteral("log_on_memory_full");
     return {};
@@ -575,7 +744,10 @@ void station_server::remember_log_on(const QByteArray& deciphered, const QString
     seen.request = digest_of(own_text);
     seen.prefix = prefix;
     seen.user_zvid = user_zvid;
+    seen.creators = creators_of(user_zvid);
     seen.age.start();
+    for (const QString& creator : qAsConst(seen.creators))
+        m_seen_log_on_creator_bytes[creator] += seen_log_on_cost(prefix);
     m_seen_log_ons.insert(seen.digest);
     m_seen_requests[seen.request].append(prefix);
     m_seen_log_on_order.append(seen);
@@ -646,6 +818,7 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
         const zv_string sync_data(text.get_string("editor_sync_data"));
         const bool with_content_edit = sync_data.get_string("sync_edit_data") != "0";
         const station_viewer viewer = viewer_of(*session);
+        session->download_rights = rights_now(*session);
         session->download =
             cmd == "send_whole_database"
                 ? m_database.whole_download(with_content_edit, pack_bytes, form, &viewer)
@@ -656,6 +829,12 @@ QList<station_server::reply_frame> station_server::answer(QTcpSocket* socket, st
     }
     if (cmd == "send_pack") {
         const long long number = text.get_int("pack_number", -1);
+        if (session->download && session->download_rights != rights_now(*session)) {
+            // Prepared for the rights the user had then: none of it goes out under others.
+            session->download.reset();
+            return {{error_reply("The user's rights have changed since this download was prepared; it is "
+                                 "prepared again when asked for.")}};
+        }
         if (!session->download || number < 0 || number >= session->download->size())
             return {{error_reply("There is no package number " + text.get_string("pack_number") + ".")}};
         return {{data_package_reply(number, session->download->package(int(number)))}};
@@ -727,6 +906,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     session.key_a = new_session_key();
     session.key_b = new_session_key();
     session.plain = plain;
+    session.support = cmd == "server_log_on";
     session.socket = socket;
     session.upload_parts.resize(upload_part_count);
     session.upload_received.fill(false, upload_part_count);
@@ -752,6 +932,7 @@ QList<station_server::reply_frame> station_server::log_on(QTcpSocket* socket, co
     // The user's record last: its own tags must not shadow the reply's.
     answer += element("user_details", station_without_secrets("users", user.m_text));
     m_sessions.insert(session.id, session);
+    m_connection_sessions.insert(socket, session.id);
     emit event("logged_on " + QString::fromLatin1(QUrl::toPercentEncoding(user.get_string("username"))));
     return {{reply("log_on_successful", answer), true}};
 }
@@ -826,8 +1007,12 @@ void station_server::close_idle()
 {
     const int idle = setting_int("idle_ms");
     const int guest_ms = setting_int("receive_guest_ms");
-    m_idle_timer->setInterval(
-        qBound(20, qMin(idle > 0 ? idle : 2000, guest_ms > 0 ? guest_ms : 2000) / 2, 1000));
+    const int log_on_ms = setting_int("guest_log_on_ms");
+    m_idle_timer->setInterval(qBound(
+        20,
+        qMin(qMin(idle > 0 ? idle : 2000, guest_ms > 0 ? guest_ms : 2000), log_on_ms > 0 ? log_on_ms : 2000) /
+            2,
+        1000));
     QList<QTcpSocket*> idle_sockets;
     for (auto it = m_last_heard.constBegin(); it != m_last_heard.constEnd(); ++it)
         if (idle > 0 && it.value().hasExpired(idle) && !m_late_writes.contains(it.key()))
@@ -847,6 +1032,31 @@ void station_server::close_idle()
         m_guest_since.remove(socket);
         socket->abort();
     }
+    // A guest is there to log on: whole small requests that never do so keep no connection open.
+    QList<QTcpSocket*> lingering;
+    for (auto it = m_guest_age.constBegin(); it != m_guest_age.constEnd(); ++it)
+        if (guest_overdue(it.key()))
+            lingering << it.key();
+    for (QTcpSocket* socket : qAsConst(lingering))
+        end_guest(socket);
+}
+
+bool station_server::guest_overdue(QTcpSocket* socket) const
+{
+    // While the station is frozen nobody can log on.
+    const int log_on_ms = setting_int("guest_log_on_ms");
+    const auto age = m_guest_age.constFind(socket);
+    return log_on_ms > 0 && !m_freeze.frozen() && age != m_guest_age.constEnd() &&
+           age->hasExpired(log_on_ms) && is_guest(socket);
+}
+
+void station_server::end_guest(QTcpSocket* socket)
+{
+    emit event("refused guest_not_logged_on");
+    m_guest_age.remove(socket);
+    m_buffers.remove(socket);
+    m_claims.remove(socket);
+    socket->abort();
 }
 
 QString station_server::inactive_refusal(const station_session& session) const
@@ -858,7 +1068,17 @@ QString station_server::inactive_refusal(const station_session& session) const
     const zv_string account(m_database.record("accounts", account_id));
     if (!account_id.isEmpty() && !station_account_serves(account))
         return QStringLiteral("The account of this session's user is not active or has expired.");
+    // The types a log-on refuses: a candidate, and support mode below the super user.
+    const long long type = user.get_int("user_type");
+    if (type < 2 || (session.support && type < 5))
+        return QStringLiteral("The user of this session may no longer log on with this editor.");
     return {};
+}
+
+QString station_server::rights_now(const station_session& session) const
+{
+    const zv_string user(m_database.record("users", session.user_zvid));
+    return user.get_string("user_type") + QLatin1Char('/') + user.get_string("account_id");
 }
 
 int station_server::logged_on_count(const QString& account_id) const
@@ -941,16 +1161,54 @@ void station_server::write_later(QTcpSocket* socket, QByteArray bytes, int piece
     write_late_piece(socket, interval);
 }
 
-bool station_server::within_send_bound(QTcpSocket* socket, qint64 more)
+qint64 station_server::held_for(QTcpSocket* socket) const
 {
     const auto late = m_late_writes.constFind(socket);
-    const qint64 held = socket->bytesToWrite() + (late == m_late_writes.constEnd() ? 0 : late->bytes.size());
-    if (held + more <= setting("send_held_bytes").toLongLong())
-        return true;
-    emit event("refused unread_replies");
-    m_late_writes.remove(socket);
-    socket->abort();
-    return false;
+    return socket->bytesToWrite() + (late == m_late_writes.constEnd() ? 0 : late->bytes.size());
+}
+
+bool station_server::within_send_bound(QTcpSocket* socket, qint64 more)
+{
+    auto end_reader = [this](QTcpSocket* reader) {
+        emit event("refused unread_replies");
+        m_late_writes.remove(reader);
+        m_buffers.remove(reader);
+        reader->abort();
+    };
+    // What this connection, its session's connections together and all connections hold.
+    const QString session = is_guest(socket) ? QString() : m_connection_sessions.value(socket);
+    const qint64 own = held_for(socket) + more;
+    qint64 session_held = own;
+    for (auto it = m_connection_sessions.constBegin(); it != m_connection_sessions.constEnd(); ++it)
+        if (!session.isEmpty() && it.key() != socket && it.value() == session)
+            session_held += held_for(it.key());
+    if (own > setting("send_held_bytes").toLongLong() ||
+        session_held > setting("send_held_session_bytes").toLongLong()) {
+        end_reader(socket);
+        return false;
+    }
+    // Past the total, the connections that hold most are ended, this one too when it is among them.
+    const qint64 total_bound = setting("send_held_total_bytes").toLongLong();
+    for (;;) {
+        qint64 total = own;
+        QTcpSocket* largest = socket;
+        qint64 largest_held = own;
+        for (auto it = m_buffers.constBegin(); it != m_buffers.constEnd(); ++it) {
+            if (it.key() == socket)
+                continue;
+            const qint64 held = held_for(it.key());
+            total += held;
+            if (held > largest_held) {
+                largest = it.key();
+                largest_held = held;
+            }
+        }
+        if (total <= total_bound)
+            return true;
+        end_reader(largest);
+        if (largest == socket)
+            return false;
+    }
 }
 
 void station_server::write_in_turn(QTcpSocket* socket, const QByteArray& bytes)
@@ -997,7 +1255,8 @@ void station_server::push_changes(const QString& table, const QList<station_chan
     }
     // Each session hears the changes as its user may see them.
     for (station_session& session : m_sessions) {
-        if (!session.socket || session.socket->state() != QAbstractSocket::ConnectedState)
+        if (!session.socket || session.socket->state() != QAbstractSocket::ConnectedState ||
+            !inactive_refusal(session).isEmpty())
             continue;
         const station_viewer viewer = viewer_of(session);
         const QString text =
@@ -1016,9 +1275,10 @@ station_viewer station_server::viewer_of(const station_session& session) const
 
 bool station_server::push_to(const QString& session_id, const QString& text)
 {
+    // Pushes follow the user's rights as they are now.
     auto found = m_sessions.find(session_id);
     if (found == m_sessions.end() || !found->socket ||
-        found->socket->state() != QAbstractSocket::ConnectedState)
+        found->socket->state() != QAbstractSocket::ConnectedState || !inactive_refusal(*found).isEmpty())
         return false;
     write_in_turn(found->socket, frame({text}, &found.value(), found->plain));
     return true;
@@ -1026,8 +1286,11 @@ bool station_server::push_to(const QString& session_id, const QString& text)
 
 void station_server::end_session(const QString& session_id, const QString& farewell)
 {
-    if (!farewell.isEmpty())
-        push_to(session_id, farewell);
+    // The farewell reaches the session whatever its user's rights now.
+    auto found = m_sessions.find(session_id);
+    if (found != m_sessions.end() && !farewell.isEmpty() && found->socket &&
+        found->socket->state() == QAbstractSocket::ConnectedState)
+        write_in_turn(found->socket, frame({farewell}, &found.value(), found->plain));
     m_sessions.remove(session_id);
 }
 
@@ -1084,6 +1347,8 @@ qint64 station_server::held(const QString& what) const
     }
     if (what.startsWith("log_ons:"))
         return m_seen_log_on_user_bytes.value(what.mid(8));
+    if (what.startsWith("log_ons_created_by:"))
+        return m_seen_log_on_creator_bytes.value(what.mid(19));
     return -1;
 }
 

@@ -38,8 +38,16 @@ struct station_session
     QList<unsigned char> key_a;
     QList<unsigned char> key_b;
     bool plain = false;
-    QPointer<QTcpSocket> socket; // the socket of the session's last request; pushes go there
+    bool support = false; // logged on in support mode ("server_log_on")
+    // The connection that logged on, or the one that took over once it closed; pushes go there.
+    QPointer<QTcpSocket> socket;
     std::shared_ptr<station_download> download;
+    QString download_rights; // the user's type and account when the download was prepared
+    // What each request carried out deciphers to (its digest), with the connection it came on, the
+    // oldest first; a request that writes is refused when it comes again on another connection.
+    QHash<QByteArray, quint64> carried_out;
+    QList<QByteArray> carried_order;
+    QByteArray last_write; // the digest of the last request carried out that writes
     QVector<QString> upload_parts;
     QVector<bool> upload_received;
 };
@@ -92,6 +100,18 @@ public:
     // Replies and pushes that a connection has not taken yet: the setting `send_held_bytes`, this
     // unless set; a connection past it is ended.
     static constexpr qint64 send_held_cap = 64LL * 1024 * 1024;
+    // The same over a session's connections together (`send_held_session_bytes`) and over all
+    // connections (`send_held_total_bytes`); past the total, the connections holding most are ended.
+    static constexpr qint64 send_held_session_cap = 64LL * 1024 * 1024;
+    static constexpr qint64 send_held_total_cap = 256LL * 1024 * 1024;
+    // Connections that carry no session (guests): at most `guests_total` (`guests_per_address` from
+    // one address); one more ends the oldest guest of that address, else the oldest of all. A guest
+    // that has not logged on within `guest_log_on_ms` is ended ("guest_not_logged_on").
+    static constexpr int guests_total_cap = 512;
+    static constexpr int guests_per_address_cap = 64;
+    static constexpr int guest_log_on_ms_cap = 30000;
+    // Request digests a session keeps against in-session replays.
+    static constexpr int carried_out_cap = 4096;
     // The last request of each word the station answers is kept for the control `last_request`, its
     // first last_request_cap characters; the words of others are logged cut to request_word_cap.
     static constexpr int last_request_cap = 1024 * 1024;
@@ -104,6 +124,12 @@ public:
     static constexpr qint64 log_on_memory_ms = 7LL * 24 * 3600 * 1000;
     static constexpr qint64 log_on_memory_bytes = 64LL * 1024 * 1024;
     static constexpr qint64 log_on_memory_user_bytes = 1024LL * 1024;
+    // What the users one user created take together (`log_on_memory_creator_bytes`), counted for
+    // each creator up the line of creators; super users' creations are not counted against them.
+    static constexpr qint64 log_on_memory_creator_bytes = 4LL * 1024 * 1024;
+    // A prefix this short shows nothing of a changed character: none is taken as a captured one's
+    // change. Longer, a near prefix agrees with a remembered one in at least this many places.
+    static constexpr int near_prefix_agreeing = 5;
     static constexpr int log_on_prefix_cap = 256;
 
     station_server(const QString& db_name, bool fixtures, QObject* parent = nullptr);
@@ -145,6 +171,11 @@ public:
     bool push_to(const QString& session_id, const QString& text);
     // Ends a session, telling its client first with that reply.
     void end_session(const QString& session_id, const QString& farewell);
+    // The user who created the user (through the pages), for the log-on memory's creator shares.
+    void note_creator(const QString& user_zvid, const QString& creator_zvid);
+    // Why the session's user may no longer be served (empty while user and account are active and
+    // the user's type may still log on as the session did).
+    QString inactive_refusal(const station_session& session) const;
     QString listen_address() const;
 
 signals:
@@ -199,6 +230,7 @@ private:
         QByteArray request; // of the request behind its prefix
         QString prefix;
         QString user_zvid;
+        QStringList creators; // charged for it
         QElapsedTimer age;
     };
     static constexpr int seen_log_on_overhead = 160; // bytes an entry holds besides its prefix
@@ -210,8 +242,31 @@ private:
     QHash<QString, qint64> m_seen_log_on_user_bytes; // each user's share of m_seen_log_on_bytes
     // Whether the connection's unfinished bytes stay within its bounds (see receive_cap).
     bool receive_within_bounds(QTcpSocket* socket);
-    // Why the session's user may no longer be served (empty while user and account are active).
-    QString inactive_refusal(const station_session& session) const;
+    // The user's type and account as they stand, which a download prepared for them serves.
+    QString rights_now(const station_session& session) const;
+    // The creators charged for a log-on of that user: its creator, that one's, and so on.
+    QStringList creators_of(const QString& user_zvid) const;
+    QHash<QString, QString> m_creators;                 // user zvid to its creator's
+    QHash<QString, qint64> m_seen_log_on_creator_bytes; // each creator's users' share
+    // The session that each connection's last sound request named (a log-on: the one it opened).
+    QHash<QTcpSocket*, QString> m_connection_sessions;
+    // Each connection's number, unique over the station's life, and since when it has been a guest
+    // (accepted, or its last sound request of a session).
+    QHash<QTcpSocket*, quint64> m_serials;
+    quint64 m_next_serial = 0;
+    QHash<QTcpSocket*, QElapsedTimer> m_guest_age;
+    bool is_guest(QTcpSocket* socket) const;
+    // Whether a guest has not logged on within `guest_log_on_ms`; such a one is ended.
+    bool guest_overdue(QTcpSocket* socket) const;
+    void end_guest(QTcpSocket* socket);
+    // Makes room for one more guest from that address.
+    void make_guest_room(const QHostAddress& address);
+    // Why an in-session request may not be carried out on this connection (empty when it may).
+    QString connection_refusal(station_session& session, QTcpSocket* socket, const QString& cmd,
+                               const QByteArray& digest);
+    void note_carried_out(station_session& session, QTcpSocket* socket, const QString& cmd,
+                          const QByteArray& digest);
+    qint64 held_for(QTcpSocket* socket) const;
 
     zv_encrypt m_cipher;
     station_database m_database;

@@ -202,6 +202,9 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
             continue;
         station_note_history(creator.user, change.zvid, {"create"});
         station_note_activity(creator.user.get_string("zvid"), "create_user");
+        // A super user's creations are the station's own; everyone else's count against their creator.
+        if (creator.type < 5)
+            server.note_creator(change.zvid, creator.user.get_string("zvid"));
         changes << change;
         ++station_users;
         account_users[account_id] += 1;
