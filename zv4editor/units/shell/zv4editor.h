@@ -108,6 +108,8 @@ public slots:
     void reset_size_minimum(QSize new_minimum);
     void dock_closed(zv_dock* dock);
     void message_from_connection(QString msg);
+    // A connection logged off for a silence a sleep of the machine may have made: Yes logs on again.
+    void offer_log_on_again();
     void try_quit();
     void show_log_on(quint16 array_number);
     void update_live_connection_list(bool connecting, QString address);
