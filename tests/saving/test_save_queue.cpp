@@ -147,6 +147,7 @@ private slots:
     void sends_the_records_of_one_settings_record_as_one();
     void leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own_data();
     void leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own();
+    void keeps_appending_to_its_file_in_a_folder_it_cannot_write();
     void writes_the_file_whole_at_a_quit_that_passes_no_close_data();
     void writes_the_file_whole_at_a_quit_that_passes_no_close();
 };
@@ -1132,6 +1133,37 @@ void test_save_queue::leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its
     QStringList both = earlier + later;
     std::sort(both.begin(), both.end());
     QCOMPARE(zv_queue_state(next), both.join('\n'));
+}
+
+// The data folder's write permission taken away between two sessions, the user's file left writable:
+// the next session's changes go on at the end of that file (what an earlier run kept in memory too), the
+// quit names no record, and the session after offers every change.
+void test_save_queue::keeps_appending_to_its_file_in_a_folder_it_cannot_write()
+{
+    QTemporaryDir folder;
+    {
+        zv_save_queue first("content", command, element);
+        first.open(folder.path(), "u1");
+        for (int i = 0; i < 25; ++i)
+            first.queue(QStringLiteral("e%1").arg(i), "name", QStringLiteral("earlier %1").arg(i));
+    }
+    QStringList held;
+    {
+        const zv_failing_writes::scope folder_not_writable(folder.path(), 0, EACCES);
+        zv_save_queue second("content", command, element);
+        QSignalSpy failed(&second, &zv_save_queue::file_failed_signal);
+        QCOMPARE(second.open(folder.path(), "u1").size(), 25);
+        for (int i = 0; i < 11; ++i)
+            second.queue(QStringLiteral("n%1").arg(i), "name", QStringLiteral("new %1").arg(i));
+        second.queue("e3", "name", "earlier 3, renamed");
+        QVERIFY(second.file_kept());
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(second.hold_on_disk(), QStringList());
+        held = zv_queue_state(second).split('\n');
+    }
+    zv_save_queue next("content", command, element);
+    next.open(folder.path(), "u1");
+    QCOMPARE(zv_queue_state(next).split('\n'), held);
 }
 
 void test_save_queue::writes_the_file_whole_at_a_quit_that_passes_no_close_data()

@@ -206,7 +206,8 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
                   .filePath(QStringLiteral("unsent_") + m_page_key + QLatin1Char('_') +
                             QString::fromLatin1(digest)),
               abandoned);
-    load_file(m_path, true);
+    const bool appendable = load_file(m_path, true);
+    const QHash<QString, QHash<QString, QString>> own_held = m_on_disk;
     for (const auto& other : qAsConst(abandoned))
         load_file(other.first, false);
     m_offered_bases = m_bases;
@@ -228,10 +229,29 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     // Written whole: this queue's entries go on from a chain of its own.
     int error = 0;
     if (!rewrite_file(error)) {
-        file_failed(error, QString(), QString());
-        // Nothing of what memory kept or the other files held is in this file.
-        for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
-            m_not_kept.insert(record.key());
+        if ((error == EACCES || error == EPERM) && appendable && QFileInfo::exists(m_path)) {
+            // A folder that takes no new file: the file there takes what it lacks at its end, as it takes
+            // every entry after; what it does not take is named as not kept (file_failed).
+            zv_string().log_event(
+                sev_info,
+                QStringLiteral("The folder of the unsent changes cannot be written; they go on "
+                               "at the end of their file: ") +
+                    m_path,
+                event_editor);
+            const QHash<QString, QHash<QString, QString>> held = m_on_disk;
+            for (auto record = held.cbegin(); record != held.cend(); ++record)
+                for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag) {
+                    const auto own = own_held.constFind(record.key());
+                    if (own == own_held.cend() || !own->contains(tag.key()) ||
+                        own->value(tag.key()) != tag.value())
+                        write_entry(op_set, record.key(), tag.key(), tag.value());
+                }
+        } else {
+            file_failed(error, QString(), QString());
+            // Nothing of what memory kept or the other files held is in this file.
+            for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+                m_not_kept.insert(record.key());
+        }
     } else {
         for (const auto& other : qAsConst(abandoned))
             zv_table_files::remove_file(other.first);
@@ -1140,16 +1160,18 @@ bool zv_save_queue::load_lines(const QByteArray& bytes, bool own)
     return chained;
 }
 
-void zv_save_queue::load_file(const QString& path, bool own)
+bool zv_save_queue::load_file(const QString& path, bool own)
 {
     QFile file(path);
     if (!file.exists() || !ensure_cipher() || !file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray bytes = file.readAll();
     file.close();
     // The old file's lines, to mark void while it cannot be written whole; an unchained one marks none.
-    if (!load_lines(bytes, own) && own)
+    const bool chained = load_lines(bytes, own);
+    if (!chained && own)
         m_lines.clear();
+    return chained || bytes.isEmpty();
 }
 
 bool zv_save_queue::rewrite_file(int& error, bool sync)

@@ -284,8 +284,9 @@ private:
     // The line of an entry, chained to check (which it advances).
     QByteArray entry_line(e_op op, const QString& zvid, const QString& tag, const QString& value,
                           QByteArray& check);
-    // Replays a file onto what is unconfirmed; own: the file is this queue's, whose lines it notes.
-    void load_file(const QString& path, bool own);
+    // Replays a file onto what is unconfirmed; own: the file is this queue's, whose lines it notes. True
+    // when entries may go on at its end (chained, or empty).
+    bool load_file(const QString& path, bool own);
     // True when the lines are chained.
     bool load_lines(const QByteArray& bytes, bool own);
     // Writes the file whole in place of the old one; false (with errno in error) when it could not.
