@@ -92,9 +92,10 @@ writer& the_writer()
 void zv_unsent_syncs::start(const std::shared_ptr<s_job>& job, QObject* owner, std::function<void()> at_end)
 {
     QPointer<QObject> guard(owner);
-    // The application object outlives every queue: the end is posted to it and runs on its thread.
-    QCoreApplication* application = QCoreApplication::instance();
-    the_writer().add(job, [job, guard, application, at_end = std::move(at_end)] {
+    // The application object outlives every queue (each waits for its sync at its end): the end is
+    // posted to it and runs on its thread.
+    the_writer().add(job, [job, guard, at_end = std::move(at_end)] {
+        QCoreApplication* application = QCoreApplication::instance();
         if (!application)
             return;
         QMetaObject::invokeMethod(
