@@ -35,6 +35,7 @@ private slots:
     void stays_logged_on_when_the_wall_clock_jumps();
     void asks_once_more_after_a_sleep_in_the_middle_of_a_download_data();
     void asks_once_more_after_a_sleep_in_the_middle_of_a_download();
+    void keeps_the_sync_mark_when_the_wall_clock_moves_back();
 };
 
 // The shift reaches what the client reads the wall clock through, and no monotonic clock.
@@ -164,6 +165,33 @@ void tst_connect_clock::asks_once_more_after_a_sleep_in_the_middle_of_a_download
     QVERIFY(station.misbehave("normal", 0));
     QVERIFY(station.set("delay_ms", "0"));
     QVERIFY(zv_log_on_and_wait(*connection, 4 * k_wait));
+}
+
+// The wall clock moved back a day while logged on, and a pushed change stored: the next log-on does not
+// take the copy as older than the station's oldest change (an hour ago) and download it all again.
+void tst_connect_clock::keeps_the_sync_mark_when_the_wall_clock_moves_back()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    QVERIFY(station.set("db_oldest_sync_date",
+                        QDateTime::currentDateTime().addSecs(-3600).toString("yyyyMMddhhmmss")));
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    QVERIFY(zv_log_on_and_wait(*connection, k_wait));
+    const QString zvid = zv_fixture_zvid("u", 2);
+    {
+        zv_wall_clock::scope moved_back(-24 * 3600 * 1000LL);
+        QVERIFY(station.change_record("users", zvid, {"first_name", "Moved back"}) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+                                  QString("Moved back"), k_wait);
+        connection->change_state(cs_disconnected);
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    }
+    const int whole = station.request_count("send_whole_database");
+    QVERIFY(zv_log_on_and_wait(*connection, k_wait));
+    QCOMPARE(station.request_count("send_whole_database"), whole);
+    QCOMPARE(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+             QString("Moved back"));
 }
 
 QTEST_MAIN(tst_connect_clock)

@@ -359,6 +359,10 @@ private:
     // once more after an absence and has not answered since.
     qint64 m_last_tick_ms = 0;
     bool m_asked_after_absence = false;
+    // The last sync mark written in this log-on, and when on zv_clock: a later one is never earlier than
+    // it and the time since.
+    QDateTime m_sync_mark;
+    qint64 m_sync_mark_at = 0;
     bool m_resync_wanted = false;
     bool m_resync_after_download = false;
     int m_resyncs = 0;

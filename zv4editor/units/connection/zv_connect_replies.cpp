@@ -637,6 +637,7 @@ void zv_connect::on_log_on_successful(zv_string& reply)
     m_user_type = zv_numbers::clamp_to_int(reply.get_int("user_type", 0));
     m_user_details = zv_string(reply.get_string("user_details"));
     m_session_id = reply.get_string("session_id").toUtf8();
+    m_sync_mark = QDateTime();
 
     get_database_path();
     s_database_cache& cache = m_database_cache;
