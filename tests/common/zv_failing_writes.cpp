@@ -31,6 +31,12 @@ std::atomic<int> g_refused{0};
 std::atomic<int> g_sync_failures{0};
 std::string g_sync_folder;
 int g_sync_error = 0;
+// Paths no open may open, each with its error.
+std::atomic<bool> g_refusing_opens{false};
+std::vector<std::pair<std::string, int>> g_refused_opens;
+// Syncs under their folder made slower.
+std::atomic<int> g_slow_sync_ms{0};
+std::string g_slow_folder;
 
 template <typename F>
 F next(const char* name)
@@ -178,9 +184,47 @@ bool names_refusal(int from_dir, const char* from, int to_dir, const char* to)
     return error != 0 && refuse(error);
 }
 
+// The error of a path that no open may open, else 0.
+int refused_open(int dirfd, const char* path)
+{
+    if (!g_refusing_opens.load() || !path)
+        return 0;
+    std::string whole = path[0] == '/' ? std::string(path) : std::string();
+    if (whole.empty()) {
+        char cwd[4096];
+        whole = (dirfd == AT_FDCWD ? std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") : fd_path(dirfd)) +
+                "/" + path;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& refused : g_refused_opens)
+        if (refused.first == whole) {
+            ++g_refused;
+            return refused.second;
+        }
+    return 0;
+}
+
+void slow_sync(int fd)
+{
+    const int ms = g_slow_sync_ms.load();
+    if (ms <= 0)
+        return;
+    const std::string path = fd_path(fd);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!(path == g_slow_folder || path.compare(0, g_slow_folder.size() + 1, g_slow_folder + "/") == 0))
+            return;
+    }
+    ::usleep(useconds_t(ms) * 1000);
+}
+
 int open_at(int dirfd, const char* path, int flags, mode_t mode)
 {
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    if (const int error = refused_open(dirfd, path)) {
+        refuse(error);
+        return -1;
+    }
     if (const int error = open_refusal(absolute(dirfd, path), flags)) {
         refuse(error);
         return -1;
@@ -225,10 +269,34 @@ void zv_failing_writes::fail_syncs(const QString& folder, int count, int error)
     g_sync_failures = count;
 }
 
+void zv_failing_writes::refuse_opens(const QString& path, int error)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (path.isEmpty()) {
+        g_refused_opens.clear();
+    } else {
+        const QFileInfo info(path);
+        // The folder as open files name it, the name as given.
+        g_refused_opens.emplace_back(resolved(info.path()) + "/" + info.fileName().toStdString(), error);
+    }
+    g_refusing_opens = !g_refused_opens.empty();
+}
+
+void zv_failing_writes::slow_syncs(const QString& folder, int ms)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_slow_folder = resolved(folder);
+    g_slow_sync_ms = ms;
+}
+
 void zv_failing_writes::stop()
 {
     g_armed = false;
     g_sync_failures = 0;
+    g_slow_sync_ms = 0;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_refused_opens.clear();
+    g_refusing_opens = false;
 }
 
 int zv_failing_writes::refused()
@@ -285,12 +353,14 @@ ssize_t writev(int fd, const struct iovec* parts, int count)
 int fsync(int fd)
 {
     static const auto real = next<int (*)(int)>("fsync");
+    slow_sync(fd);
     return sync_refusal(fd) ? -1 : real(fd);
 }
 
 int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
+    slow_sync(fd);
     return sync_refusal(fd) ? -1 : real(fd);
 }
 

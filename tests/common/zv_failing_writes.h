@@ -20,6 +20,13 @@ void fail_after(const QString& folder, long long allowed, int error, bool syncs 
 // The next `count` syncs of files under folder fail with error (EIO, as a network home's one error),
 // and the syncs after them work; every other call goes through. Independent of fail_after.
 void fail_syncs(const QString& folder, int count, int error = EIO);
+// Every open of the file at path (for reading too) fails with error, as a file of another user's with
+// mode 600 refuses this one (EACCES); the test runs as root, whom no mode refuses. Independent of
+// fail_after; an empty path opens everything again.
+void refuse_opens(const QString& path, int error = EACCES);
+// Each sync of a file or folder under folder takes ms milliseconds longer (a network home, a failing
+// USB disk); 0 makes them as fast as the disk again.
+void slow_syncs(const QString& folder, int ms);
 // Every call goes through again.
 void stop();
 // How many calls were refused since the failure was set.

@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<long long> g_shift_ms{0};
+// The suspends made so far: on the suspend-counting clock and on the wall clock.
+std::atomic<long long> g_suspended_ms{0};
 
 template <typename F>
 F next(const char* name)
@@ -48,15 +50,23 @@ qint64 zv_wall_clock::shift()
     return g_shift_ms.load();
 }
 
+void zv_wall_clock::suspend_ms(qint64 ms)
+{
+    g_suspended_ms.fetch_add(ms);
+}
+
 extern "C" {
 
 int clock_gettime(clockid_t clock, timespec* at) __THROW
 {
     static const auto real = next<int (*)(clockid_t, timespec*)>("clock_gettime");
     const int result = real(clock, at);
-    const long long shift_ms = g_shift_ms.load();
+    const long long suspended_ms = g_suspended_ms.load();
+    const long long shift_ms = g_shift_ms.load() + suspended_ms;
     if (result == 0 && at && shift_ms != 0 && wall(clock))
         add(at, shift_ms);
+    if (result == 0 && at && suspended_ms != 0 && clock == CLOCK_BOOTTIME)
+        add(at, suspended_ms);
     return result;
 }
 
@@ -64,7 +74,7 @@ int gettimeofday(timeval* at, void* zone) __THROW
 {
     static const auto real = next<int (*)(timeval*, void*)>("gettimeofday");
     const int result = real(at, zone);
-    const long long shift_ms = g_shift_ms.load();
+    const long long shift_ms = g_shift_ms.load() + g_suspended_ms.load();
     if (result == 0 && at && shift_ms != 0) {
         timespec as_spec{at->tv_sec, long(at->tv_usec) * 1000};
         add(&as_spec, shift_ms);

@@ -1,7 +1,8 @@
 // The connection's deadlines against a wall clock that jumps: the machine's clock moved forward past
 // the five minutes of the reply deadline, or an hour either way, while the stand-in station goes on
 // answering. The connection stays logged on and says nothing: every deadline and idle time is kept on
-// the monotonic clock.
+// the monotonic clock. And against a machine that sleeps past the reply deadline in the middle of a
+// download: the time asleep is not the station's silence.
 #include "../common/zv_station_client.h"
 #include "../common/zv_wall_clock.h"
 #include "connect_fixture.h"
@@ -32,6 +33,9 @@ private slots:
     void moves_the_wall_clock_of_this_program();
     void stays_logged_on_when_the_wall_clock_jumps_data();
     void stays_logged_on_when_the_wall_clock_jumps();
+    void asks_once_more_after_a_sleep_in_the_middle_of_a_download_data();
+    void asks_once_more_after_a_sleep_in_the_middle_of_a_download();
+    void keeps_the_sync_mark_when_the_wall_clock_moves_back();
 };
 
 // The shift reaches what the client reads the wall clock through, and no monotonic clock.
@@ -98,6 +102,96 @@ void tst_connect_clock::stays_logged_on_when_the_wall_clock_jumps()
     QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
     QCOMPARE(connection->m_state, cs_connected);
     QVERIFY2(warnings.isEmpty(), qPrintable(shown(warnings).join(" | ")));
+}
+
+void tst_connect_clock::asks_once_more_after_a_sleep_in_the_middle_of_a_download_data()
+{
+    // Whether the station answers after the machine wakes.
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("the station answers") << true;
+    QTest::newRow("the station is silent") << false;
+}
+
+// The machine suspended for 400 s while a download of many packs is under way (the suspend-counting clock
+// moved on, the monotonic one not; no real wait). At the sleep check that follows, the connection reads
+// what waits and asks the station once more: the download ends whole with no warning. A station that
+// stays silent then logs the user off with the machine-asleep warning and the offer to log on again,
+// which logs on.
+void tst_connect_clock::asks_once_more_after_a_sleep_in_the_middle_of_a_download()
+{
+    QFETCH(bool, answers);
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    constexpr int users = 3000;
+    QVERIFY(station.generate_users(users) > 0);
+    // Each pack a little late, so that the download is still under way when the machine sleeps.
+    QVERIFY(station.set("delay_ms", "150"));
+    QVERIFY(station.misbehave("delay", 0, "send_pack"));
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    QSignalSpy warnings(connection.get(), &zv_connect::warning_message);
+    QSignalSpy offers(connection.get(), &zv_connect::log_on_again_offered);
+    connection->change_state(cs_connected);
+    QTRY_VERIFY_WITH_TIMEOUT(connection->m_display.downloading && connection->m_display.pack_number >= 2,
+                             k_wait);
+    const qint64 packs = connection->m_display.number_of_packs;
+    QVERIFY2(connection->m_display.pack_number < packs, qPrintable(QString::number(packs)));
+
+    const int alive = station.request_count("stay_alive");
+    if (!answers)
+        QVERIFY(station.misbehave("ignore", 0));
+    zv_wall_clock::suspend_ms(400 * 1000);
+    QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
+    QCOMPARE(connection->m_state, cs_connected);
+    QVERIFY(station.wait_for_request("stay_alive", alive + 1, k_wait));
+    if (answers) {
+        QTRY_VERIFY_WITH_TIMEOUT(connection->m_state == cs_connected && !connection->m_display.downloading &&
+                                     connection->m_users && connection->m_users->m_row_count >= users,
+                                 k_wait);
+        QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
+        QCOMPARE(connection->m_state, cs_connected);
+        QVERIFY2(warnings.isEmpty(), qPrintable(shown(warnings).join(" | ")));
+        QCOMPARE(offers.count(), 0);
+        return;
+    }
+    // Asked once: past the short deadline of that question, the silence counts.
+    zv_wall_clock::suspend_ms(40 * 1000);
+    QMetaObject::invokeMethod(connection.get(), "sleep_timer_slot");
+    QCOMPARE(connection->m_state, cs_disconnected);
+    QCOMPARE(shown(warnings).size(), 1);
+    QVERIFY2(shown(warnings).first().contains(connection->m_texts.get_string("machine_asleep_warning")),
+             qPrintable(shown(warnings).first()));
+    QCOMPARE(offers.count(), 1);
+    QVERIFY(station.misbehave("normal", 0));
+    QVERIFY(station.set("delay_ms", "0"));
+    QVERIFY(zv_log_on_and_wait(*connection, 4 * k_wait));
+}
+
+// The wall clock moved back a day while logged on, and a pushed change stored: the next log-on does not
+// take the copy as older than the station's oldest change (an hour ago) and download it all again.
+void tst_connect_clock::keeps_the_sync_mark_when_the_wall_clock_moves_back()
+{
+    connect_fixture fixture;
+    station_process station;
+    QVERIFY(station.start("127.0.0.1"));
+    QVERIFY(station.set("db_oldest_sync_date",
+                        QDateTime::currentDateTime().addSecs(-3600).toString("yyyyMMddhhmmss")));
+    auto connection = fixture.station(station.connection_record("dbmanager", "dbmanager-pass", "Stand-in"));
+    QVERIFY(zv_log_on_and_wait(*connection, k_wait));
+    const QString zvid = zv_fixture_zvid("u", 2);
+    {
+        zv_wall_clock::scope moved_back(-24 * 3600 * 1000LL);
+        QVERIFY(station.change_record("users", zvid, {"first_name", "Moved back"}) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+                                  QString("Moved back"), k_wait);
+        connection->change_state(cs_disconnected);
+        QTRY_COMPARE_WITH_TIMEOUT(connection->m_state, cs_disconnected, k_wait);
+    }
+    const int whole = station.request_count("send_whole_database");
+    QVERIFY(zv_log_on_and_wait(*connection, k_wait));
+    QCOMPARE(station.request_count("send_whole_database"), whole);
+    QCOMPARE(zv_string(connection->m_users->get_record(zvid)).get_string("first_name"),
+             QString("Moved back"));
 }
 
 QTEST_MAIN(tst_connect_clock)

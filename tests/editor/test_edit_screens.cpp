@@ -15,6 +15,7 @@
 #include "zv_tree_item.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -22,8 +23,10 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace editor_test;
 using zv_screen_transfer::separator;
@@ -119,6 +122,19 @@ int pdf_pages(const QString& path)
         QString::fromLatin1(bytes.constData(), bytes.size()).count(QRegularExpression("/Type\\s*/Page[^s]")));
 }
 
+// The typing of the first screen's text object that a later run offers from a copy of the journal at
+// file (as it stands, as a kill leaves it), read in a folder of its own; empty when none is offered.
+QString typing_offered_later(const loaded& l, const QString& file)
+{
+    QTemporaryDir later_folder;
+    if (QFile::exists(file) && !QFile::copy(file, later_folder.filePath(QFileInfo(file).fileName())))
+        return QStringLiteral("the journal could not be copied");
+    zv_save_queue later("editor", "editor_c_edit_change", "c_edit");
+    const QList<s_change> offered = later.open(later_folder.path(), l.editor->m_rights.get_string("zvid"));
+    const int index = find_change(offered, "s-1");
+    return index < 0 ? QString() : offered.at(index).change_data.get_string("zv_object-b.zvml");
+}
+
 } // namespace
 
 class test_edit_screens : public QObject
@@ -138,6 +154,7 @@ private slots:
     void says_once_that_typing_is_not_kept_on_disk();
     void keeps_the_typing_before_the_disk_filled_through_a_kill_data();
     void keeps_the_typing_before_the_disk_filled_through_a_kill();
+    void keeps_typing_while_each_sync_of_the_journal_is_slow();
     void undoes_a_screen_deletion_in_its_place();
     void undoes_a_change_on_the_screen_it_was_made_on();
     void exports_and_imports_screens();
@@ -565,15 +582,8 @@ void test_edit_screens::says_once_that_typing_is_not_kept_on_disk()
     QVERIFY(l.editor->m_unsent->file_kept());
     QCOMPARE(messages.last().at(0).toString(), l.f.m_specification.get_string("unsent_kept_again_notice"));
     // A later run is offered the typing.
-    QTemporaryDir later_folder;
-    QVERIFY(QFile::copy(file, later_folder.filePath(QFileInfo(file).fileName())));
-    zv_save_queue later("editor", "editor_c_edit_change", "c_edit");
-    const QList<s_change> offered = later.open(later_folder.path(), l.editor->m_rights.get_string("zvid"));
-    const int index = find_change(offered, "s-1");
-    QVERIFY(index >= 0);
-    QVERIFY(offered.at(index)
-                .change_data.get_string("zv_object-b.zvml")
-                .contains("typed on a disk that is full"));
+    const QString offered = typing_offered_later(l, file);
+    QVERIFY2(offered.contains("typed on a disk that is full"), qPrintable(offered));
 }
 
 void test_edit_screens::keeps_the_typing_before_the_disk_filled_through_a_kill_data()
@@ -601,7 +611,8 @@ void test_edit_screens::keeps_the_typing_before_the_disk_filled_through_a_kill()
     QTest::keyClicks(typed->m_editor, "Typed before the disk filled");
     typed->store_typing();
     l.editor->m_unsent->sync_file();
-    QTemporaryDir later_folder;
+    QTemporaryDir kill_folder;
+    const QString killed = kill_folder.filePath(QFileInfo(file).fileName());
     {
         const zv_failing_writes::scope disk(QFileInfo(file).path(), allowed, error);
         for (const char* words : {" and after it", " and more"}) {
@@ -610,14 +621,85 @@ void test_edit_screens::keeps_the_typing_before_the_disk_filled_through_a_kill()
         }
         QVERIFY(!l.editor->m_unsent->file_kept());
         // The kill: the file as it stands.
-        QVERIFY(!QFile::exists(file) || QFile::copy(file, later_folder.filePath(QFileInfo(file).fileName())));
+        QVERIFY(!QFile::exists(file) || QFile::copy(file, killed));
     }
-    zv_save_queue later("editor", "editor_c_edit_change", "c_edit");
-    const QList<s_change> offered = later.open(later_folder.path(), l.editor->m_rights.get_string("zvid"));
-    const int index = find_change(offered, "s-1");
-    QVERIFY(index >= 0);
-    const QString text = offered.at(index).change_data.get_string("zv_object-b.zvml");
+    const QString text = typing_offered_later(l, killed);
     QVERIFY2(text.contains("Typed before the disk filled"), qPrintable(text));
+}
+
+// A disk on which each sync takes 2 s (a network home, a failing USB disk): typing in place at a steady
+// pace, with pauses at which the journal is synced, is never held for a sync. Judged on the longest wait
+// from the moment a key was due (60 ms after the one before, or after a pause) to the paint that shows
+// it; and the typing is on the file once typing stops.
+void test_edit_screens::keeps_typing_while_each_sync_of_the_journal_is_slow()
+{
+    loaded l;
+    l.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l.editor));
+    zv_object* object = l.screen(0)->find_object("zv_object-b");
+    auto* typed = dynamic_cast<zv_graphics_text_item*>(object->edit_item());
+    QVERIFY(typed);
+    typed->start_editing();
+    QVERIFY(typed->m_editor);
+    const QString file = l.editor->m_unsent->file_path();
+    constexpr int sync_ms = 2000;
+    zv_failing_writes::slow_syncs(QFileInfo(file).path(), sync_ms);
+
+    // Ten keys 60 ms apart, then a pause of 700 ms (past the journal's and the sync's pauses), eight times.
+    const QString words = QStringLiteral("slow disk ");
+    constexpr int keys = 80;
+    constexpr int key_ms = 60;
+    constexpr int pause_ms = 700;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 due = 0;
+    qint64 longest = 0;
+    int sent = 0;
+    bool painted = true;
+    struct paint_watch : QObject
+    {
+        std::function<void()> painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted();
+            return QObject::eventFilter(watched, event);
+        }
+    } watch;
+    watch.painted = [&] {
+        if (painted)
+            return;
+        painted = true;
+        longest = std::max(longest, clock.elapsed() - due);
+    };
+    typed->m_editor->viewport()->installEventFilter(&watch);
+    QTimer typist;
+    typist.setInterval(5);
+    connect(&typist, &QTimer::timeout, [&] {
+        if (sent >= keys || !painted || clock.elapsed() < due)
+            return;
+        // A key late for its turn counts from its turn.
+        painted = false;
+        QTest::keyClick(typed->m_editor, words.at(sent % words.size()).toLatin1());
+        ++sent;
+        due += sent % 10 == 0 ? pause_ms : key_ms;
+    });
+    due = clock.elapsed();
+    typist.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sent == keys && painted, 120000);
+    typist.stop();
+    typed->m_editor->viewport()->removeEventFilter(&watch);
+    qInfo("The longest wait for a key: %lld ms, each sync %d ms", longest, sync_ms);
+    QVERIFY2(longest < sync_ms / 2,
+             qPrintable(QStringLiteral("the longest wait for a key: %1 ms").arg(longest)));
+
+    // Nothing is lost: a later run is offered all of it.
+    typed->store_typing();
+    l.editor->m_unsent->sync_file();
+    zv_failing_writes::stop();
+    const QString text = typing_offered_later(l, file);
+    QVERIFY2(text.contains("slow disk slow disk slow disk slow disk slow disk slow disk slow disk slow disk"),
+             qPrintable(text));
 }
 
 // Undoing a deletion brings the screen back where it stood: its record, its row and the order. Undo is on

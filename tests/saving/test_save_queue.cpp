@@ -11,6 +11,7 @@
 #include "zv_queue_state.h"
 #include "zv_string.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -20,6 +21,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -139,6 +145,11 @@ private slots:
     void keeps_what_it_held_at_the_last_pause_through_a_power_loss();
     void forgets_a_value_whose_parts_were_set_before_its_save();
     void sends_the_records_of_one_settings_record_as_one();
+    void leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own_data();
+    void leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own();
+    void keeps_appending_to_its_file_in_a_folder_it_cannot_write();
+    void writes_the_file_whole_at_a_quit_that_passes_no_close_data();
+    void writes_the_file_whole_at_a_quit_that_passes_no_close();
 };
 
 void test_save_queue::confirms_only_an_equal_value_tag_by_tag()
@@ -988,7 +999,8 @@ void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_
         for (const char* zvid : {"r1", "r2", "r3", "r4", "r5"})
             queue.queue(zvid, "name", QStringLiteral("Safe ") + zvid);
         queue.sync_file();
-        const zv_failing_writes::scope disk(folder.path(), allowed, error);
+        // Refused until the queue is gone: its end, which writes the file whole, finds it refused too.
+        zv_failing_writes::fail_after(folder.path(), allowed, error);
         queue.queue("r1", "name", "Superseded");
         QVERIFY(!queue.file_kept());
         QVERIFY(queue.send());
@@ -1004,6 +1016,7 @@ void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_
         // The kill: the file as it stands.
         killed = offered_from(queue);
     }
+    zv_failing_writes::stop();
     QCOMPARE(held, QString("r3|name=Safe r3\nr5|name=Typed after\nr6|name=Never written"));
     for (const char* safe : {"r3|name=Safe r3", "r5|name=Safe r5"})
         QVERIFY2(killed.contains(safe), qPrintable(killed.join(' ')));
@@ -1031,6 +1044,170 @@ void test_save_queue::keeps_what_was_safe_and_offers_nothing_stale_after_a_kill_
     QCOMPARE(sent_records(sends).size(), 1);
     for (const QString& zvid : sent_records(sends).first().split('+'))
         QVERIFY2(!apart.contains(zvid), qPrintable(zvid));
+}
+
+void test_save_queue::leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own_data()
+{
+    // Which of the user's two files no open may open (as another user's with mode 600), and how many
+    // programs then log on to the folder.
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("programs");
+    QTest::newRow("the file") << ".zvq" << 1;
+    QTest::newRow("the file, two programs") << ".zvq" << 2;
+    QTest::newRow("its lock") << ".zvqlock" << 1;
+    QTest::newRow("its lock, two programs") << ".zvqlock" << 2;
+}
+
+// The file of an earlier session (or its lock) left by a run as another user: the next log-on neither
+// reads nor replaces nor shares it; it says which file and whose, and keeps the session's changes in a
+// file of its own; once the file can be opened again, a log-on offers both sessions' changes.
+void test_save_queue::leaves_a_file_it_cannot_open_as_it_is_and_keeps_one_of_its_own()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, programs);
+    QTemporaryDir folder;
+    QString path;
+    QStringList earlier;
+    {
+        zv_save_queue first("content", command, element);
+        first.open(folder.path(), "u1");
+        for (int i = 0; i < 25; ++i)
+            first.queue(QStringLiteral("e%1").arg(i), "name", QStringLiteral("earlier %1").arg(i));
+        earlier = zv_queue_state(first).split('\n');
+        path = first.file_path();
+    }
+    const QString unusable = path.left(path.size() - 4) + refused;
+    QVERIFY(QFile::exists(unusable));
+    // Run as root (as CI does), the file is given to another user as well, whose name the words carry.
+    const bool other_owner =
+        ::geteuid() == 0 && ::chown(QFile::encodeName(unusable).constData(), 65534, 65534) == 0;
+    QFile before_file(path);
+    QVERIFY(before_file.open(QIODevice::ReadOnly));
+    const QByteArray before = before_file.readAll();
+    before_file.close();
+
+    zv_failing_writes::refuse_opens(unusable, EACCES);
+    QStringList later;
+    QStringList own_paths;
+    {
+        std::vector<std::unique_ptr<zv_save_queue>> queues;
+        for (int program = 0; program < programs; ++program) {
+            queues.push_back(std::make_unique<zv_save_queue>("content", command, element));
+            zv_save_queue& queue = *queues.back();
+            QSignalSpy not_owned(&queue, &zv_save_queue::file_not_owned_signal);
+            QVERIFY(queue.open(folder.path(), "u1").isEmpty());
+            QCOMPARE(not_owned.count(), 1);
+            QCOMPARE(not_owned.first().at(0).toString(), unusable);
+            QCOMPARE(not_owned.first().at(2).toInt(), EACCES);
+            QCOMPARE(not_owned.first().at(3).toString(), queue.file_path());
+            QVERIFY2(queue.file_path() != path && !own_paths.contains(queue.file_path()),
+                     qPrintable(queue.file_path()));
+            own_paths << queue.file_path();
+            const QString owner = not_owned.first().at(1).toString();
+            if (other_owner)
+                QVERIFY2(owner != "root" && !owner.isEmpty(), qPrintable(owner));
+            // The words the page says.
+            zv_string spec;
+            QVERIFY(spec.load_file(QStringLiteral(ZV_BINARY_DIR) + "/Resources/specification.txt"));
+            const QString said = zv_saving::not_owned_text(spec, unusable, owner, EACCES, queue.file_path());
+            QVERIFY2(said.contains(unusable) && said.contains(owner) && said.contains(queue.file_path()) &&
+                         said.contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                     qPrintable(said));
+        }
+        for (int i = 0; i < 31; ++i) {
+            zv_save_queue& queue = *queues.at(size_t(i % programs));
+            queue.queue(QStringLiteral("n%1").arg(i), "name", QStringLiteral("new %1").arg(i));
+        }
+        for (auto& queue : queues) {
+            queue->sync_file();
+            later += zv_queue_state(*queue).split('\n');
+        }
+    }
+    zv_failing_writes::refuse_opens(QString());
+    QFile after_file(path);
+    QVERIFY(after_file.open(QIODevice::ReadOnly));
+    QCOMPARE(after_file.readAll(), before);
+
+    zv_save_queue next("content", command, element);
+    next.open(folder.path(), "u1");
+    QStringList both = earlier + later;
+    std::sort(both.begin(), both.end());
+    QCOMPARE(zv_queue_state(next), both.join('\n'));
+}
+
+// The data folder's write permission taken away between two sessions, the user's file left writable:
+// the next session's changes go on at the end of that file (what an earlier run kept in memory too), the
+// quit names no record, and the session after offers every change.
+void test_save_queue::keeps_appending_to_its_file_in_a_folder_it_cannot_write()
+{
+    QTemporaryDir folder;
+    {
+        zv_save_queue first("content", command, element);
+        first.open(folder.path(), "u1");
+        for (int i = 0; i < 25; ++i)
+            first.queue(QStringLiteral("e%1").arg(i), "name", QStringLiteral("earlier %1").arg(i));
+    }
+    QStringList held;
+    {
+        const zv_failing_writes::scope folder_not_writable(folder.path(), 0, EACCES);
+        zv_save_queue second("content", command, element);
+        QSignalSpy failed(&second, &zv_save_queue::file_failed_signal);
+        QCOMPARE(second.open(folder.path(), "u1").size(), 25);
+        for (int i = 0; i < 11; ++i)
+            second.queue(QStringLiteral("n%1").arg(i), "name", QStringLiteral("new %1").arg(i));
+        second.queue("e3", "name", "earlier 3, renamed");
+        QVERIFY(second.file_kept());
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(second.hold_on_disk(), QStringList());
+        held = zv_queue_state(second).split('\n');
+    }
+    zv_save_queue next("content", command, element);
+    next.open(folder.path(), "u1");
+    QCOMPARE(zv_queue_state(next).split('\n'), held);
+}
+
+void test_save_queue::writes_the_file_whole_at_a_quit_that_passes_no_close_data()
+{
+    QTest::addColumn<QString>("door");
+    // The pause whose sync fails once (a network home's one error).
+    QTest::addColumn<int>("failing");
+    for (const char* door : {"aboutToQuit", "the queue's end"})
+        for (int failing = 0; failing < 6; ++failing)
+            QTest::newRow(qPrintable(QStringLiteral("%1, pause %2").arg(door).arg(failing + 1)))
+                << door << failing;
+}
+
+// The program ends without a window's close (the desktop session's end, a quit from elsewhere) after a
+// sync failed at one of the pauses of a run of edits: the next log-on offers what the queue held.
+void test_save_queue::writes_the_file_whole_at_a_quit_that_passes_no_close()
+{
+    QFETCH(QString, door);
+    QFETCH(int, failing);
+    QTemporaryDir folder;
+    auto queue = std::make_unique<zv_save_queue>("content", command, element);
+    queue->open(folder.path(), "u1");
+    for (int pause = 0; pause < 6; ++pause) {
+        run_edits(*queue, pause * 6, pause * 6 + 6);
+        if (pause == failing)
+            zv_failing_writes::fail_syncs(folder.path(), 1);
+        queue->sync_file();
+        if (pause == failing)
+            QVERIFY(!queue->file_kept());
+    }
+    // Edits since the last pause, as a quit finds them.
+    queue->queue("r1", "t1", "last");
+    queue->queue("r9", "t2", "after the pauses");
+    const QStringList held = zv_queue_state(*queue).split('\n', Qt::SkipEmptyParts);
+    if (door == "aboutToQuit") {
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        // Judged as the program may be ended right after.
+        QCOMPARE(offered_from(*queue), held);
+    } else {
+        queue.reset();
+        zv_save_queue next("content", command, element);
+        next.open(folder.path(), "u1");
+        QCOMPARE(zv_queue_state(next).split('\n', Qt::SkipEmptyParts), held);
+    }
 }
 
 QTEST_MAIN(test_save_queue)

@@ -716,6 +716,57 @@ private slots:
         QCOMPARE(window->m_live_connections, QStringList{station.address()});
     }
 
+    // Logged off because nothing was heard from the station for five minutes (the machine may have slept):
+    // the window asks once whether to log on again; Yes logs on, No leaves the connection as it is.
+    void offers_to_log_on_again_after_a_log_off_for_a_sleep_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes);
+        QTest::newRow("no") << int(QMessageBox::No);
+    }
+
+    void offers_to_log_on_again_after_a_log_off_for_a_sleep()
+    {
+        QFETCH(int, answer);
+        station_process station;
+        QVERIFY(station.start());
+        const zv_string asleep = log_on_at_start(station, QStringLiteral("asleep"));
+        m_fixture->write_configuration(
+            QStringLiteral("<not_first_run>1</not_first_run><db_connections><connection>") + asleep.m_text +
+            QStringLiteral("</connection></db_connections>"));
+        auto window = make_window();
+        window->start_up_actions();
+        zv_connect* connection = window->m_connections.at(1);
+        connection->change_state(cs_connected);
+        QTRY_VERIFY_WITH_TIMEOUT(connection->m_state == cs_connected && !connection->m_display.downloading,
+                                 20000);
+        m_asked.clear();
+        m_answer = QMessageBox::StandardButton(answer);
+        const auto log_ons = [&station] {
+            return station.request_count(QStringLiteral("database_log_on")) +
+                   station.request_count(QStringLiteral("server_log_on"));
+        };
+        const int before = log_ons();
+        // Five minutes without a word from the station, the program running all along.
+        connection->m_reply_deadline = zv_deadline::in_ms(-1000);
+        QMetaObject::invokeMethod(connection, "sleep_timer_slot");
+        QCOMPARE(connection->m_state, cs_disconnected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_asked.size(), 1, 20000);
+        QCOMPARE(m_asked.first().kind, modal_question);
+        QVERIFY2(m_asked.first().text.startsWith(QStringLiteral("asleep - ")) &&
+                     m_asked.first().text.endsWith(
+                         window->m_specification.get_string(QStringLiteral("log_on_again_question"))),
+                 qPrintable(m_asked.first().text));
+        if (answer == QMessageBox::Yes) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                connection->m_state == cs_connected && !connection->m_display.downloading, 20000);
+            QVERIFY(log_ons() > before);
+        } else {
+            QCOMPARE(connection->m_state, cs_disconnected);
+        }
+        QCOMPARE(m_asked.size(), 1);
+    }
+
     // A reply slower than its time-out (connected, checking, connected) leaves the user on the page
     // being edited, and no page's log-on step runs again to clear its forms.
     void a_slow_reply_keeps_the_page_being_edited()

@@ -1,16 +1,18 @@
 // The file of unsent changes at the doors by which the window goes: File > Quit, the window's close and
 // a log-off, after one sync of the file failed a moment before. The window writes the file whole once
 // more, or says whose edits it cannot keep before it goes; judged by what a fresh queue offers at the
-// next log-on.
+// next log-on. And the window's settings, which the quit writes too, on a full disk.
 #include "../common/zv_dialog_answers.h"
 #include "../common/zv_failing_writes.h"
 #include "../saving/zv_queue_state.h"
 #include "shell_fixture.h"
 #include "zv4editor.h"
+#include "zv_message.h"
 #include "zv_password_store.h"
 #include "zv_quit.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -29,6 +31,15 @@ QString offered_at_next_log_on(const QString& folder)
     zv_save_queue later(QStringLiteral("content"), command, element);
     later.open(folder, user);
     return zv_queue_state(later);
+}
+
+// The window's File > Quit.
+QAction* quit_entry(zv4editor& window)
+{
+    for (QAction* action : window.menuBar()->actions().first()->menu()->actions())
+        if (action->text() == window.m_specification.get_string(QStringLiteral("quit_menu_label")))
+            return action;
+    return nullptr;
 }
 
 } // namespace
@@ -50,6 +61,8 @@ private slots:
 
     void keeps_every_unsent_value_through_a_failed_sync_before_the_window_goes_data();
     void keeps_every_unsent_value_through_a_failed_sync_before_the_window_goes();
+    void says_once_that_the_settings_could_not_be_kept_data();
+    void says_once_that_the_settings_could_not_be_kept();
 };
 
 void test_unsent_at_quit::keeps_every_unsent_value_through_a_failed_sync_before_the_window_goes_data()
@@ -113,14 +126,13 @@ void test_unsent_at_quit::keeps_every_unsent_value_through_a_failed_sync_before_
     } else if (door == "close") {
         window->close();
     } else {
-        QAction* quit = nullptr;
-        for (QAction* action : window->menuBar()->actions().first()->menu()->actions())
-            if (action->text() == window->m_specification.get_string(QStringLiteral("quit_menu_label")))
-                quit = action;
+        QAction* quit = quit_entry(*window);
         QVERIFY(quit);
         quit->trigger();
     }
-    zv_failing_writes::stop();
+    // A disk still full stays full while the window goes: its queues' end finds it full too.
+    if (!still_full)
+        zv_failing_writes::stop();
     const bool asked = !answers.asked.isEmpty();
     QCOMPARE(asked, still_full);
     if (still_full) {
@@ -137,6 +149,7 @@ void test_unsent_at_quit::keeps_every_unsent_value_through_a_failed_sync_before_
             QCOMPARE(m_quits, 0);
     }
     window.reset();
+    zv_failing_writes::stop();
     if (!still_full) {
         QCOMPARE(offered_at_next_log_on(folder.path()), held);
     } else {
@@ -145,6 +158,60 @@ void test_unsent_at_quit::keeps_every_unsent_value_through_a_failed_sync_before_
                  QString("r1|name=Name of r1\nr2|name=Name of r2\nr3|name=Name of r3\nr4|name=Name of r4\n"
                          "r5|name=Fifth"));
     }
+}
+
+void test_unsent_at_quit::says_once_that_the_settings_could_not_be_kept_data()
+{
+    // How many times the window stores its layout (a view moved, say) before the quit.
+    QTest::addColumn<int>("layout_writes");
+    QTest::newRow("at the quit") << 0;
+    QTest::newRow("during the session, then at the quit") << 2;
+}
+
+// The disk fills during a session: the configuration file stays as it was, and the user hears once,
+// in the message line during the session or before the window goes at the quit, that this session's
+// settings are not kept.
+void test_unsent_at_quit::says_once_that_the_settings_could_not_be_kept()
+{
+    QFETCH(int, layout_writes);
+    shell_fixture fixture;
+    fixture.write_configuration(QStringLiteral("<not_first_run>1</not_first_run>"
+                                               "<do_not_check_for_updates>1</do_not_check_for_updates>"
+                                               "<window_width>900</window_width>"));
+    m_quits = 0;
+    zv_dialog_answers answers;
+    const QString file = fixture.data_folder() + "configuration.zvc";
+    const auto bytes = [&file] {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray("missing");
+    };
+    auto window =
+        std::make_unique<zv4editor>(nullptr, Qt::Window, fixture.data_folder(), QRect(0, 0, 1920, 1080));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1000, 700);
+    const QByteArray before = bytes();
+    const QString said_once = window->m_specification.get_string("settings_not_kept_full_warning")
+                                  .replace("%file", QDir::toNativeSeparators(file));
+    {
+        const zv_failing_writes::scope disk(fixture.data_folder(), 0, ENOSPC);
+        for (int write = 0; write < layout_writes; ++write)
+            window->write_configuration();
+        if (layout_writes > 0) {
+            QVERIFY(window->m_message->isVisible());
+            QCOMPARE(window->m_message->m_label->text(), said_once);
+        }
+        QAction* quit = quit_entry(*window);
+        QVERIFY(quit);
+        quit->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_quits >= 1, 20000);
+    }
+    QStringList warnings;
+    for (const s_modal_request& request : qAsConst(answers.asked))
+        warnings << request.text;
+    QCOMPARE(warnings, layout_writes > 0 ? QStringList() : QStringList{said_once});
+    QCOMPARE(bytes(), before);
+    window.reset();
 }
 
 QTEST_MAIN(test_unsent_at_quit)

@@ -153,7 +153,7 @@ zv_connect::zv_connect(QObject* parent, QString connection_record, quint16 conne
         m_activity_timer = make_timer(60000, SLOT(activity_timer_slot()));
         m_visible_timer = make_timer(100, SLOT(visible_timer_slot()));
         m_call_timer = make_timer(0, SLOT(call_timer_slot()));
-        m_sleep_timer = make_timer(10000, SLOT(sleep_timer_slot()));
+        m_sleep_timer = make_timer(zv_protocol::sleep_check_ms, SLOT(sleep_timer_slot()));
         create_new_socket();
         m_display.status_text = text("disconnected_label");
         m_display.button_text = text("connect_label");

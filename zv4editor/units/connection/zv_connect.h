@@ -163,6 +163,9 @@ signals:
     void time_out_pulse(int);
     void text_pulse(QString);
     void warning_message(QString);
+    // Logged off for a silence of the station that a sleep of the machine may have made: the window
+    // offers to log on again.
+    void log_on_again_offered();
     void update_live_connections(bool, QString);
     void need_log_on_details(quint16);
     void data_change_signal(QStringList, QStringList);
@@ -245,6 +248,10 @@ private:
     void reply_job_done(std::shared_ptr<s_reply_job> job);
     void renew_deadline();
     void deadline_passed();
+    // Where the reply deadline passed: true when the time since the sleep timer's last tick shows that
+    // this program did not run (the machine slept, the program was stopped); then what waits in the
+    // socket is read and the station asked once more, with a short deadline, before the silence counts.
+    bool asked_after_absence();
     void show_web_page();
     void show_page_while_logged_on(const QByteArray& page);
     void clear_receive();
@@ -348,6 +355,14 @@ private:
     qint64 m_pending_size = 0;
     QByteArray m_receive_tail;  // the last bytes received, where a marker split over two reads begins
     QElapsedTimer m_last_bytes; // since the last bytes arrived
+    // The sleep timer's last tick on zv_clock (0: not running), and whether the station has been asked
+    // once more after an absence and has not answered since.
+    qint64 m_last_tick_ms = 0;
+    bool m_asked_after_absence = false;
+    // The last sync mark written in this log-on, and when on zv_clock: a later one is never earlier than
+    // it and the time since.
+    QDateTime m_sync_mark;
+    qint64 m_sync_mark_at = 0;
     bool m_resync_wanted = false;
     bool m_resync_after_download = false;
     int m_resyncs = 0;

@@ -33,6 +33,8 @@ constexpr int upload_part_timeout = 40000;
 constexpr int request_timeout = 20000;
 
 constexpr int reply_deadline_seconds = 300;
+// The sleep timer's period: each tick looks whether the reply deadline has passed.
+constexpr int sleep_check_ms = 10000;
 // Bytes a millisecond that a reply still arriving must average for its arrival to be given more than
 // its request's time-out (about 8 kB/s); a reply that only trickles ends when that time-out passes.
 constexpr qint64 reply_floor_bytes_per_ms = 8;

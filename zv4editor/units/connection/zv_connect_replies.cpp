@@ -498,6 +498,29 @@ void zv_connect::show_web_page()
 void zv_connect::renew_deadline()
 {
     m_reply_deadline = zv_deadline::in_ms(qint64(zv_protocol::reply_deadline_seconds) * 1000);
+    m_asked_after_absence = false;
+}
+
+bool zv_connect::asked_after_absence()
+{
+    const qint64 now = zv_clock::now_ms();
+    // zv_clock counts a suspend, and a stopped program's timers fire late: three ticks missed.
+    const qint64 away_ms = m_last_tick_ms > 0 ? now - m_last_tick_ms : 0;
+    m_last_tick_ms = now;
+    if (away_ms <= 3 * qint64(zv_protocol::sleep_check_ms) || m_asked_after_absence ||
+        m_state != cs_connected)
+        return false;
+    m_asked_after_absence = true;
+    m_connection.log_event(sev_info,
+                           "The computer slept or the program was stopped for " +
+                               QString::number(away_ms / 1000) +
+                               " s: what the station sent meanwhile is read and the station asked once more.",
+                           event_editor);
+    m_reply_deadline = zv_deadline::in_ms(zv_protocol::request_timeout);
+    socket_read();
+    if (m_state == cs_connected && m_asked_after_absence)
+        send("<cmd>stay_alive</cmd>", zv_protocol::request_timeout);
+    return true;
 }
 
 bool zv_connect::handle_reply(zv_string reply)
@@ -511,7 +534,7 @@ bool zv_connect::dispatch_reply(const QString& command, zv_string reply)
     const auto found = m_command_table.constFind(command);
     const e_ed_call call = found == m_command_table.constEnd() ? ed_empty : found.value();
     if (call == ed_empty) {
-        if (m_reply_deadline.has_passed())
+        if (m_reply_deadline.has_passed() && !asked_after_absence())
             deadline_passed();
         return false;
     }
@@ -591,6 +614,8 @@ void zv_connect::deadline_passed()
     change_state(cs_disconnected);
     emit warning_message(name() + " - " + text(slow ? "slow_reply_warning" : "machine_asleep_warning") +
                          address());
+    if (!slow)
+        emit log_on_again_offered();
 }
 
 QString zv_connect::sync_request(const QString& command)
@@ -612,6 +637,7 @@ void zv_connect::on_log_on_successful(zv_string& reply)
     m_user_type = zv_numbers::clamp_to_int(reply.get_int("user_type", 0));
     m_user_details = zv_string(reply.get_string("user_details"));
     m_session_id = reply.get_string("session_id").toUtf8();
+    m_sync_mark = QDateTime();
 
     get_database_path();
     s_database_cache& cache = m_database_cache;

@@ -30,7 +30,7 @@ void zv_connect::send(const QString msg, const int timeout)
                     zv_string(msg).get_string("cmd"));
         return;
     }
-    if (m_reply_deadline.has_passed()) {
+    if (m_reply_deadline.has_passed() && !asked_after_absence()) {
         deadline_passed();
         return;
     }

@@ -378,9 +378,12 @@ void zv_connect::visible_timer_slot()
 
 void zv_connect::sleep_timer_slot()
 {
-    if (!m_reply_deadline.has_passed())
+    if (!m_reply_deadline.has_passed()) {
+        m_last_tick_ms = zv_clock::now_ms();
         return;
-    deadline_passed();
+    }
+    if (!asked_after_absence())
+        deadline_passed();
 }
 
 void zv_connect::activity_timer_slot()

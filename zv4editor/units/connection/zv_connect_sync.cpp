@@ -150,7 +150,18 @@ QString zv_connect::write_sync_state(QList<s_sync_state> states)
                 "</table_name>\n<max>" + QString::number(state.max) + "</max>\n<min>" +
                 QString::number(state.min) + "</min>\n</sync_log>\n";
     }
-    text += "<last_sync>" + QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "</last_sync>\n";
+    // The mark never goes back within a log-on: a wall clock moved back (by hand, a time service) would
+    // make the next log-on take the copy as older than the station's oldest change and download it all.
+    const qint64 now = zv_clock::now_ms();
+    QDateTime mark = QDateTime::currentDateTime();
+    if (m_sync_mark.isValid()) {
+        const QDateTime carried = m_sync_mark.addMSecs(now - m_sync_mark_at);
+        if (carried > mark)
+            mark = carried;
+    }
+    m_sync_mark = mark;
+    m_sync_mark_at = now;
+    text += "<last_sync>" + mark.toString("yyyyMMddhhmmss") + "</last_sync>\n";
     return text;
 }
 

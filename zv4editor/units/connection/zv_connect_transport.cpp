@@ -132,7 +132,8 @@ void zv_connect::socket_state_connected()
         }
     }
     if (m_sleep_timer)
-        m_sleep_timer->start(10000);
+        m_sleep_timer->start(zv_protocol::sleep_check_ms);
+    m_last_tick_ms = zv_clock::now_ms();
 }
 
 void zv_connect::data_sent(qint64 bytes)
@@ -201,6 +202,8 @@ void zv_connect::end_connection()
     for (QTimer* timer : {m_sleep_timer.data(), m_call_timer.data(), m_activity_timer.data()})
         if (timer)
             timer->stop();
+    m_last_tick_ms = 0;
+    m_asked_after_absence = false;
     m_session_id.clear();
     m_open_requests.clear();
     m_lost_replies_to_tell.clear();

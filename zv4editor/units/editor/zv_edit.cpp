@@ -56,6 +56,10 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
             if (other->file_kept())
                 emit msg_display(zv_saving::not_kept_text(m_texts, folder, error));
         });
+        connect(queue, &zv_save_queue::file_not_owned_signal, this,
+                [this](QString path, QString owner, int error, QString own) {
+                    emit msg_display(zv_saving::not_owned_text(m_texts, path, owner, error, own));
+                });
         connect(queue, &zv_save_queue::file_kept_again_signal, this, [this, other] {
             if (other->file_kept())
                 emit msg_display(m_texts.get_string(QStringLiteral("unsent_kept_again_notice")));

@@ -4,7 +4,9 @@
 #include "zv_string.h"
 #include "zv_table.h"
 #include "zv_table_files.h"
+#include "zv_unsent_syncs.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -91,6 +93,24 @@ void after_file_operation()
         file_operation_hook()();
 }
 
+// The errno of an open of path for reading, 0 when it opens or is not there.
+int read_refusal(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+}
+
+QString owner_of(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString owner = info.owner();
+    return owner.isEmpty() ? QString::number(info.ownerId()) : owner;
+}
+
 } // namespace
 
 void zv_save_queue::set_file_operation_hook(std::function<void()> hook)
@@ -112,16 +132,31 @@ zv_save_queue::zv_save_queue(const QString& page_key, const QString& command, co
     m_timer.setInterval(default_time_out_ms);
     connect(&m_timer, &QTimer::timeout, this, &zv_save_queue::time_out);
     m_sync_timer.setSingleShot(true);
-    connect(&m_sync_timer, &QTimer::timeout, this, &zv_save_queue::sync_file);
+    connect(&m_sync_timer, &QTimer::timeout, this, &zv_save_queue::start_sync);
     m_retry_timer.setSingleShot(true);
     connect(&m_retry_timer, &QTimer::timeout, this, &zv_save_queue::retry_file);
+    // A quit that no window's close passes (the desktop session's end, a quit from elsewhere) writes
+    // the file as the close does.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &zv_save_queue::hold_at_end);
 }
 
 zv_save_queue::~zv_save_queue()
 {
-    sync_file();
+    // The page may be half gone: nothing of it is heard or called from here.
+    blockSignals(true);
+    m_attached.reset();
+    hold_at_end();
     close_file();
     unlock_file();
+}
+
+void zv_save_queue::hold_at_end()
+{
+    if (m_path.isEmpty())
+        return;
+    sync_file();
+    retry_file();
 }
 
 bool zv_save_queue::ensure_cipher()
@@ -155,6 +190,7 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     m_folder = database_folder;
     m_user = user_zvid;
     m_path.clear();
+    m_unusable.clear();
     QList<s_change> offered;
     if (!m_kept.isEmpty() && m_kept_folder == database_folder && m_kept_user == user_zvid)
         offered = m_kept;
@@ -170,7 +206,8 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
                   .filePath(QStringLiteral("unsent_") + m_page_key + QLatin1Char('_') +
                             QString::fromLatin1(digest)),
               abandoned);
-    load_file(m_path, true);
+    const bool appendable = load_file(m_path, true);
+    const QHash<QString, QHash<QString, QString>> own_held = m_on_disk;
     for (const auto& other : qAsConst(abandoned))
         load_file(other.first, false);
     m_offered_bases = m_bases;
@@ -192,10 +229,29 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     // Written whole: this queue's entries go on from a chain of its own.
     int error = 0;
     if (!rewrite_file(error)) {
-        file_failed(error, QString(), QString());
-        // Nothing of what memory kept or the other files held is in this file.
-        for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
-            m_not_kept.insert(record.key());
+        if ((error == EACCES || error == EPERM) && appendable && QFileInfo::exists(m_path)) {
+            // A folder that takes no new file: the file there takes what it lacks at its end, as it takes
+            // every entry after; what it does not take is named as not kept (file_failed).
+            zv_string().log_event(
+                sev_info,
+                QStringLiteral("The folder of the unsent changes cannot be written; they go on "
+                               "at the end of their file: ") +
+                    m_path,
+                event_editor);
+            const QHash<QString, QHash<QString, QString>> held = m_on_disk;
+            for (auto record = held.cbegin(); record != held.cend(); ++record)
+                for (auto tag = record.value().cbegin(); tag != record.value().cend(); ++tag) {
+                    const auto own = own_held.constFind(record.key());
+                    if (own == own_held.cend() || !own->contains(tag.key()) ||
+                        own->value(tag.key()) != tag.value())
+                        write_entry(op_set, record.key(), tag.key(), tag.value());
+                }
+        } else {
+            file_failed(error, QString(), QString());
+            // Nothing of what memory kept or the other files held is in this file.
+            for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+                m_not_kept.insert(record.key());
+        }
     } else {
         for (const auto& other : qAsConst(abandoned))
             zv_table_files::remove_file(other.first);
@@ -204,6 +260,8 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
         ::close(other.second);
     if (m_file_shared)
         emit file_shared_signal(m_path);
+    for (const auto& unusable : qAsConst(m_unusable))
+        emit file_not_owned_signal(unusable.first, owner_of(unusable.first), unusable.second, m_path);
     return from_disk;
 }
 
@@ -769,7 +827,8 @@ void zv_save_queue::write_entry(e_op op, const QString& zvid, const QString& tag
     // cut to nothing gets its head first).
     const bool fresh = m_end == 0;
     if (fresh || m_entries > 2 * held + compaction_slack) {
-        if (rewrite_file(error))
+        // A file that held nothing needed is synced at the next pause, like an entry at its end.
+        if (rewrite_file(error, !fresh))
             return;
         if (fresh && !QFileInfo::exists(m_path)) {
             file_failed(error, zvid, voided, stale);
@@ -895,6 +954,7 @@ bool zv_save_queue::empty_file()
         after_file_operation();
         m_folder_unsynced = true;
     }
+    ++m_generation;
     m_entries = 0;
     m_end = 0;
     m_check.clear();
@@ -951,24 +1011,99 @@ void zv_save_queue::sync_soon()
     if (!m_unsynced_clock.isValid())
         m_unsynced_clock.start();
     if (m_unsynced_clock.elapsed() > 4 * g_sync_ms)
-        sync_file();
+        start_sync();
     else
         m_sync_timer.start(g_sync_ms);
 }
 
+int zv_save_queue::sync_descriptor() const
+{
+    if (m_fd >= 0)
+        return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    // A file written whole without a sync and not appended to since.
+    return ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+}
+
+void zv_save_queue::start_sync()
+{
+    m_sync_timer.stop();
+    m_unsynced_clock.invalidate();
+    if (m_path.isEmpty() || (!m_unsynced && !m_folder_unsynced))
+        return;
+    if (m_sync_job) {
+        m_sync_again = true;
+        return;
+    }
+    auto job = std::make_shared<zv_unsent_syncs::s_job>();
+    if (m_unsynced)
+        job->fd = sync_descriptor();
+    if (m_folder_unsynced)
+        job->folder = QFileInfo(m_path).path();
+    m_unsynced = false;
+    m_folder_unsynced = false;
+    // The records written from now on wait for the next sync.
+    m_syncing_records.swap(m_unsynced_records);
+    m_unsynced_records.clear();
+    m_sync_generation = m_generation;
+    m_sync_job = job;
+    zv_unsent_syncs::start(job, this, [this] { end_sync(); });
+}
+
+void zv_save_queue::end_sync()
+{
+    std::shared_ptr<zv_unsent_syncs::s_job> job;
+    job.swap(m_sync_job);
+    if (!job)
+        return;
+    job->handled = true;
+    zv_table_files::tell_operations(job->operations);
+    if (!job->folder.isEmpty() && !job->folder_synced)
+        m_folder_unsynced = true;
+    // The records written since the sync started stay unsynced; those it covered are safe once it
+    // succeeded (while failing they are kept, as a sync on this thread keeps them). A failed sync of a file
+    // written whole since is of a file no longer there.
+    QSet<QString> covered;
+    covered.swap(m_syncing_records);
+    const bool failed = job->error != 0 && m_sync_generation == m_generation;
+    if (failed || m_file_failing)
+        m_unsynced_records.unite(covered);
+    if (failed && !m_file_failing)
+        file_failed(job->error, QString(), QString());
+    if (m_sync_again) {
+        m_sync_again = false;
+        if (m_unsynced || m_folder_unsynced)
+            sync_soon();
+    }
+}
+
+void zv_save_queue::finish_sync()
+{
+    if (!m_sync_job)
+        return;
+    zv_unsent_syncs::wait(*m_sync_job);
+    end_sync();
+}
+
 void zv_save_queue::sync_file()
 {
+    finish_sync();
     m_sync_timer.stop();
     m_unsynced_clock.invalidate();
     if (m_path.isEmpty())
         return;
-    if (m_unsynced && m_fd >= 0 && !zv_table_files::sync_data(m_fd)) {
-        // What was written may not be on the disk: the file is written again whole once it can be.
-        const int error = errno;
-        m_unsynced = false;
-        if (!m_file_failing)
-            file_failed(error, QString(), QString());
-        return;
+    if (m_unsynced) {
+        const int fd = sync_descriptor();
+        if (fd >= 0 && !zv_table_files::sync_data(fd)) {
+            // What was written may not be on the disk: the file is written again whole once it can be.
+            const int error = errno;
+            ::close(fd);
+            m_unsynced = false;
+            if (!m_file_failing)
+                file_failed(error, QString(), QString());
+            return;
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
     m_unsynced = false;
     if (!m_file_failing)
@@ -1038,19 +1173,21 @@ bool zv_save_queue::load_lines(const QByteArray& bytes, bool own)
     return chained;
 }
 
-void zv_save_queue::load_file(const QString& path, bool own)
+bool zv_save_queue::load_file(const QString& path, bool own)
 {
     QFile file(path);
     if (!file.exists() || !ensure_cipher() || !file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray bytes = file.readAll();
     file.close();
     // The old file's lines, to mark void while it cannot be written whole; an unchained one marks none.
-    if (!load_lines(bytes, own) && own)
+    const bool chained = load_lines(bytes, own);
+    if (!chained && own)
         m_lines.clear();
+    return chained || bytes.isEmpty();
 }
 
-bool zv_save_queue::rewrite_file(int& error)
+bool zv_save_queue::rewrite_file(int& error, bool sync)
 {
     close_file();
     if (m_path.isEmpty() || !ensure_cipher())
@@ -1073,16 +1210,20 @@ bool zv_save_queue::rewrite_file(int& error)
             ++entries;
         }
     // Synced before it takes the old file's place: a power loss leaves the one or the other whole.
-    if (!zv_table_files::replace_file(m_path, whole, true)) {
+    if (!zv_table_files::replace_file(m_path, whole, sync)) {
         error = errno;
         return false;
     }
     after_file_operation();
+    ++m_generation;
     m_entries = entries;
     m_end = whole.size();
     m_check = check;
     m_lines = lines;
-    m_unsynced = false;
+    m_unsynced = !sync;
+    if (!sync)
+        for (auto record = m_on_disk.cbegin(); record != m_on_disk.cend(); ++record)
+            m_unsynced_records.insert(record.key());
     m_folder_unsynced = true;
     sync_soon();
     return true;
@@ -1116,7 +1257,18 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
         if (fd < 0)
             fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
+            const int error = errno;
+            // A lock there that this program cannot open (another user's): the file is not its to write
+            // or to read, as another program's is not.
+            if (QFileInfo::exists(path + lock_suffix)) {
+                note_unusable(path + lock_suffix, error);
+                continue;
+            }
             if (m_lock_fd < 0 && index == 0) {
+                if (const int refused = read_refusal(path)) {
+                    note_unusable(path, refused);
+                    continue;
+                }
                 m_path = path;
                 return true;
             }
@@ -1126,6 +1278,12 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
             ::close(fd);
             if (m_lock_fd < 0)
                 m_file_shared = true;
+            continue;
+        }
+        // A file that cannot be read is never written over nor removed: its changes would be lost.
+        if (const int refused = read_refusal(path)) {
+            ::close(fd);
+            note_unusable(path, refused);
             continue;
         }
         if (m_lock_fd < 0) {
@@ -1141,6 +1299,16 @@ bool zv_save_queue::lock_file(const QString& base_name, QList<QPair<QString, int
             ::close(fd);
     }
     return m_lock_fd >= 0;
+}
+
+void zv_save_queue::note_unusable(const QString& path, int error)
+{
+    m_unusable.append({path, error});
+    zv_string().log_event(sev_warning,
+                          QStringLiteral("A file of unsent changes cannot be used and is left as it is: ") +
+                              path + QStringLiteral(" (owner ") + owner_of(path) + QStringLiteral("): ") +
+                              QString::fromLocal8Bit(std::strerror(error)),
+                          event_editor);
 }
 
 void zv_save_queue::unlock_file()

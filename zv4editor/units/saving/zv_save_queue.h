@@ -24,6 +24,10 @@ class zv_table;
 class QWidget;
 class zv_string;
 
+namespace zv_unsent_syncs {
+struct s_job;
+}
+
 namespace zv_saving {
 // "application_title" + ": " + the connection's name, the title of a page's questions.
 QString question_title(const zv_string& spec, const QString& connection_name);
@@ -76,6 +80,11 @@ bool stored_value(zv_table* table, const QString& zvid, const QString& tag, QStr
 // the edits are not kept on disk, and why; "unsent_not_kept_full_warning",
 // "unsent_not_kept_read_only_warning" or "unsent_not_kept_warning" (with %folder and %reason).
 QString not_kept_text(const zv_string& spec, const QString& folder, int error);
+// What the window says of a file of the user's (or its lock) that it cannot use (errno given, owner named):
+// left as it is, the edits kept in own ("unsent_file_not_owned_notice"), or in no file when own is empty
+// ("unsent_file_not_owned_warning"); %file, %owner, %reason, %own.
+QString not_owned_text(const zv_string& spec, const QString& path, const QString& owner, int error,
+                       const QString& own);
 // The names, each once, of records whose edits could not be kept on disk at a quit or log-off, for
 // "unsent_lost_names_question" / "unsent_lost_names_warning" (%names, a few, the count saying how many).
 QString lost_names(const QStringList& names);
@@ -136,7 +145,8 @@ public:
     static void set_file_timing(int sync_ms, int retry_ms);
     // False while the file could not be written: what is unconfirmed is then held in memory only.
     bool file_kept() const { return !m_file_failing; }
-    // The pause's slot, public so tests need not wait: what was written reaches the disk.
+    // What was written reaches the disk before this returns (a sync on the writer waited for first). The
+    // pauses sync on the writer thread instead (see start_sync); public so tests need not wait.
     void sync_file();
     // The retry's slot: the file written again whole, when it can be.
     void retry_file();
@@ -232,6 +242,10 @@ signals:
     // Another program (a second editor on this data folder) holds the user's file: this queue keeps its
     // changes in a file of its own, path, which a later run reads too.
     void file_shared_signal(QString path);
+    // The user's file (or its lock) is there but this program cannot use it (errno given; its owner
+    // named): it is left as it is, and this queue keeps its changes in a file of its own, own (empty when
+    // none could be had).
+    void file_not_owned_signal(QString path, QString owner, int error, QString own);
     // Changes that the file of an earlier run offered were made against values that the records no
     // longer hold: held apart (as refused) until the user keeps or drops them.
     void conflict_signal(QStringList zvids);
@@ -279,12 +293,14 @@ private:
     // The line of an entry, chained to check (which it advances).
     QByteArray entry_line(e_op op, const QString& zvid, const QString& tag, const QString& value,
                           QByteArray& check);
-    // Replays a file onto what is unconfirmed; own: the file is this queue's, whose lines it notes.
-    void load_file(const QString& path, bool own);
+    // Replays a file onto what is unconfirmed; own: the file is this queue's, whose lines it notes. True
+    // when entries may go on at its end (chained, or empty).
+    bool load_file(const QString& path, bool own);
     // True when the lines are chained.
     bool load_lines(const QByteArray& bytes, bool own);
     // Writes the file whole in place of the old one; false (with errno in error) when it could not.
-    bool rewrite_file(int& error);
+    // Without sync the new file is synced at the next pause: only for a file that held nothing needed.
+    bool rewrite_file(int& error, bool sync = true);
     bool open_for_append(int& error);
     // A write of the file failed (errno given): the file keeps its whole entries, and the value it holds
     // of zvid's tag (of the whole record with an empty tag) is voided when the change made it stale (a
@@ -294,6 +310,17 @@ private:
     // with an empty one) are marked void in place, which needs no room on the disk.
     void void_on_file(const QString& zvid, const QString& tag);
     void sync_soon();
+    // The pause's sync: on the writer thread, the file's failure told when it is done (end_sync).
+    void start_sync();
+    void end_sync();
+    // Waits for a sync on the writer and takes its outcome.
+    void finish_sync();
+    // A descriptor of the file to sync, the caller's to close; -1 when it cannot be had.
+    int sync_descriptor() const;
+    // A quit that passes no window's close, and the queue's end: written whole once more when failing.
+    void hold_at_end();
+    // A file or lock of the user's that cannot be opened (errno given): left alone and told at the open.
+    void note_unusable(const QString& path, int error);
     // Removes the file, or cuts it to nothing where it cannot be removed; false when neither can be done.
     bool empty_file();
     void close_file();
@@ -354,6 +381,15 @@ private:
     bool m_folder_unsynced = false;
     QTimer m_sync_timer;
     QElapsedTimer m_unsynced_clock;
+    // The sync under way on the writer, the records it covers, and whether another is wanted after it.
+    // A rewrite starts a new generation: an older sync's failure is then of a file no longer there.
+    std::shared_ptr<zv_unsent_syncs::s_job> m_sync_job;
+    QSet<QString> m_syncing_records;
+    bool m_sync_again = false;
+    int m_generation = 0;
+    int m_sync_generation = 0;
+    // Files of the user's found unusable at the open, each with its errno.
+    QList<QPair<QString, int>> m_unusable;
     // While the file cannot be written: the records changed since whose edits the file does not hold,
     // those written since the last sync, and the next try.
     bool m_file_failing = false;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -130,6 +131,10 @@ void zv_save_queue::attach(const s_save_queue_page& page)
     connect(this, &zv_save_queue::file_kept_again_signal, page.page, [this, page] {
         emit message_signal(page.spec.get_string(QStringLiteral("unsent_kept_again_notice")));
     });
+    connect(this, &zv_save_queue::file_not_owned_signal, page.page,
+            [this, page](QString path, QString owner, int error, QString own) {
+                emit message_signal(zv_saving::not_owned_text(page.spec, path, owner, error, own));
+            });
     connect(this, &zv_save_queue::file_shared_signal, page.page, [this, page](QString path) {
         emit message_signal(page.spec.get_string(QStringLiteral("unsent_file_shared_notice"))
                                 .replace(QStringLiteral("%file"), QDir::toNativeSeparators(path)));
@@ -194,6 +199,32 @@ QString zv_saving::not_kept_text(const zv_string& spec, const QString& folder, i
     return spec.get_string(key)
         .replace(QStringLiteral("%folder"), QDir::toNativeSeparators(QDir::cleanPath(folder)))
         .replace(QStringLiteral("%reason"), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString zv_saving::not_owned_text(const zv_string& spec, const QString& path, const QString& owner, int error,
+                                  const QString& own)
+{
+    // In one pass, the longer name first ("%owner" before "%own"), so that a path holding a name stays.
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("%owner"), owner},
+        {QStringLiteral("%own"), QDir::toNativeSeparators(own)},
+        {QStringLiteral("%file"), QDir::toNativeSeparators(path)},
+        {QStringLiteral("%reason"), QString::fromLocal8Bit(std::strerror(error))}};
+    const QString text = spec.get_string(own.isEmpty() ? QStringLiteral("unsent_file_not_owned_warning")
+                                                       : QStringLiteral("unsent_file_not_owned_notice"));
+    QString said;
+    for (int at = 0; at < text.size();) {
+        const auto value = std::find_if(values.cbegin(), values.cend(), [&text, at](const auto& named) {
+            return text.midRef(at).startsWith(named.first);
+        });
+        if (value == values.cend()) {
+            said += text.at(at++);
+            continue;
+        }
+        said += value->second;
+        at += value->first.size();
+    }
+    return said;
 }
 
 QString zv_saving::refused_head(const s_save_queue_page& page, const QStringList& zvids, int total)

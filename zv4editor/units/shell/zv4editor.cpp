@@ -322,6 +322,9 @@ void zv4editor::make_connections()
             folder.chop(1);
         kept_folders << folder;
         connect(connection, &zv_connect::warning_message, this, &zv4editor::message_from_connection);
+        // Asked after the warning, outside the connection's own call.
+        connect(connection, &zv_connect::log_on_again_offered, this, &zv4editor::offer_log_on_again,
+                Qt::QueuedConnection);
         connect(connection, &zv_connect::need_log_on_details, this, &zv4editor::show_log_on);
         connect(connection, &zv_connect::update_live_connections, this,
                 &zv4editor::update_live_connection_list);

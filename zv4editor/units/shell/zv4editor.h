@@ -91,6 +91,7 @@ public:
     quint16 m_update_port = 80;
     // True when the start-up ended early (no specification or ports file).
     bool m_start_failed = false;
+    bool m_configuration_not_kept = false;
     // A quit waits this long for the station to confirm sent changes, then asks once whether to quit
     // without them (they stay in the database folders' files of unsent changes).
     int m_quit_wait_ms = 20000;
@@ -107,6 +108,8 @@ public slots:
     void reset_size_minimum(QSize new_minimum);
     void dock_closed(zv_dock* dock);
     void message_from_connection(QString msg);
+    // A connection logged off for a silence a sleep of the machine may have made: Yes logs on again.
+    void offer_log_on_again();
     void try_quit();
     void show_log_on(quint16 array_number);
     void update_live_connection_list(bool connecting, QString address);
@@ -139,6 +142,9 @@ public slots:
     // configuration file; save_layout_later does it a moment after a change, once for many.
     void write_configuration();
     void save_layout_later();
+    // A configuration that could not be written is said once (closing: before the window goes, since
+    // its message line goes with it), until one is written again.
+    void write_configuration_now(bool closing);
     // The status line of unsaved changes: how many changed records of the window's pages wait to be
     // saved or for the station's confirmation, and "saved" once none waits after changes or a save.
     void update_save_status();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QUrl>
@@ -188,6 +189,9 @@ void zv4editor::new_connection_to_add(zv_connect* connection)
         return;
     m_connections.append(connection);
     connect(connection, &zv_connect::warning_message, this, &zv4editor::message_from_connection);
+    // Asked after the warning, outside the connection's own call.
+    connect(connection, &zv_connect::log_on_again_offered, this, &zv4editor::offer_log_on_again,
+            Qt::QueuedConnection);
     connect(connection, &zv_connect::need_log_on_details, this, &zv4editor::show_log_on);
     connect(connection, &zv_connect::update_live_connections, this, &zv4editor::update_live_connection_list);
     connection->m_live_addresses = m_live_connections.join(QLatin1Char(' '));
@@ -197,6 +201,21 @@ void zv4editor::message_from_connection(QString msg)
 {
     if (m_message)
         m_message->display(msg);
+}
+
+void zv4editor::offer_log_on_again()
+{
+    QPointer<zv_connect> connection = qobject_cast<zv_connect*>(sender());
+    if (!connection || connection->m_state != cs_disconnected)
+        return;
+    const auto answer =
+        zv_modal::question(this, spec_text(QStringLiteral("application_title")),
+                           connection->m_connection.get_string(QStringLiteral("connection_name")) +
+                               QStringLiteral(" - ") + spec_text(QStringLiteral("log_on_again_question")),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // A connection the user logged on or removed meanwhile is left as it is.
+    if (answer == QMessageBox::Yes && connection && connection->m_state == cs_disconnected)
+        connection->change_state(cs_connected);
 }
 
 void zv4editor::update_live_connection_list(bool connecting, QString address)

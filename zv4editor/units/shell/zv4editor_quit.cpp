@@ -12,9 +12,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 void zv4editor::quit_action()
 {
@@ -86,6 +90,11 @@ QString zv4editor::build_db_connections()
 
 void zv4editor::write_configuration()
 {
+    write_configuration_now(false);
+}
+
+void zv4editor::write_configuration_now(bool closing)
+{
     if (m_start_failed)
         return;
     if (windowState() & Qt::WindowMaximized) {
@@ -99,8 +108,31 @@ void zv4editor::write_configuration()
     }
     m_configuration.set(QStringLiteral("all_docks"), build_all_docks());
     m_configuration.set(QStringLiteral("db_connections"), build_db_connections());
-    zv_string(m_cipher.encrypt_string(m_configuration.m_text))
-        .save_file(m_data_folder + QStringLiteral("configuration.zvc"));
+    const QString file = m_data_folder + QStringLiteral("configuration.zvc");
+    errno = 0;
+    if (zv_string(m_cipher.encrypt_string(m_configuration.m_text)).save_file(file)) {
+        m_configuration_not_kept = false;
+        return;
+    }
+    // The file in place is left whole; the settings of this session are what is lost.
+    const int error = errno != 0 ? errno : EIO;
+    if (m_configuration_not_kept)
+        return;
+    m_configuration_not_kept = true;
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    zv_string().log_event(sev_warning,
+                          QStringLiteral("The settings could not be written to ") + file +
+                              QStringLiteral(": ") + reason,
+                          event_editor);
+    const QString text =
+        spec_text(error == ENOSPC || error == EDQUOT ? QStringLiteral("settings_not_kept_full_warning")
+                                                     : QStringLiteral("settings_not_kept_warning"))
+            .replace(QStringLiteral("%file"), QDir::toNativeSeparators(file))
+            .replace(QStringLiteral("%reason"), reason);
+    if (closing)
+        zv_modal::warning(this, spec_text(QStringLiteral("application_title")), text);
+    else if (m_message)
+        m_message->display(text);
 }
 
 void zv4editor::save_layout_later()
@@ -169,7 +201,7 @@ void zv4editor::closeEvent(QCloseEvent* event)
     if (m_local_server)
         m_local_server->close();
 
-    write_configuration();
+    write_configuration_now(true);
     for (int i = 1; i < m_views.size(); ++i)
         m_views.at(i)->show_summary();
 
