@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -805,15 +804,18 @@ void test_users_station::a_large_creation_waits_for_a_busy_station()
 // Create table as imported, and the page says so; it never says that every user was created.
 void test_users_station::keeps_the_users_a_large_creation_did_not_make()
 {
-    // The fixture account takes 1,000 users; this import goes to one that takes them all.
-    QVERIFY(m_station.change_record("accounts", zv_fixture_zvid("ac", 1), {"maximum_users", "0"}) >= 0);
-    const auto account_back = qScopeGuard([this] {
-        m_station.change_record("accounts", zv_fixture_zvid("ac", 1), {"maximum_users", "1000"});
-    });
+    // An account of its own, which takes them all: the fixture account takes 1,000 users, and other
+    // tests create there.
+    const QString many_account = zv_fixture_zvid("ac", 52);
+    QVERIFY(m_station.put_record("accounts", "<zvid>" + many_account +
+                                                 "</zvid><name>Many users</name><expiry>20991231</expiry>"
+                                                 "<maximum_users>0</maximum_users><maximum_logged_on_users>10"
+                                                 "</maximum_logged_on_users><status>1</status>") >= 0);
     client super = log_on_client("super", 52);
     QVERIFY(super.page);
     zv_page_users& page = *super.page;
-    choose(page.m_create_account_menu, zv_fixture_zvid("ac", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_account_menu.m_combo_box->findData(many_account) >= 0, k_wait);
+    choose(page.m_create_account_menu, many_account);
     page.m_create_email_users.m_check_box->setChecked(false);
     const int sent = 50000;
     const int taken = 10000;

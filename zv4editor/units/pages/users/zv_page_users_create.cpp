@@ -469,10 +469,9 @@ void zv_page_users::create_users_feedback(QString data)
                 said << named_rows(QStringLiteral("create_names_exist_message"), existing);
         }
         if (!not_taken.isEmpty())
-            said << m_spec.get_string(QStringLiteral("create_users_not_taken_message"))
+            said << m_spec.get_counted(QStringLiteral("create_users_not_taken_message"), not_taken.size())
                         .replace(QStringLiteral("%made"),
-                                 QString::number(reply.get_int(QStringLiteral("user_counter"), 0)))
-                        .replace(QStringLiteral("%n"), QString::number(not_taken.size()));
+                                 QString::number(reply.get_int(QStringLiteral("user_counter"), 0)));
     }
     emit msg_display(said.join(QLatin1Char(' ')));
     enable_creation(true);
