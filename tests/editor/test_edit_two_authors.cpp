@@ -80,6 +80,8 @@ private slots:
     void keeps_the_typing_of_a_screen_deleted_under_it();
     void merges_two_restores_saved_in_one_turn_data();
     void merges_two_restores_saved_in_one_turn();
+    void offers_back_a_saved_text_saved_over_data();
+    void offers_back_a_saved_text_saved_over();
 
 private:
     // A content of two screens, each with one text object "zv_object_1".
@@ -409,6 +411,111 @@ void test_edit_two_authors::merges_two_restores_saved_in_one_turn()
     QCOMPARE(reopened->object_ids().count(id), 1);
     QVERIFY(reopened->find_object(id)->m_working_data.get_string("zvml").contains(typed));
     QVERIFY(placed(reopened->find_object(id)->m_working_data.get_string("position")));
+}
+
+void test_edit_two_authors::offers_back_a_saved_text_saved_over_data()
+{
+    QTest::addColumn<bool>("one_turn");
+    QTest::addColumn<bool>("put_back");
+    QTest::addColumn<int>("number");
+    QTest::newRow("saved in one turn, put back") << true << true << 80;
+    QTest::newRow("saved in one turn, theirs kept") << true << false << 83;
+    QTest::newRow("saved one after the other, put back") << false << true << 86;
+    QTest::newRow("saved one after the other, theirs kept") << false << false << 89;
+}
+
+// A and B type into one text object of one screen and save, A's save carried out first: in one turn of
+// the station, or B's sent once A's is stored. B's text is stored over A's, and A is asked, with A's
+// text, whether to put it back. Put back, A's text is saved over B's (B, asked in turn, keeps it);
+// kept, B's stays. Judged on the stored object and on A's next log-on.
+void test_edit_two_authors::offers_back_a_saved_text_saved_over()
+{
+    QFETCH(bool, one_turn);
+    QFETCH(bool, put_back);
+    QFETCH(int, number);
+    const QString content = zv_fixture_zvid("c", number);
+    const QString screen = zv_fixture_zvid("screen", number);
+    put_two_screens(content, {screen, zv_fixture_zvid("screen", number + 1)});
+    const QString id = "zv_object_1";
+    const QString typed_by_a = QString("Typed by A, row %1").arg(number);
+    const QString typed_by_b = QString("Typed by B, row %1").arg(number);
+    const QString asked_text =
+        m_specification.get_string("text_replaced_by_another_question").section("%name", 0, 0).left(30);
+    QVERIFY(!asked_text.isEmpty());
+    QStringList asked_a;
+    QStringList asked_b;
+    zv_modal::set_handler([&](const s_modal_request& request) {
+        s_modal_answer given;
+        given.button = QMessageBox::Yes;
+        if (request.text.startsWith(asked_text)) {
+            // Each author is asked about the text that author saved.
+            const bool of_a = request.text.contains(typed_by_a);
+            (of_a ? asked_a : asked_b) << request.text;
+            given.button = of_a && put_back ? QMessageBox::Yes : QMessageBox::No;
+        }
+        return given;
+    });
+    const auto stored_text = [&] {
+        return zv_string(
+                   zv_string(zv_string(m_station.record("content_edit", screen)).get_string("object_list"))
+                       .get_string(id))
+            .get_string("zvml");
+    };
+    editor_client a = author_on("super", quint16(number), content);
+    editor_client b = author_on("dbmanager", quint16(number + 1), content);
+    QVERIFY(a.editor && b.editor);
+    const auto type_into = [&](const editor_client& author, const QString& typed) {
+        author.editor->m_tree->setCurrentItem(next_row(author, screen));
+        zv_screen* shown = next_screen(author, screen);
+        QVERIFY(shown && shown->find_object(id));
+        zv_test_main_window main;
+        QVERIFY(main.hold(author.view.get()));
+        auto* text = dynamic_cast<zv_graphics_text_item*>(shown->find_object(id)->edit_item());
+        QVERIFY(text);
+        text->start_editing();
+        QVERIFY(text->m_editor);
+        QTest::keyClicks(text->m_editor, typed);
+        author.editor->end_text_editing();
+        QTRY_VERIFY_WITH_TIMEOUT(find_change(author.editor->m_changes, screen) >= 0, k_wait);
+    };
+    type_into(a, typed_by_a);
+    type_into(b, typed_by_b);
+    const auto saved = [](const editor_client& author) {
+        return author.editor->in_flight().isEmpty() && author.editor->m_changes.isEmpty();
+    };
+    if (one_turn)
+        QVERIFY(m_station.hold_requests("editor_c_edit_change", 2));
+    a.page->save_button_slot();
+    if (one_turn) {
+        QTRY_VERIFY_WITH_TIMEOUT(a.connection->m_socket && a.connection->m_socket->bytesToWrite() == 0,
+                                 k_wait);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(saved(a) && stored_text().contains(typed_by_a), k_wait);
+    }
+    b.page->save_button_slot();
+    QTRY_COMPARE_WITH_TIMEOUT(asked_a.size(), 1, k_wait);
+    const QString kept = put_back ? typed_by_a : typed_by_b;
+    QTRY_VERIFY2_WITH_TIMEOUT(stored_text().contains(kept) && saved(a) && saved(b), qPrintable(stored_text()),
+                              k_wait);
+    for (const editor_client* author : {&a, &b})
+        QTRY_VERIFY_WITH_TIMEOUT(
+            next_screen(*author, screen)->find_object(id)->m_working_data.get_string("zvml").contains(kept),
+            k_wait);
+    // B, whose text A's put it back over, is asked in turn; nobody is asked twice.
+    QCOMPARE(asked_b.size(), put_back ? 1 : 0);
+    QCOMPARE(asked_a.size(), 1);
+
+    a.view.reset();
+    editor_client again = author_on("super", quint16(number), content);
+    QVERIFY(again.editor);
+    again.editor->m_tree->setCurrentItem(next_row(again, screen));
+    zv_screen* reopened = next_screen(again, screen);
+    QVERIFY(reopened && reopened->find_object(id));
+    QVERIFY2(reopened->find_object(id)->m_working_data.get_string("zvml").contains(kept),
+             qPrintable(reopened->find_object(id)->m_working_data.get_string("zvml")));
+    QVERIFY(stored_text().contains(kept));
+    QVERIFY(!stored_text().contains(put_back ? typed_by_b : typed_by_a));
+    QCOMPARE(asked_a.size(), 1);
 }
 
 QTEST_MAIN(test_edit_two_authors)

@@ -94,7 +94,8 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
     if (creator.type < 5 && granted(creator.user, "cannot_create_users"))
         return refused("This user may not create users.", users_table);
 
-    const QStringList blocks = text.items("user").mid(0, max_blocks);
+    const QStringList sent = text.items("user");
+    const QStringList blocks = sent.mid(0, max_blocks);
     // The settings and each type's template read once for the whole command.
     const station_fields settings(server.database().settings());
     QHash<int, zv_string> templates;
@@ -210,7 +211,11 @@ QList<station_server::reply_frame> new_users(station_server& server, station_ses
         account_users[account_id] += 1;
     }
     push_later(server, users_table, changes);
-    return {{reply("db_users_created", left_out)}};
+    // One command examines at most max_blocks users, the first ones; the reply counts the users made
+    // and the rest not examined, as the groups area does, so that the page keeps the rows not made.
+    const int not_taken = int(sent.size() - blocks.size());
+    return {{reply("db_users_created", left_out + item("user_counter", QString::number(changes.size())) +
+                                           item("users_not_taken", QString::number(not_taken)))}};
 }
 
 // Log-on details are kept as a station's outbox would hold them; nothing leaves the machine.

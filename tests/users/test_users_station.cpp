@@ -205,6 +205,7 @@ private slots:
     void one_action_gives_one_box_in_its_own_view();
     void a_log_on_starts_with_nothing_of_the_last_user();
     void a_large_creation_waits_for_a_busy_station();
+    void keeps_the_users_a_large_creation_did_not_make();
     void sends_a_held_change_when_save_is_pressed();
     void logs_on_with_the_password_set_on_the_page_data();
     void logs_on_with_the_password_set_on_the_page();
@@ -798,6 +799,57 @@ void test_users_station::a_large_creation_waits_for_a_busy_station()
              qPrintable(said.join(" | ")));
     QCOMPARE(said.last(), page.m_spec.get_string("create_all_users_created_message"));
     QTRY_VERIFY_WITH_TIMEOUT(knows_user(page, "bulk299"), k_wait);
+}
+
+// 50,000 sound users imported from a CSV file and created in one go: the stand-in examines the first
+// 10,000 only. The page counts what was made against what was sent: the 40,000 rows not made stay in the
+// Create table as imported, and the page says so; it never says that every user was created.
+void test_users_station::keeps_the_users_a_large_creation_did_not_make()
+{
+    // An account of its own, which takes them all: the fixture account takes 1,000 users, and other
+    // tests create there.
+    const QString many_account = zv_fixture_zvid("ac", 52);
+    QVERIFY(m_station.put_record("accounts", "<zvid>" + many_account +
+                                                 "</zvid><name>Many users</name><expiry>20991231</expiry>"
+                                                 "<maximum_users>0</maximum_users><maximum_logged_on_users>10"
+                                                 "</maximum_logged_on_users><status>1</status>") >= 0);
+    client super = log_on_client("super", 52);
+    QVERIFY(super.page);
+    zv_page_users& page = *super.page;
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_account_menu.m_combo_box->findData(many_account) >= 0, k_wait);
+    choose(page.m_create_account_menu, many_account);
+    page.m_create_email_users.m_check_box->setChecked(false);
+    const int sent = 50000;
+    const int taken = 10000;
+    QTemporaryDir folder;
+    QFile file(folder.path() + "/many users.csv");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray lines;
+    for (int i = 0; i < sent; ++i)
+        lines += QString("Many,Users,many%1,secret%1,Candidate\r\n").arg(i, 5, 10, QChar('0')).toUtf8();
+    file.write(lines);
+    file.close();
+    answer_with_paths({file.fileName()});
+    page.m_import_button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.m_create_button->isEnabled() && page.m_create_table->rowCount() >= sent,
+                             k_wait);
+    zv_answer_every_question_yes();
+    QCOMPARE(cell(page.m_create_table, "many49999", 5), QString("secret49999"));
+    const qint64 before = m_station.table_max("users");
+    QSignalSpy messages(&page, &zv_page_users::msg_display);
+    page.m_create_button->click();
+    QVERIFY(m_station.wait_for_request("editor_new_users", 1, 120000));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_create_pending && page.m_create_button->isEnabled(), 120000);
+    QCOMPARE(m_station.table_max("users") - before, qint64(taken));
+    // The rows not made, in the order imported, passwords and types with them.
+    QCOMPARE(page.m_create_table->rowCount(), sent - taken);
+    QCOMPARE(page.m_create_table->item(0, 4)->text(), QString("many10000"));
+    QCOMPARE(page.m_create_table->item(sent - taken - 1, 4)->text(), QString("many49999"));
+    QCOMPARE(page.m_create_table->item(0, 5)->text(), QString("secret10000"));
+    QCOMPARE(page.m_create_table->item(0, 6)->text(), page.m_user_type_titles.at(1));
+    QCOMPARE(messages.last().at(0).toString(), page.m_spec.get_string("create_users_not_taken_message")
+                                                   .replace("%made", QString::number(taken))
+                                                   .replace("%n", QString::number(sent - taken)));
 }
 
 void test_users_station::sends_a_held_change_when_save_is_pressed()

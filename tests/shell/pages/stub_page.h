@@ -35,6 +35,7 @@ public:
         note(QStringLiteral("user_save:") + (ask ? QStringLiteral("ask") : QStringLiteral("send")));
         return m_save_answer;
     }
+    int unsent_create_rows() const { return m_create_rows; }
     QString find_display_level() { return QStringLiteral("<") + objectName() + QStringLiteral("_dl/>"); }
     void sparkle() { note(QStringLiteral("sparkle")); }
     void update_data(QStringList types, QStringList list)
@@ -47,6 +48,7 @@ public:
     QString m_display_levels;
     QString m_connection_name;
     bool m_save_answer = false;
+    int m_create_rows = 0;
     QStringList m_received;
 
 signals:

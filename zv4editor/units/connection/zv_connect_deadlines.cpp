@@ -213,6 +213,10 @@ QByteArray zv_connect::answer_open_request(e_ed_call call)
         return QByteArray();
     }
     QByteArray command = m_open_requests.at(found).command;
+    // The station carries a connection's requests out in order: once a later creation of the kind is
+    // answered, an earlier one that was not is no longer being made.
+    if (creation(command))
+        m_creations_unanswered.removeAll(command);
     m_answered_asker = m_open_requests.at(found).asker;
     if (call == ed_sync_request_being_prepared) {
         // The station is preparing the download: its announcement is still to come.

@@ -833,9 +833,19 @@ private:
     // the author edits the screen or drops the change.
     QHash<QString, QString> m_refused;
     // The feed brings another author's value over one this author saved: the user is told which
-    // screen changed.
+    // screen changed; a text is kept to be offered back.
     void note_replaced_save(const zv_screen* screen, const QString& zvid, const QString& tag,
                             const zv_string& data);
+    // A text this author saved that another author's later save replaced, asked about once the feed
+    // batch is done: put back (queued over theirs and saved) or theirs kept.
+    struct s_replaced_text
+    {
+        QString zvid;
+        QString tag;
+        QString mine;
+    };
+    QList<s_replaced_text> m_replaced_texts;
+    void ask_about_replaced_texts();
     // Sent changes that the feed has not confirmed yet.
     QList<s_change> m_in_flight;
     // The values this author's saves stored, by screen and tag, until another value comes over them.

@@ -420,7 +420,61 @@ void zv_edit::ask_about_deleted_work()
             m_deleted_screens.end());
     }
     ask_about_deleted_objects();
+    ask_about_replaced_texts();
     m_asking_about_deleted = false;
+}
+
+void zv_edit::ask_about_replaced_texts()
+{
+    const auto holds_tag = [this](const QString& zvid, const QString& tag) {
+        for (const QList<s_change>* list : {&m_changes, &m_in_flight}) {
+            const int index = find_change(*list, zvid);
+            if (index >= 0 && change_tags(list->at(index)).contains(tag))
+                return true;
+        }
+        return false;
+    };
+    // Still to ask: the screen and object shown, the author's own text not stored again meanwhile, and
+    // no newer text of the author's on its way over theirs.
+    const auto open = [this, &holds_tag](const s_replaced_text& lost) -> zv_screen* {
+        zv_screen* screen = next_version_screen(lost.zvid);
+        const QString id = lost.tag.section(QLatin1Char('.'), 0, 0);
+        if (!screen || !screen->find_object(id) || holds_tag(lost.zvid, lost.tag) ||
+            screen->m_saved_data.get_string(lost.tag) == lost.mine)
+            return nullptr;
+        return screen;
+    };
+    while (!m_replaced_texts.isEmpty()) {
+        const s_replaced_text lost = m_replaced_texts.takeFirst();
+        if (!open(lost))
+            continue;
+        zv_string settings;
+        const QString text =
+            m_texts.get_string(QStringLiteral("text_replaced_by_another_question"))
+                .replace(QStringLiteral("%name"), screen_name(lost.zvid))
+                .replace(QStringLiteral("%text"),
+                         zv_graphics_text_item::load_for_editing(lost.mine, {}, settings).plain_text);
+        const bool restore =
+            zv_modal::question(
+                this, question_title(), zv_plain_text(text), QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes,
+                {{QMessageBox::Yes, m_texts.get_string(QStringLiteral("text_replaced_restore_button"))},
+                 {QMessageBox::No, m_texts.get_string(QStringLiteral("text_replaced_keep_button"))}}) ==
+            QMessageBox::Yes;
+        // Answered for the screen as it stands now: the question may have waited.
+        zv_screen* screen = open(lost);
+        if (!restore || !screen)
+            continue;
+        const QString shown = screen->m_working_data.get_string(lost.tag);
+        screen->update_data(lost.tag, lost.mine, false);
+        add_undo_step(lost.zvid, lost.tag, lost.mine, lost.tag, shown);
+        const bool was_updating = m_updating;
+        m_updating = false;
+        add_change_to_queue(lost.zvid, screen->m_screen_reference, lost.tag, lost.mine, QString(), QString());
+        m_updating = was_updating;
+        // The text was saved once: it is saved again, not left for the author's next Save.
+        QTimer::singleShot(0, this, [this] { emit check_for_content_save(false); });
+    }
 }
 
 void zv_edit::restore_screen_of_author(const QString& zvid)

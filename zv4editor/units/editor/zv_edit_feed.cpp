@@ -149,11 +149,17 @@ void zv_edit::note_replaced_save(const zv_screen* screen, const QString& zvid, c
             ++saved;
             continue;
         }
-        replaced = true;
+        // A text is never only reported: the author is offered it back.
+        if (!part && held.endsWith(QLatin1String(".zvml")))
+            m_replaced_texts.append({zvid, held, before});
+        else
+            replaced = true;
         saved = own->erase(saved);
     }
     if (own->isEmpty())
         m_own_saved.erase(own);
+    if (!m_replaced_texts.isEmpty())
+        ask_about_deleted_work_soon();
     if (replaced && screen)
         emit msg_display(m_texts.get_string(QStringLiteral("screen_changed_elsewhere_warning"))
                              .replace(QStringLiteral("%name"),

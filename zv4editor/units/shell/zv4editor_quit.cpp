@@ -168,6 +168,12 @@ void zv4editor::closeEvent(QCloseEvent* event)
         // The user's save goes at the quit itself, the changes held after a refusal too; the later
         // looks only wait for the station, so that a change refused again and kept is asked about once.
         const bool first_look = !m_quit_waiting.isValid();
+        if (first_look)
+            for (zv_dock* view : qAsConst(m_views))
+                if (!view->may_drop_create_rows("create_rows_quit_question")) {
+                    event->ignore();
+                    return;
+                }
         bool sending = false;
         for (zv_dock* view : qAsConst(m_views))
             sending = (first_look ? view->save_all(true) : view->check_all_for_save(true)) || sending;

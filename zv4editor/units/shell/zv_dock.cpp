@@ -3,6 +3,7 @@
 #include "zv_connect.h"
 #include "zv_file_icon.h"
 #include "zv_message.h"
+#include "zv_modal.h"
 #include "zv_page_interface.h"
 #include "zv_progress_window.h"
 
@@ -370,8 +371,31 @@ bool zv_dock::save_pages(bool ask, bool (*save)(QWidget*, bool))
     return sending;
 }
 
+bool zv_dock::may_drop_create_rows(const char* question_key)
+{
+    QStringList pages;
+    for (QWidget* target : {m_users.data(), m_user_groups.data(), m_accounts.data()}) {
+        const int rows = target ? zv_pages::unsent_create_rows(target) : 0;
+        if (rows <= 0)
+            continue;
+        const int item = m_view_combo ? m_view_combo->findData(target->objectName()) : -1;
+        const QString name = item >= 0 ? m_view_combo->itemText(item) : target->objectName();
+        pages << QStringLiteral("%1 (%2)").arg(name).arg(rows);
+    }
+    if (pages.isEmpty())
+        return true;
+    return zv_modal::question(
+               this, spec("application_title"),
+               spec(question_key).replace(QStringLiteral("%pages"), pages.join(QStringLiteral(", "))),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void zv_dock::closeEvent(QCloseEvent* event)
 {
+    if (!m_close_waiting && !may_drop_create_rows("create_rows_close_question")) {
+        event->ignore();
+        return;
+    }
     const bool sending = m_close_waiting ? check_all_for_save(true) : save_all(true);
     if (sending) {
         m_close_waiting = true;

@@ -48,6 +48,9 @@ public:
     // The user's save of the view (File > Save, closing the view, a log-off, a quit): as
     // check_all_for_save, the changes that a page holds apart after a refusal going too.
     bool save_all(bool ask);
+    // Rows typed into a page's Create table are kept nowhere else: with question_key's text naming
+    // those pages, the user says whether they may go. True when there are none or they may.
+    bool may_drop_create_rows(const char* question_key);
     void show_help(QString topic);
     QString get_display_levels();
     void show_summary();

@@ -223,6 +223,24 @@ bool user_save(QWidget* page, bool ask)
     return check_for_save(page, ask);
 }
 
+int unsent_create_rows(QWidget* page)
+{
+    Q_UNUSED(page)
+#ifdef ZV_HAVE_ZV_PAGE_USERS
+    if (auto* p = qobject_cast<zv_page_users*>(page))
+        return p->unsent_create_rows();
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_USER_GROUPS
+    if (auto* p = qobject_cast<zv_page_user_groups*>(page))
+        return p->unsent_create_rows();
+#endif
+#ifdef ZV_HAVE_ZV_PAGE_ACCOUNTS
+    if (auto* p = qobject_cast<zv_page_accounts*>(page))
+        return p->unsent_create_rows();
+#endif
+    return 0;
+}
+
 QString display_level(QWidget* page)
 {
     Q_UNUSED(page)

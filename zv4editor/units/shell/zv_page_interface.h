@@ -14,7 +14,8 @@
 //   every log view; text_pulse(QString): content, users, user groups, accounts;
 // - clear(): home, content, users, user groups, accounts, analysis, logs;
 // - check_for_save(bool) -> bool: content, users, user groups, accounts, database; user_save(bool) ->
-//   bool: content, users, user groups, accounts;
+//   bool: content, users, user groups, accounts; unsent_create_rows() -> int: users, user groups,
+//   accounts;
 // - find_display_level() -> QString: content, users, user groups, accounts; find_splitter_position():
 //   help; sparkle(): content, users, user groups, accounts; view_button_slot(QString): users, accounts;
 //   show_help(QString): help; update_data(QStringList, QStringList): content, users, user groups,
@@ -53,6 +54,8 @@ bool check_for_save(QWidget* page, bool ask);
 // The user's save (File > Save, closing the view, a log-off, a quit): as check_for_save, the changes
 // that the page holds apart after a refusal going too.
 bool user_save(QWidget* page, bool ask);
+// The rows typed or imported into the page's Create table and not sent; 0 for a page without one.
+int unsent_create_rows(QWidget* page);
 // The page's display levels (help: its splitter position) as tagged text; empty for other pages.
 QString display_level(QWidget* page);
 void sparkle(QWidget* page);

@@ -342,11 +342,14 @@ void zv_records_page::forget_viewer()
         m_create_run->stop();
     const bool creation_open =
         (m_create_answer_due && m_create_answer_due->isActive()) || m_create_unanswered;
-    if (creation_open && m_create_table) {
+    // Rows never sent are kept too (a contact loss logs off unasked), and come back as they were. A
+    // page cleared again with nobody logged on keeps what it kept.
+    if (m_create_table && !m_my_record.get_string(QStringLiteral("zvid")).isEmpty()) {
         m_kept_creation = {m_settings.get_string(QStringLiteral("db_path")),
                            m_my_record.get_string(QStringLiteral("zvid")),
                            {},
-                           m_names_before_creation};
+                           m_names_before_creation,
+                           creation_open};
         for (int row = 0; row < m_create_table->rowCount(); ++row) {
             if (!create_row_used(row))
                 continue;
@@ -355,7 +358,7 @@ void zv_records_page::forget_viewer()
                 cells << zv_page_common::cell_text(m_create_table, row, column);
             m_kept_creation.rows << cells;
         }
-        if (!m_kept_creation.rows.isEmpty())
+        if (creation_open && !m_kept_creation.rows.isEmpty())
             emit msg_display(zv_page_common::counted_text(
                 m_spec, QStringLiteral("create_kept_at_log_off_message"), int(m_kept_creation.rows.size())));
     }
@@ -1174,6 +1177,16 @@ QStringList zv_records_page::take_out_rows_made()
     return made;
 }
 
+int zv_records_page::unsent_create_rows() const
+{
+    if (!m_create_table || (m_create_answer_due && m_create_answer_due->isActive()))
+        return 0;
+    int rows = 0;
+    for (int row = 0; row < m_create_table->rowCount(); ++row)
+        rows += create_row_used(row) ? 1 : 0;
+    return rows;
+}
+
 bool zv_records_page::create_row_used(int row) const
 {
     return !zv_page_common::simplified_cell_text(m_create_table, row, m_creation.first_column).isEmpty() ||
@@ -1240,6 +1253,8 @@ void zv_records_page::take_back_kept_creation()
             m_create_table->setItem(row, column, cell);
         }
     }
+    if (!kept.sent)
+        return;
     m_names_before_creation = kept.names_before;
     const QStringList made = take_out_rows_made();
     emit msg_display(m_spec.get_string(QStringLiteral("create_unanswered_at_log_off_warning")) +

@@ -67,6 +67,9 @@ public:
     // The queued edits checked and saved, asked about first when ask; false when nothing goes. The
     // records held apart after a refusal stay apart.
     virtual bool check_for_save(bool ask) = 0;
+    // The create table's rows of new records not sent (none while a creation waits for its answer):
+    // kept nowhere else, since they hold passwords.
+    int unsent_create_rows() const;
     // The user's save, at every door (the page's Save buttons, File > Save, closing the view, a log-off,
     // a quit): the records held apart after a refusal go with the others, then check_for_save(ask).
     bool user_save(bool ask);
@@ -429,9 +432,10 @@ protected:
     // history button for a viewer who may see the change history (a super user always).
     void take_viewer_levels(int my_type);
     // At log-off: a create run stopped, the page's edits kept for the same user's next log-on, the
-    // user's settings, record and rights forgotten. The rows of a creation not answered yet are kept
-    // too: the same user's next log-on to the same database looks for them by name among the records
-    // it has read (take_back_kept_creation), and only the rows not made come back to the Create table.
+    // user's settings, record and rights forgotten. The create table's rows are kept too: those of a
+    // creation not answered yet are looked for by name among the records the same user's next log-on
+    // to the same database has read (take_back_kept_creation), and only the rows not made come back
+    // to the Create table; rows never sent come back as they were.
     void forget_viewer();
     // The end of a log-on step, the page's records read: a creation kept at the same user's log-off
     // from the same database comes back, less the rows that the records show made, and is told of.
@@ -473,14 +477,15 @@ private:
     bool m_create_unanswered = false;
     // The names the page's records held when the last creation was sent.
     QHash<QString, int> m_names_before_creation;
-    // The rows of a creation not answered at a log-off, each row's cells in column order, for the
-    // same user's next log-on to the same database.
+    // The create table's rows at a log-off, each row's cells in column order, for the same user's
+    // next log-on to the same database: of a creation not answered (sent), or never sent.
     struct s_kept_creation
     {
         QString database;
         QString user;
         QList<QStringList> rows;
         QHash<QString, int> names_before;
+        bool sent = false;
     };
     s_kept_creation m_kept_creation;
     // A field with the user's unconfirmed change: the stored value the change was made against, and the

@@ -156,6 +156,9 @@ public:
     void individual_text_change(QString tag, QString value);
     void update_results_display();
     void create_users_feedback(QString data);
+    // The rows of the create table that the creation's answer neither made nor listed (a station that
+    // examines only the first users of a command), in table order; listed is how many it listed.
+    QList<QStringList> rows_not_taken(const zv_string& reply, int listed) const;
 
     s_user_details m_my_details;
 
@@ -488,6 +491,8 @@ public:
     void fill_imported_users(zv_page_common::s_import taken, zv_page_common::e_import_into into);
     // True while an "editor_new_users" command waits for its answer.
     bool m_create_pending = false;
+    // The users the last "editor_new_users" command carried, which its answer accounts for.
+    long long m_create_sent = 0;
 
 private slots:
     void create_user_type_edit(int index);

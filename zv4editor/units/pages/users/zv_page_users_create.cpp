@@ -378,18 +378,38 @@ void zv_page_users::create_users_slot()
             !have_created_rows(check->body, QStringLiteral("create_no_users_warning")))
             return;
         enable_creation(false);
+        m_create_sent = asked;
         const int time_out = creation_time_out_ms(int(asked));
         send_created_rows(check->body, QStringLiteral("editor_new_users"), time_out,
                           check->email_users ? QStringLiteral("<email_users>1</email_users>") : QString());
     });
 }
 
+QList<QStringList> zv_page_users::rows_not_taken(const zv_string& reply, int listed) const
+{
+    const long long made = reply.get_int(QStringLiteral("user_counter"), -1);
+    if (made < 0 || m_create_sent <= 0)
+        return {};
+    const long long rest = m_create_sent - made - listed;
+    if (rest <= 0)
+        return {};
+    // The table holds the rows sent, in the order sent, while the answer is awaited.
+    QList<QStringList> sent;
+    for (int row = 0; row < m_create_table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 2; column <= 7; ++column)
+            cells << cell_text(m_create_table, row, column);
+        if (!cells.at(0).trimmed().isEmpty() || !cells.at(1).trimmed().isEmpty() ||
+            !cells.at(2).trimmed().isEmpty())
+            sent << cells;
+    }
+    return sent.mid(int(qMax(0LL, sent.size() - rest)));
+}
+
 void zv_page_users::create_users_feedback(QString data)
 {
     if (!m_create_table)
         return;
-    m_create_table->clearContents();
-    reset_create_row_numbers();
     const zv_string reply(data);
     QStringList users;
     long long position = 0;
@@ -399,14 +419,21 @@ void zv_page_users::create_users_feedback(QString data)
             break;
         users << user;
     }
+    // A station that examines only the first users of a large command counts those it made: the rows
+    // after the ones it examined were never looked at and stay, as sent.
+    const QList<QStringList> not_taken = rows_not_taken(reply, users.size());
+    m_create_sent = 0;
+    m_create_table->clearContents();
+    reset_create_row_numbers();
     const QString first_title = m_user_type_titles.size() > 1 ? m_user_type_titles.at(1) : QString();
-    if (users.isEmpty()) {
+    QStringList said;
+    if (users.isEmpty() && not_taken.isEmpty()) {
         m_create_table->setRowCount(1);
         if (!m_create_table->item(0, type_column))
             m_create_table->setItem(0, type_column, type_item(first_title));
-        emit msg_display(m_spec.get_string(QStringLiteral("create_all_users_created_message")));
+        said << m_spec.get_string(QStringLiteral("create_all_users_created_message"));
     } else {
-        m_create_table->setRowCount(users.size());
+        m_create_table->setRowCount(users.size() + not_taken.size());
         QStringList existing;
         for (int row = 0; row < users.size(); ++row) {
             const zv_string user(users.at(row));
@@ -431,12 +458,24 @@ void zv_page_users::create_users_feedback(QString data)
             }
             m_create_table->setItem(row, type_column, type_cell);
         }
-        // The rows whose user names the station holds already are named as such, not only marked.
-        QString said = m_spec.get_string(QStringLiteral("create_some_not_created_message"));
-        if (!existing.isEmpty())
-            said += QStringLiteral(" ") + named_rows(QStringLiteral("create_names_exist_message"), existing);
-        emit msg_display(said);
+        for (int row = 0; row < not_taken.size(); ++row)
+            for (int column = 2; column <= 7; ++column) {
+                const QString& text = not_taken.at(row).at(column - 2);
+                m_create_table->setItem(int(users.size()) + row, column,
+                                        column == type_column ? type_item(text) : new QTableWidgetItem(text));
+            }
+        if (!users.isEmpty()) {
+            // The rows whose user names the station holds already are named as such, not only marked.
+            said << m_spec.get_string(QStringLiteral("create_some_not_created_message"));
+            if (!existing.isEmpty())
+                said << named_rows(QStringLiteral("create_names_exist_message"), existing);
+        }
+        if (!not_taken.isEmpty())
+            said << m_spec.get_counted(QStringLiteral("create_users_not_taken_message"), not_taken.size())
+                        .replace(QStringLiteral("%made"),
+                                 QString::number(reply.get_int(QStringLiteral("user_counter"), 0)));
     }
+    emit msg_display(said.join(QLatin1Char(' ')));
     enable_creation(true);
 }
 
