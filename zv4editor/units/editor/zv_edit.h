@@ -141,6 +141,10 @@ public:
                          QStringList content_ids);
     QString grab_settings();
     void save_cid_hash();
+    // The index written once for a run of changes (a paste of hundreds of screens), at most once a
+    // cid_hash_save_ms; the next log-on indexes what a crash kept out of it (index_unindexed_records).
+    void save_cid_hash_soon();
+    static constexpr int cid_hash_save_ms = 500;
     // The content index file beside the content_edit table's own files; empty without a table.
     QString cid_hash_path() const;
     // Whether the shown content may be edited by this user; the page's rule for its own record.
@@ -376,6 +380,7 @@ public:
     int m_user_type = user_none;
     bool m_read_only = true;
     QMultiHash<QString, QString> m_cid_hash;
+    QTimer m_cid_hash_save;
     QStringList m_screen_order;
     QPointer<QAction> m_show_advanced_action;
     QPointer<QAction> m_show_links_action;
