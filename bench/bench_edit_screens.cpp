@@ -1,8 +1,9 @@
 // Whole screens in the content editor: pasting the screen clipboard file and importing an export file
 // of many screens of 50 objects (new screen and object ids, every record sent), beside the floor of
 // deciphering and splitting the same file alone. A paste of 50 and 500 screens through to its screens
-// back from the feed and the content index written, with and without a content of 20,000 screens
-// elsewhere in the database: the longest block the window waits, the whole and the peak memory.
+// back from the feed and the content index written (the whole includes the index's wait of up to
+// 500 ms), with and without a content of 20,000 screens elsewhere in the database: the longest block
+// the window waits, the whole and the peak memory.
 #include "zv_bench.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
@@ -131,50 +132,45 @@ void paste_screens(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// The paste as the user meets it: the screens sent, each back from the feed as the station confirms
-// its creation (all in one batch, the worst case), until the content index is on disk.
+// The paste as the user meets it: the screens sent, each back from the feed inside its request, as the
+// personal database brings it, until every one is back and the content index is on disk.
 void paste_arrival_longest_block(benchmark::State& state)
 {
     const int pasted = int(state.range(0));
     s_screens screens(pasted, int(state.range(1)));
-    QStringList sent;
-    QObject::connect(screens.editor.get(), &zv_edit::call_to_connection_signal,
-                     [&sent](QString request, int) {
-                         const QString made = zv_string(request).get_string("new_screen_data");
-                         if (!made.isEmpty())
-                             sent << made;
-                     });
+    QStringList back;
+    QObject::connect(screens.editor.get(), &zv_edit::call_to_connection_signal, [&](QString request, int) {
+        const QString made = zv_string(request).get_string("new_screen_data");
+        if (made.isEmpty())
+            return;
+        const zv_string record(made);
+        back << record.get_string("zvid");
+        screens.table->amend_record(made);
+        screens.editor->update_data(element("zvid", back.last()) +
+                                    element("tags_changed", element("tag", "create")) +
+                                    element("data_changed", made));
+    });
     zv_bench_blocks blocks;
     double whole_ms = 0;
     zv_bench_reset_peak();
     for (auto _ : state) {
-        sent.clear();
+        back.clear();
         blocks.reset();
         zv_bench_stretch whole;
-        blocks.run([&] { screens.editor->paste_screens(false); });
-        state.counters["paste_block_ms"] = blocks.longest_ms;
         blocks.run_until(
-            [&] {
-                for (const QString& made : qAsConst(sent)) {
-                    const zv_string record(made);
-                    screens.table->amend_record(made);
-                    screens.editor->update_data(element("zvid", record.get_string("zvid")) +
-                                                element("tags_changed", element("tag", "create")) +
-                                                element("data_changed", made));
-                }
-            },
-            [&] { return !screens.editor->m_cid_hash_save.isActive(); });
+            [&] { screens.editor->paste_screens(false); },
+            [&] { return back.size() >= pasted && !screens.editor->m_cid_hash_save.isActive(); });
         whole_ms = whole.wall_ms();
         state.SetIterationTime(blocks.longest_ms / 1e3);
         state.PauseTiming();
-        for (const QString& made : qAsConst(sent))
-            screens.table->delete_record(zv_string(made).get_string("zvid"));
+        for (const QString& zvid : qAsConst(back))
+            screens.table->delete_record(zvid);
         screens.reset();
         state.ResumeTiming();
     }
     blocks.report(state);
     state.counters["whole_ms"] = whole_ms;
-    state.counters["screens_back"] = sent.size();
+    state.counters["screens_back"] = back.size();
     state.counters["peak_MiB"] = zv_bench_peak_mib();
 }
 

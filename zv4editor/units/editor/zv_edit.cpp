@@ -89,6 +89,7 @@ zv_edit::~zv_edit()
 {
     if (m_sparkle)
         m_sparkle->stop();
+    send_added_screens(-1);
     if (m_cid_hash_save.isActive())
         save_cid_hash();
     // The screens hand their items back to the scenes as they go: they go before the views, which the

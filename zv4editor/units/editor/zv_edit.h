@@ -207,6 +207,8 @@ public:
     void copy_screens(QStringList zvids);
     void paste_screens(bool show_progress);
     void add_screens(QStringList texts, bool show_progress);
+    // Screens a paste or import sends a turn; a run of up to this many goes out inside the call.
+    static constexpr int added_slice_screens = 100;
     void export_screens();
     void import_screens();
     void import_v3_screens();
@@ -786,6 +788,19 @@ private:
     s_object_ids m_publish_ids;
     // A run's screens are sent: the order goes now unless some are still on their way.
     void end_adding_screens();
+    // Sends the next count screens of the run under way (every one left when count < 0), and the rest
+    // from the next turns.
+    void send_added_screens(int count);
+    struct s_add_run
+    {
+        QStringList texts;
+        QStringList new_ids;
+        QHash<QString, QString> screen_ids;
+        QSet<QString> taken;
+        QString owner;
+        int next = 0;
+    };
+    s_add_run m_add_run;
     // Sends again the shown content's new screens that the last run left unsent; those the station
     // holds already join the order.
     void send_offered_screens();

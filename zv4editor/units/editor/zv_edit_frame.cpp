@@ -29,6 +29,8 @@
 
 void zv_edit::clear(bool full)
 {
+    // A paste still sending: the rest goes now, to the content it was made for.
+    send_added_screens(-1);
     end_fill();
     if (m_sparkle)
         m_sparkle->stop();
