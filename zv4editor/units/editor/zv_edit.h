@@ -208,7 +208,7 @@ public:
     void paste_screens(bool show_progress);
     void add_screens(QStringList texts, bool show_progress);
     // Screens a paste or import sends a turn; a run of up to this many goes out inside the call.
-    static constexpr int added_slice_screens = 100;
+    static constexpr int added_slice_screens = 50;
     void export_screens();
     void import_screens();
     void import_v3_screens();
