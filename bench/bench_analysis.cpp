@@ -389,7 +389,7 @@ void BM_report_first_press(benchmark::State& state)
 }
 
 // From a report of 100,000 rows, pressed on and scrolled to its end, to the next of 150: the longest
-// block the window waits, from the reply through the turns that follow.
+// block the window waits, from the click that asks for it through its reply and the turns that follow.
 void BM_report_switch(benchmark::State& state)
 {
     analysis_page page;
@@ -410,9 +410,10 @@ void BM_report_switch(benchmark::State& state)
             view->scrollToBottom();
             QCoreApplication::processEvents();
         }
-        panel.results_button->click();
         state.ResumeTiming();
         blocks.reset();
+        // The click that asks for the next report puts the label's waiting text in its place.
+        blocks.run([&] { panel.results_button->click(); });
         blocks.run([&] {
             page.page->data_available_slot("report_file", small);
             QCoreApplication::sendPostedEvents();
