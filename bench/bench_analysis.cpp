@@ -4,13 +4,20 @@
 // and levels; each version's questions' difficulty and item-rest correlation); and the analysis page's
 // display of each reply, shown (eight panels with their bar animations; 50 version panes), beside a plain
 // widget build of the same reply, shown (a label per figure), each with its longest blocked stretch. Ratios
-// and growth follow the figures. ZV_BENCH_SMOKE=1 runs the smallest size only.
+// and growth follow the figures. A panel's report of 1,000, 5,000 and 100,000 rows shown: the first
+// press of each key or click the view leaves to the label (Shift, Escape, a right click), beside the
+// second; and the switch from the report of 100,000 rows to one of 150. ZV_BENCH_SMOKE=1 runs the
+// smallest size only.
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -306,6 +313,122 @@ void BM_page_panel_report(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// A panel's report reply of count results, as the station sends it.
+QString panel_report_reply(int count)
+{
+    QList<s_report_result> stored = results((count + 2) / 3, 2);
+    stored = stored.mid(0, count);
+    return element("target", "reports") + element("folder", "results") + element("suffix", "_1_0") +
+           element("c_zvid", "c-1") + element("found", "1") +
+           element("report", station_report_figures::panel_report(exam(1), stored, 1, 0,
+                                                                  [](const QString& user) { return user; }));
+}
+
+// The page showing a panel's report of count results in its view.
+void show_panel_report(analysis_page& page, const QString& reply)
+{
+    page.show(page.page->m_results_browser.selector, "results",
+              station_report_figures::summary(exam(1), results(10, 2), zv_string()));
+    page.page->m_results_browser.panel_1_0.results_button->click();
+    page.page->data_available_slot("report_file", reply);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A press the view leaves to its parent: a key to the focused view, or a right click on a cell.
+void press(QTableView* view, int door)
+{
+    const QPoint cell = view->visualRect(view->model()->index(1, 1)).center();
+    if (door == 2) {
+        QMouseEvent down(QEvent::MouseButtonPress, cell, view->viewport()->mapToGlobal(cell), Qt::RightButton,
+                         Qt::RightButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, cell, view->viewport()->mapToGlobal(cell), Qt::RightButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell, view->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(view->viewport(), &down);
+        QApplication::sendEvent(view->viewport(), &up);
+        QApplication::sendEvent(view->viewport(), &menu);
+        return;
+    }
+    const int key = door == 0 ? Qt::Key_Shift : Qt::Key_Escape;
+    for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, door == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+}
+
+// The first press on a freshly shown report (each iteration shows it anew), then a second; doors 0
+// Shift, 1 Escape, 2 a right click.
+void BM_report_first_press(benchmark::State& state)
+{
+    analysis_page page;
+    const QString reply = panel_report_reply(int(state.range(0)));
+    const int door = int(state.range(1));
+    s_results_package& panel = page.page->m_results_browser.panel_1_0;
+    zv_bench_blocks first;
+    zv_bench_blocks second;
+    zv_bench_reset_peak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        show_panel_report(page, reply);
+        QTableView* view = panel.message_label->report_view();
+        if (!view) {
+            state.SkipWithError("the report is not in a view");
+            return;
+        }
+        view->setFocus();
+        state.ResumeTiming();
+        zv_bench_stretch stretch;
+        first.run([&] { press(view, door); });
+        state.SetIterationTime(stretch.wall_ms() / 1e3);
+        second.run([&] { press(view, door); });
+    }
+    first.report(state, "first_press");
+    second.report(state, "second_press");
+    state.counters["peak_MiB"] = zv_bench_peak_mib();
+}
+
+// From a report of 100,000 rows, pressed on and scrolled to its end, to the next of 150: the longest
+// block the window waits, from the click that asks for it through its reply and the turns that follow.
+void BM_report_switch(benchmark::State& state)
+{
+    analysis_page page;
+    const QString large = panel_report_reply(int(state.range(0)));
+    const QString small = panel_report_reply(150);
+    zv_bench_blocks blocks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        show_panel_report(page, large);
+        s_results_package& panel = page.page->m_results_browser.panel_1_0;
+        const int rows =
+            panel.message_label->report_table() ? panel.message_label->report_table()->rowCount() : 0;
+        // Read as a user reads it: a key, a right click, Ctrl+End.
+        if (QTableView* view = panel.message_label->report_view()) {
+            view->setFocus();
+            press(view, 0);
+            press(view, 2);
+            view->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+        blocks.reset();
+        // The click that asks for the next report puts the label's waiting text in its place.
+        blocks.run([&] { panel.results_button->click(); });
+        blocks.run([&] {
+            page.page->data_available_slot("report_file", small);
+            QCoreApplication::sendPostedEvents();
+        });
+        for (int pass = 0; pass < 20; ++pass)
+            blocks.run([] {});
+        state.SetIterationTime(blocks.longest_ms / 1e3);
+        state.counters["rows_before"] = rows;
+        state.counters["rows_after"] =
+            panel.message_label->report_table() ? panel.message_label->report_table()->rowCount() : 0;
+    }
+    blocks.report(state);
+    state.counters["peak_MiB"] = zv_bench_peak_mib();
+}
+
 // The reply's top-level fields, each as its tag and its text.
 QList<QPair<QString, QString>> fields_of(const QString& reply)
 {
@@ -418,6 +541,19 @@ int main(int argc, char** argv)
             ->Iterations(zv_bench_smoke() ? 1
                          : count > 10000  ? 2
                                           : 5);
+    for (const int64_t rows : zv_bench_sizes({1000, 5000, 100000}))
+        for (const int64_t door : {0, 1, 2})
+            benchmark::RegisterBenchmark("BM_report_first_press", BM_report_first_press)
+                ->Args({rows, door})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(zv_bench_smoke() || rows > 5000 ? 1 : 3);
+    for (const int64_t rows : zv_bench_sizes({100000}))
+        benchmark::RegisterBenchmark("BM_report_switch", BM_report_switch)
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(zv_bench_smoke() ? 1 : 3);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"BM_station_summary", "BM_bare_summary"},
                                      {"BM_station_question_analysis", "BM_bare_question_analysis"},

@@ -545,29 +545,47 @@ void test_edit_page::opens_a_large_content_a_slice_a_turn()
         zv_edit* editor = page->m_edit;
         QSignalSpy filled(editor, &zv_edit::filled_signal);
         QSignalSpy messages(editor, &zv_edit::msg_display);
+        const int row = zv_found_row(page->m_found_table, QString("Large exam"));
+        QVERIFY(row >= 0);
+        // Each turn until the last slice: the editor shut; while the screens are made, a slice a turn,
+        // no tree row and no screen list. At the third turn, another author's change of a screen made
+        // already comes from the feed, and the content's name is typed and saved: both while it opens,
+        // however fast the machine makes the slices.
         int turns = 0;
+        int making_turns = 0;
+        int half_made_turns = 0;
+        bool came_meanwhile = false;
         QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        connect(&ticker, &QTimer::timeout, [&] {
+            ++turns;
+            if (!editor->filling())
+                return;
+            if (editor->m_screens.isEmpty())
+                ++making_turns;
+            if (editor->isEnabled() ||
+                (editor->m_screens.isEmpty() && editor->m_tree->topLevelItemCount() != 0))
+                ++half_made_turns;
+            if (turns == 3) {
+                editor->update_data(editor_test::feed("s-large-0", {"max_selections"},
+                                                      editor_test::item("max_selections", "7")));
+                page->m_found_table->item(row, 2)->setText("Large exam, renamed while it opens");
+                page->save_button_slot();
+                came_meanwhile = true;
+            }
+        });
         ticker.start(0);
         page->view_button_slot("c-large");
         QCOMPARE(editor->m_content_id, QString("c-large"));
         QVERIFY(editor->filling());
         QVERIFY(!editor->isEnabled());
         QCOMPARE(editor->m_tree->topLevelItemCount(), 0);
-        QVERIFY(zv_wait_until([&turns] { return turns > 2; }, 20000));
-        QVERIFY(editor->filling());
-        QCOMPARE(editor->m_tree->topLevelItemCount(), 0);
-        QVERIFY(editor->m_screens.isEmpty());
-
-        // Another author's change of a screen made already, from the feed: it reaches that screen.
-        editor->update_data(
-            editor_test::feed("s-large-0", {"max_selections"}, editor_test::item("max_selections", "7")));
-        const int row = zv_found_row(page->m_found_table, QString("Large exam"));
-        QVERIFY(row >= 0);
-        page->m_found_table->item(row, 2)->setText("Large exam, renamed while it opens");
-        page->save_button_slot();
         QVERIFY(filled.count() == 1 || filled.wait(120000));
         const int filled_at = turns;
+        ticker.stop();
+        QVERIFY(came_meanwhile);
+        QCOMPARE(half_made_turns, 0);
+        QVERIFY2(making_turns >= screens / zv_edit::fill_slice_screens - 1,
+                 qPrintable(QString::number(making_turns)));
         QVERIFY2(filled_at > screens / zv_edit::fill_slice_screens, qPrintable(QString::number(filled_at)));
         QVERIFY(!editor->filling());
         QVERIFY(editor->isEnabled());

@@ -8,6 +8,9 @@
 #include "zv_tree_item.h"
 
 #include <QAction>
+#include <QDataStream>
+#include <QFile>
+#include <QMultiHash>
 #include <QSignalSpy>
 
 using namespace editor_test;
@@ -44,6 +47,8 @@ private slots:
     void keeps_sent_changes_until_the_feed_confirms_them();
     void keeps_a_queued_value_over_the_feed();
     void adds_created_screens_and_follows_the_screen_order();
+    void writes_the_index_of_a_run_of_created_screens_data();
+    void writes_the_index_of_a_run_of_created_screens();
     void keeps_unsaved_changes_for_the_same_database();
     void gives_sent_changes_back_at_the_time_out();
     void names_a_new_screen_in_the_order_once_it_is_back();
@@ -54,6 +59,62 @@ private slots:
     void sends_an_unbuilt_screens_object_list_as_stored();
     void undoes_each_screens_own_steps_across_a_switch();
 };
+
+void test_edit_save::writes_the_index_of_a_run_of_created_screens_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::newRow("the run ends") << "run ends";
+    QTest::newRow("log-off at once") << "log-off";
+    QTest::newRow("editor closed at once") << "closed";
+}
+
+// A paste of 500 screens comes back from the feed in one batch: the content index file holds every
+// one of them once the run is over, or at once when the user logs off or the editor goes first.
+void test_edit_save::writes_the_index_of_a_run_of_created_screens()
+{
+    QFETCH(QString, door);
+    loaded l;
+    const QString path = l.editor->cid_hash_path();
+    QStringList made;
+    for (int i = 0; i < 500; ++i) {
+        made << QString("s-pasted-%1").arg(i);
+        l.editor->update_data(
+            feed(made.last(), {"create"},
+                 screen_record(made.last(), i % 5 ? "c-1" : "c-2", QString("Pasted %1").arg(i))));
+    }
+    const auto on_disk = [&path] {
+        QFile file(path);
+        QMultiHash<QString, QString> index;
+        if (!file.open(QIODevice::ReadOnly))
+            return index;
+        QDataStream in(&file);
+        quint32 count = 0;
+        in >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString key;
+            QString value;
+            in >> key >> value;
+            index.insert(key, value);
+        }
+        return index;
+    };
+    const auto holds_every_one = [&] {
+        const QMultiHash<QString, QString> index = on_disk();
+        for (int i = 0; i < made.size(); ++i)
+            if (!index.contains(i % 5 ? "c-1" : "c-2", made.at(i)))
+                return false;
+        return index.contains("c-1", "s-1") && index.contains("c-1", "s-2");
+    };
+    if (door == "run ends") {
+        QTRY_VERIFY_WITH_TIMEOUT(holds_every_one(), 20000);
+    } else if (door == "log-off") {
+        l.editor->clear(true);
+        QVERIFY(holds_every_one());
+    } else {
+        l.f.m_editor.reset();
+        QVERIFY(holds_every_one());
+    }
+}
 
 void test_edit_save::keeps_unsaved_changes_for_the_same_database()
 {

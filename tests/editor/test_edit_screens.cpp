@@ -145,6 +145,8 @@ private slots:
     void renews_ids_in_one_pass();
     void creates_screens_with_fresh_ids_and_keeps_those_on_their_way();
     void copies_and_pastes_through_the_clipboard_file();
+    void sends_hundreds_of_screens_a_slice_a_turn_data();
+    void sends_hundreds_of_screens_a_slice_a_turn();
     void duplicates_the_selected_screens_without_a_window();
     void pastes_and_imports_into_another_content();
     void ends_the_wait_for_screens_that_never_arrive();
@@ -335,6 +337,67 @@ void test_edit_screens::copies_and_pastes_through_the_clipboard_file()
     QCOMPARE(requests.size(), 4);
     QVERIFY(QFile::exists(clipboard));
     QFile::remove(clipboard);
+}
+
+void test_edit_screens::sends_hundreds_of_screens_a_slice_a_turn_data()
+{
+    QTest::addColumn<QString>("door");
+    QTest::newRow("every one comes back") << "back";
+    QTest::newRow("another content shown meanwhile") << "switched";
+    QTest::newRow("log-off meanwhile") << "log-off";
+}
+
+// A paste or import of hundreds of screens sends them a slice a turn, the first inside the call; each
+// goes to the content it was pasted into even when the user moves on meanwhile (the rest at once), and
+// the order is queued once, naming every one.
+void test_edit_screens::sends_hundreds_of_screens_a_slice_a_turn()
+{
+    QFETCH(QString, door);
+    loaded l;
+    const int count = 2 * zv_edit::added_slice_screens + 50;
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << screen_record(QString("s-copied-%1").arg(i), "c-1", QString("Copied %1").arg(i),
+                               text_object(QString("zv_object-k%1").arg(i), 10, 10));
+    QSignalSpy requests(l.editor, &zv_edit::call_to_connection_signal);
+    QSignalSpy order(l.editor, &zv_edit::add_change_to_content_record_queue);
+    int in_turn = 0;
+    int most_in_a_turn = 0;
+    connect(l.editor, &zv_edit::call_to_connection_signal,
+            [&] { most_in_a_turn = qMax(most_in_a_turn, ++in_turn); });
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, [&in_turn] { in_turn = 0; });
+    turns.start(0);
+    l.editor->add_screens(texts, true);
+    QCOMPARE(requests.size(), zv_edit::added_slice_screens);
+    in_turn = 0;
+    if (door == "switched")
+        l.editor->clear(false);
+    else if (door == "log-off")
+        l.editor->clear(true);
+    if (door != "back") {
+        QCOMPARE(requests.size(), count);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(requests.size(), count, 20000);
+        QCOMPARE(most_in_a_turn, zv_edit::added_slice_screens);
+    }
+    QStringList made;
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        QCOMPARE(record.get_string("content_id"), QString("c-1"));
+        made << record.get_string("zvid");
+    }
+    QCOMPARE(QSet<QString>(made.cbegin(), made.cend()).size(), count);
+    if (door != "back")
+        return;
+    QVERIFY(order.isEmpty());
+    for (const QList<QVariant>& request : qAsConst(requests)) {
+        const zv_string record = sent_record(request);
+        l.editor->update_data(feed(record.get_string("zvid"), {"create"}, record.m_text));
+    }
+    QTRY_COMPARE(order.size(), 1);
+    QCOMPARE(order.last().at(2).toString(), "s-1,s-2,s-3," + made.join(","));
+    QCOMPARE(l.editor->m_tree->topLevelItem(0)->childCount(), 3 + count);
 }
 
 void test_edit_screens::duplicates_the_selected_screens_without_a_window()

@@ -366,6 +366,17 @@ void test_page_users::lists_a_long_search_in_slices()
     QCOMPARE(page.m_individual_record.get_string("zvid"), far_zvid);
     page.m_tab_widget->setCurrentIndex(0);
 
+    // A type menu open in a cell of the long list goes with the next search, which clears the list's
+    // cells beside the view buttons without looking at each of them.
+    QMetaObject::invokeMethod(&page, "user_cell_clicked", Q_ARG(int, far), Q_ARG(int, 6));
+    QVERIFY(page.m_cell_combo.combo);
+    QCOMPARE(table->cellWidget(far, 6), page.m_cell_combo.combo.data());
+    emit page.m_find_username.m_line_edit->returnPressed();
+    QVERIFY(!table->cellWidget(far, 6));
+    QVERIFY(!page.m_cell_combo.combo || !page.m_cell_combo.combo->isVisible());
+    QVERIFY(!table->item(far, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.filling_found_rows(), 60000);
+
     // Another search while one fills: its own rows, whole.
     emit page.m_find_username.m_line_edit->returnPressed();
     QVERIFY(page.filling_found_rows());

@@ -1,14 +1,22 @@
 // The results panels: built once with every line, filled from a results text with growing bars.
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QParallelAnimationGroup>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <memory>
 
+#include "../common/zv_test_grab.h"
 #include "../common/zv_test_home.h"
 #include "zv_report_table.h"
 #include "zv_results.h"
@@ -95,6 +103,35 @@ QList<QStringList> shown_cells(const QString& html)
     return rows;
 }
 
+// The characters of text laid out in a QTextDocument that lives under the widget: a label showing rich
+// text builds one, and lays the whole of it out, at the first key or click it is handed.
+int laid_out_characters(const QWidget* widget)
+{
+    int characters = 0;
+    for (const QTextDocument* document : widget->findChildren<QTextDocument*>())
+        characters += document->characterCount();
+    return characters;
+}
+
+// How many bands of rows hold ink (a pixel far from the cell's own background) in the cell's rect of
+// the grab: one for each line of text painted.
+int painted_lines(const QImage& grab, const QRect& cell)
+{
+    const QRect inner = cell.adjusted(2, 2, -2, -2);
+    const QRgb background = grab.pixel(inner.topLeft());
+    int bands = 0;
+    bool in_band = false;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        bool ink = false;
+        for (int x = inner.left(); x <= inner.right() && !ink; ++x)
+            ink = qAbs(qGray(grab.pixel(x, y)) - qGray(background)) > 80;
+        if (ink && !in_band)
+            ++bands;
+        in_band = ink;
+    }
+    return bands;
+}
+
 } // namespace
 
 class test_results_panels : public QObject
@@ -115,6 +152,9 @@ private slots:
     void results_button_reports_panel();
     void shows_a_long_report_table_in_a_view_data();
     void shows_a_long_report_table_in_a_view();
+    void no_key_or_click_lays_the_whole_report_out_data();
+    void no_key_or_click_lays_the_whole_report_out();
+    void cuts_long_names_and_shows_every_figure_whole();
     void view_cells_read_as_rich_text_shows_them();
     void reads_cells_as_rich_text_does_data();
     void reads_cells_as_rich_text_does();
@@ -355,6 +395,122 @@ void test_results_panels::shows_a_long_report_table_in_a_view()
     QTRY_VERIFY(label->findChild<QTableView*>()->isHidden());
 }
 
+void test_results_panels::no_key_or_click_lays_the_whole_report_out_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("button");
+    const int none = int(Qt::NoModifier);
+    QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 0;
+    QTest::newRow("Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Alt") << int(Qt::Key_Alt) << int(Qt::AltModifier) << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 0;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << 0;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("right click") << 0 << none << int(Qt::RightButton);
+    QTest::newRow("Shift+click") << 0 << int(Qt::ShiftModifier) << int(Qt::LeftButton);
+    QTest::newRow("context menu") << 0 << none << -1;
+}
+
+// The keys and clicks the view leaves to its parent reach the label, which holds the report as plain
+// text: none of them builds and lays out a document of the whole report (80 s at 100,000 rows).
+void test_results_panels::no_key_or_click_lays_the_whole_report_out()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, button);
+    m_page->resize(800, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    zv_report_label* label = m_package.message_label;
+    const QString report = report_table(3000);
+    label->setText(report);
+    QTableView* view = label->report_view();
+    QVERIFY(view);
+    view->setFocus();
+    QWidget* viewport = view->viewport();
+    const QPoint cell = view->visualRect(label->report_table()->index(1, 1)).center();
+    const auto shift = Qt::KeyboardModifiers(modifiers);
+    if (button > 0) {
+        QTest::mouseClick(viewport, Qt::MouseButton(button), shift, cell);
+    } else if (button < 0) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell, viewport->mapToGlobal(cell));
+        QApplication::sendEvent(viewport, &menu);
+    } else {
+        // As the keyboard sends them, to the focused view; what it leaves goes on to its parents.
+        for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, shift);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+    zv_test_lay_out();
+    QVERIFY2(laid_out_characters(label) < 1000, qPrintable(QString::number(laid_out_characters(label))));
+    QCOMPARE(label->text(), report);
+    QCOMPARE(label->report_view(), view);
+    // The label's own texts are rich text again once the view goes.
+    label->setText("<b>Retrieving</b>");
+    QVERIFY(!label->report_view());
+    QCOMPARE(label->textFormat(), Qt::AutoText);
+    QCOMPARE(label->textInteractionFlags(), Qt::TextInteractionFlags(Qt::LinksAccessibleByMouse));
+    label->grab();
+    QVERIFY(laid_out_characters(label) < 100);
+}
+
+// A report as a station writes one: a name of 201 characters (an import's 100 and 100), a figure with
+// a line break, figures beside them. Judged as painted: every figure in sight lies whole in the view,
+// the cell of two lines shows both, the long name is cut and its whole text is the cell's tooltip.
+void test_results_panels::cuts_long_names_and_shows_every_figure_whole()
+{
+    const QString long_name = QString(100, 'A') + ' ' + QString(100, 'B');
+    QString html = "<table><tr><th>User</th><th>Score</th><th>Time</th></tr>"
+                   "<tr><td>" +
+                   long_name + "</td><td>50.0%<br>(amended)</td><td>12:30</td></tr>";
+    for (int row = 0; row < 60; ++row)
+        html += QString("<tr><td>User %1</td><td>%2%</td><td>1:%3</td></tr>").arg(row).arg(row).arg(row + 10);
+    html += "</table>";
+    // As a browser's splitter lays the panel out, in the width of a laptop's window.
+    auto* layout = new QVBoxLayout(m_page);
+    layout->addWidget(m_package.panel_widget);
+    m_page->resize(1160, 700);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    zv_report_label* label = m_package.message_label;
+    label->setText(html);
+    zv_test_lay_out();
+    QTableView* view = label->report_view();
+    QVERIFY(view);
+    zv_report_table* table = label->report_table();
+    const QImage grab = view->viewport()->grab().toImage();
+    const QRect sight = view->viewport()->rect();
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 1; column < 3; ++column) {
+            const QModelIndex figure = table->index(row, column);
+            const QRect cell = view->visualRect(figure);
+            QVERIFY2(sight.contains(cell), qPrintable(QString("row %1 column %2").arg(row).arg(column)));
+            QVERIFY(cell.width() >= view->sizeHintForIndex(figure).width());
+            QVERIFY(painted_lines(grab, cell) >= 1);
+        }
+    }
+    const QModelIndex amended = table->index(0, 1);
+    QCOMPARE(painted_lines(grab, view->visualRect(amended)), 2);
+    QCOMPARE(painted_lines(grab, view->visualRect(table->index(1, 1))), 1);
+
+    const QModelIndex name = table->index(0, 0);
+    const QRect name_cell = view->visualRect(name);
+    QVERIFY(name_cell.width() < view->sizeHintForIndex(name).width());
+    QHelpEvent help(QEvent::ToolTip, name_cell.center(), view->viewport()->mapToGlobal(name_cell.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), long_name);
+    QToolTip::hideText();
+    // Rows scrolled into sight are fitted as they come: each name whole beside its figures.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    zv_test_lay_out();
+    const QModelIndex last = table->index(table->rowCount() - 1, 0);
+    QVERIFY(view->visualRect(last).width() >= view->sizeHintForIndex(last).width());
+}
+
 // The figures the view shows are what a label shows for the same table, heading and cells alike.
 void test_results_panels::view_cells_read_as_rich_text_shows_them()
 {
@@ -383,6 +539,8 @@ void test_results_panels::reads_cells_as_rich_text_does_data()
     QTest::newRow("named entities")
         << "<tr><td>caf&eacute;</td><td>&minus;5</td><td>&copy;&hellip;&euro;</td></tr>";
     QTest::newRow("an unknown entity stays") << "<tr><td>&nosuch;</td><td>&AMP;</td><td>&amp</td></tr>";
+    QTest::newRow("entity names with digits")
+        << "<tr><td>&frac12;</td><td>&sup2;&sup3;</td><td>3&frac34; &there4;</td></tr>";
     QTest::newRow("comment between cells")
         << "<tr><td>1</td><!-- <td>hidden</td> --><td>2</td><td>3</td></tr>";
     QTest::newRow("comment in a cell") << "<tr><td>1<!-- a > b --></td><td>2</td><td>3</td></tr>";

@@ -2,7 +2,10 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 #include "../common/zv_test_home.h"
 #include "zv_table_widget.h"
@@ -37,6 +40,17 @@ void resize_to(zv_table_widget& table, int width)
 
 const QList<int> default_widths{0, 30, 0, 0, 0, 70, 0, 60, 0, 0};
 
+// An item that counts the items of its kind alive.
+class counted_item : public QTableWidgetItem
+{
+public:
+    explicit counted_item(int& alive) : QTableWidgetItem(QStringLiteral("x")), m_alive(alive) { ++m_alive; }
+    ~counted_item() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+
 } // namespace
 
 class test_table_widget : public QObject
@@ -53,6 +67,8 @@ private slots:
     void leaves_widths_alone_when_nothing_to_share();
     void fixed_columns_fit_their_headers();
     void real_resize_keeps_rows_reachable();
+    void clears_a_long_list_at_once_and_deletes_it_later_data();
+    void clears_a_long_list_at_once_and_deletes_it_later();
 
 private:
     zv_test_home m_home{QStringLiteral(".local/share")};
@@ -248,6 +264,40 @@ void test_table_widget::real_resize_keeps_rows_reachable()
     const int last_visible = table.rowAt(table.viewport()->height() - 1);
     QVERIFY2(last_visible == 199 || last_visible == -1, qPrintable(QString::number(last_visible)));
     QVERIFY(table.rowAt(0) > 150);
+}
+
+void test_table_widget::clears_a_long_list_at_once_and_deletes_it_later_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("table_goes_first");
+    QTest::newRow("short list") << 100 << false;
+    QTest::newRow("long list") << 20000 << false;
+    QTest::newRow("long list, table gone before the last slice") << 20000 << true;
+}
+
+// The cells are gone from the table and its views at once, the rows stay for the next list; the items
+// themselves are deleted over the next turns (every one of them, the table gone or not).
+void test_table_widget::clears_a_long_list_at_once_and_deletes_it_later()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, table_goes_first);
+    int alive = 0;
+    auto table =
+        std::make_unique<zv_table_widget>(rows, 7, nullptr, QStringList(), tt_found_users, QString());
+    table->show();
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 7; ++column)
+            table->setItem(row, column, new counted_item(alive));
+    table->setCurrentCell(rows - 1, 3);
+    QSignalSpy changed(table.get(), &QTableWidget::cellChanged);
+    table->clear_contents_later();
+    QCOMPARE(table->rowCount(), rows);
+    QVERIFY(!table->item(0, 0) && !table->item(rows - 1, 6));
+    QVERIFY(!table->currentIndex().isValid());
+    QCOMPARE(changed.count(), 0);
+    if (table_goes_first)
+        table.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(alive, 0, 20000);
 }
 
 QTEST_MAIN(test_table_widget)

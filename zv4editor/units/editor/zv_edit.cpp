@@ -65,6 +65,9 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
                 emit msg_display(m_texts.get_string(QStringLiteral("unsent_kept_again_notice")));
         });
     }
+    m_cid_hash_save.setSingleShot(true);
+    m_cid_hash_save.setInterval(cid_hash_save_ms);
+    connect(&m_cid_hash_save, &QTimer::timeout, this, &zv_edit::save_cid_hash);
     m_cell_draft_journal.setSingleShot(true);
     m_cell_draft_journal.setInterval(zv_graphics_text_item::typing_pause_ms);
     connect(&m_cell_draft_journal, &QTimer::timeout, this, &zv_edit::journal_cell_draft);
@@ -90,6 +93,9 @@ zv_edit::~zv_edit()
 {
     if (m_sparkle)
         m_sparkle->stop();
+    send_added_screens(-1);
+    if (m_cid_hash_save.isActive())
+        save_cid_hash();
     // The screens hand their items back to the scenes as they go: they go before the views, which the
     // base would delete first, as older children.
     // Screens cleaned up and not yet deleted are among them.

@@ -141,6 +141,10 @@ public:
                          QStringList content_ids);
     QString grab_settings();
     void save_cid_hash();
+    // The index written once for a run of changes (a paste of hundreds of screens), at most once a
+    // cid_hash_save_ms; the next log-on indexes what a crash kept out of it (index_unindexed_records).
+    void save_cid_hash_soon();
+    static constexpr int cid_hash_save_ms = 500;
     // The content index file beside the content_edit table's own files; empty without a table.
     QString cid_hash_path() const;
     // Whether the shown content may be edited by this user; the page's rule for its own record.
@@ -203,6 +207,8 @@ public:
     void copy_screens(QStringList zvids);
     void paste_screens(bool show_progress);
     void add_screens(QStringList texts, bool show_progress);
+    // Screens a paste or import sends a turn; a run of up to this many goes out inside the call.
+    static constexpr int added_slice_screens = 50;
     void export_screens();
     void import_screens();
     void import_v3_screens();
@@ -376,6 +382,7 @@ public:
     int m_user_type = user_none;
     bool m_read_only = true;
     QMultiHash<QString, QString> m_cid_hash;
+    QTimer m_cid_hash_save;
     QStringList m_screen_order;
     QPointer<QAction> m_show_advanced_action;
     QPointer<QAction> m_show_links_action;
@@ -781,6 +788,19 @@ private:
     s_object_ids m_publish_ids;
     // A run's screens are sent: the order goes now unless some are still on their way.
     void end_adding_screens();
+    // Sends the next count screens of the run under way (every one left when count < 0), and the rest
+    // from the next turns.
+    void send_added_screens(int count);
+    struct s_add_run
+    {
+        QStringList texts;
+        QStringList new_ids;
+        QHash<QString, QString> screen_ids;
+        QSet<QString> taken;
+        QString owner;
+        int next = 0;
+    };
+    s_add_run m_add_run;
     // Sends again the shown content's new screens that the last run left unsent; those the station
     // holds already join the order.
     void send_offered_screens();

@@ -175,7 +175,7 @@ void zv_edit::apply_created_screen(const zv_string& record)
         return;
     if (!m_cid_hash.contains(content_id, zvid)) {
         m_cid_hash.insert(content_id, zvid);
-        save_cid_hash();
+        save_cid_hash_soon();
     }
     if (content_id == template_content) {
         create_screen_menu();

@@ -29,6 +29,8 @@
 
 void zv_edit::clear(bool full)
 {
+    // A paste still sending: the rest goes now, to the content it was made for.
+    send_added_screens(-1);
     end_fill();
     if (m_sparkle)
         m_sparkle->stop();
@@ -38,6 +40,8 @@ void zv_edit::clear(bool full)
     m_restored_screens.clear();
     m_restored_objects.clear();
     if (full) {
+        if (m_cid_hash_save.isActive())
+            save_cid_hash();
         // What is not confirmed yet survives the log-off, in memory and in its file, and is offered
         // again at the next log-on of the same user to the same database.
         m_save_timer.stop();

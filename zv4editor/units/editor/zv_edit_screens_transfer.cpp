@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -211,15 +212,40 @@ void zv_edit::add_screens(QStringList texts, bool show_progress)
     const QStringList names = next_version_names();
     QSet<QString> taken(names.cbegin(), names.cend());
     start_waiting(int(texts.size()), show_progress, QStringLiteral("import_screens.progress_title"));
+    // A run still sending goes out whole first: its screens keep their place before these.
+    send_added_screens(-1);
     m_adding_screens = true;
-    for (int i = 0; i < texts.size(); ++i) {
-        zv_string record(replace_ids(texts.at(i), screen_ids));
-        record.set(QStringLiteral("zvid"), new_ids.at(i));
-        record.set(QStringLiteral("content_id"), owner);
-        take_free_name(record, i + 1, taken);
+    m_add_run.texts = std::move(texts);
+    m_add_run.new_ids = std::move(new_ids);
+    m_add_run.screen_ids = screen_ids;
+    m_add_run.taken = std::move(taken);
+    m_add_run.owner = owner;
+    m_add_run.next = 0;
+    send_added_screens(added_slice_screens);
+}
+
+void zv_edit::send_added_screens(int count)
+{
+    s_add_run& run = m_add_run;
+    if (run.next >= run.texts.size())
+        return;
+    const int until = count < 0 ? int(run.texts.size()) : qMin(int(run.texts.size()), run.next + count);
+    for (; run.next < until; ++run.next) {
+        const int i = run.next;
+        zv_string record(replace_ids(run.texts.at(i), run.screen_ids));
+        record.set(QStringLiteral("zvid"), run.new_ids.at(i));
+        record.set(QStringLiteral("content_id"), run.owner);
+        take_free_name(record, i + 1, run.taken);
         record.m_text = renew_object_ids(record.m_text, max_screen_objects);
         send_new_screen(record, added_screen_time_out_ms, true);
     }
+    if (run.next < run.texts.size()) {
+        // The rest from the next turns; a content switched or a log-off meanwhile sends them at once
+        // (clear), as they are the user's paste.
+        QTimer::singleShot(0, this, [this] { send_added_screens(added_slice_screens); });
+        return;
+    }
+    run = s_add_run();
     end_adding_screens();
 }
 

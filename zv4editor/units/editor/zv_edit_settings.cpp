@@ -189,8 +189,15 @@ void zv_edit::index_unindexed_records()
         save_cid_hash();
 }
 
+void zv_edit::save_cid_hash_soon()
+{
+    if (!m_cid_hash_save.isActive())
+        m_cid_hash_save.start();
+}
+
 void zv_edit::save_cid_hash()
 {
+    m_cid_hash_save.stop();
     if (!m_content_edit_table)
         return;
     QSaveFile file(cid_hash_path());

@@ -1,11 +1,14 @@
 #include "zv_report_label.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
+#include <QVector>
 
 #include "zv_report_table.h"
 
@@ -33,17 +36,30 @@ void zv_report_label::setText(const QString& text)
         QLabel::setText(text);
         return;
     }
-    // The label keeps the text but never lays it out: its sizes and its paint are the view's.
+    // The label keeps the text but never lays it out: its sizes and its paint are the view's, and as
+    // plain text without interaction it builds no text document for the keys and clicks the view
+    // leaves to it.
     m_report = text;
+    if (!m_plain) {
+        m_own_format = textFormat();
+        m_own_flags = textInteractionFlags();
+        QLabel::setText(QString());
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        m_plain = true;
+    }
     QLabel::setText(text);
     if (!m_view) {
         m_view = new QTableView(this);
         m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_view->setWordWrap(false);
+        m_view->setTextElideMode(Qt::ElideRight);
+        m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_view->verticalHeader()->hide();
         m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         m_view->horizontalHeader()->setResizeContentsPrecision(rows_measured);
         m_view->verticalHeader()->setResizeContentsPrecision(rows_measured);
+        m_view->viewport()->installEventFilter(this);
         // Before the rows scrolled to are painted.
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
                 &zv_report_label::fit_rows_in_sight);
@@ -57,16 +73,25 @@ void zv_report_label::setText(const QString& text)
     m_view->setGeometry(contentsRect());
     m_view->show();
     m_view->resizeColumnsToContents();
+    const int widest = widest_cell();
+    for (int column = 0; column < table->columnCount(); ++column)
+        if (m_view->columnWidth(column) > widest)
+            m_view->setColumnWidth(column, widest);
     fit_rows_in_sight();
     const int frame = 2 * m_view->frameWidth();
     // A short table is as high as its rows; a long one shows rows_in_sight of them and scrolls.
-    const int rows = qMin(table->rowCount(), int(rows_in_sight));
     const bool scrolls = table->rowCount() > rows_in_sight;
+    const int rows_height = scrolls ? rows_in_sight * m_view->verticalHeader()->defaultSectionSize()
+                                    : m_view->verticalHeader()->length();
     m_view_size = QSize(m_view->horizontalHeader()->length() + frame +
                             (scrolls ? m_view->verticalScrollBar()->sizeHint().width() : 0),
-                        m_view->horizontalHeader()->sizeHint().height() +
-                            rows * m_view->verticalHeader()->defaultSectionSize() + frame);
+                        m_view->horizontalHeader()->sizeHint().height() + rows_height + frame);
     updateGeometry();
+}
+
+int zv_report_label::widest_cell() const
+{
+    return fontMetrics().averageCharWidth() * widest_cell_characters;
 }
 
 void zv_report_label::fit_rows_in_sight()
@@ -84,14 +109,25 @@ void zv_report_label::fit_rows_in_sight()
     int last = m_view->rowAt(height - 1);
     if (last < 0)
         last = qMin(rows - 1, first + height / qMax(1, m_view->verticalHeader()->defaultSectionSize()));
+    if (last < first)
+        return;
     const int grid = m_view->showGrid() ? 1 : 0;
+    const int widest = widest_cell();
+    QVector<int> heights(last - first + 1, 0);
     for (int column = 0; column < m_table->columnCount(); ++column) {
         int width = m_view->columnWidth(column);
-        for (int row = first; row <= last; ++row)
-            width = qMax(width, m_view->sizeHintForIndex(m_table->index(row, column)).width() + grid);
+        for (int row = first; row <= last; ++row) {
+            const QSize hint = m_view->sizeHintForIndex(m_table->index(row, column));
+            width = qMax(width, qMin(hint.width() + grid, widest));
+            heights[row - first] = qMax(heights.at(row - first), hint.height() + grid);
+        }
         if (width > m_view->columnWidth(column))
             m_view->setColumnWidth(column, width);
     }
+    // A row takes the lines its cells hold ("50.0%<br>(amended)").
+    for (int row = first; row <= last; ++row)
+        if (heights.at(row - first) > m_view->rowHeight(row))
+            m_view->setRowHeight(row, heights.at(row - first));
 }
 
 QTableView* zv_report_label::report_view() const
@@ -113,9 +149,37 @@ void zv_report_label::leave_view()
     m_view->setModel(nullptr);
     delete old_selection;
     delete m_table;
+    // The report never goes back to the label as rich text: that would lay the whole of it out.
+    if (m_plain && QLabel::text() == m_report)
+        QLabel::setText(QString());
+    restore_label();
     m_report.clear();
     m_view_size = QSize();
     updateGeometry();
+}
+
+void zv_report_label::restore_label()
+{
+    if (!m_plain)
+        return;
+    m_plain = false;
+    setTextInteractionFlags(m_own_flags);
+    setTextFormat(m_own_format);
+}
+
+bool zv_report_label::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !m_view || watched != m_view->viewport())
+        return QLabel::eventFilter(watched, event);
+    // A cut cell shows its whole text; a whole one shows none.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = m_view->indexAt(help->pos());
+    const QRect cell = m_view->visualRect(index);
+    if (index.isValid() && m_view->sizeHintForIndex(index).width() > cell.width())
+        QToolTip::showText(help->globalPos(), index.data().toString(), m_view->viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 QSize zv_report_label::sizeHint() const
@@ -143,9 +207,12 @@ void zv_report_label::paintEvent(QPaintEvent* event)
 {
     if (report_view())
         return;
-    if (m_view && !m_view->isHidden())
-        // Set through QLabel: the label shows that text itself from the next turn.
+    if (m_view && !m_view->isHidden()) {
+        // Set through QLabel: the label shows that text itself, in its own format, the view going
+        // from the next turn.
+        restore_label();
         QTimer::singleShot(0, this, &zv_report_label::leave_view);
+    }
     QLabel::paintEvent(event);
 }
 

@@ -152,6 +152,9 @@ QVariant zv_report_table::data(const QModelIndex& index, int role) const
 
 QVariant zv_report_table::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A heading cut by its column's bound is read whole as a tooltip.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+        return m_headings.value(section);
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
@@ -246,7 +249,8 @@ QString zv_report_table::shown_text(const QString& html)
 
     if (!shown.contains(QLatin1Char('&')))
         return shown;
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]+);"));
+    static const QRegularExpression entity(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]*);"));
     QString decoded;
     int from = 0;
     for (auto match = entity.globalMatch(shown); match.hasNext();) {

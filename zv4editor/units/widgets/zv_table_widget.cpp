@@ -4,12 +4,20 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "zv_string.h"
 #include "zv_view_button.h"
+
+namespace {
+
+// Set on each widget made by the lazy column's maker.
+const char lazy_cell_property[] = "zv_lazy_cell";
+
+} // namespace
 
 zv_table_widget::zv_table_widget(int row_count, int column_count, QWidget* parent, QStringList labels,
                                  e_tt table_type, QString width_text)
@@ -170,6 +178,42 @@ zv_table_widget::~zv_table_widget()
         disconnect(connection);
     // The model, a child, resets as it goes, after this object's members.
     disconnect(model(), nullptr, this, nullptr);
+    qDeleteAll(m_taken_items);
+}
+
+void zv_table_widget::clear_contents_later()
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (qint64(rows) * columns <= items_deleted_a_turn) {
+        clearContents();
+        return;
+    }
+    const bool deleting = !m_taken_items.isEmpty();
+    {
+        // A change signal per cell would cost what the deletes cost; the reset below tells the views.
+        const QSignalBlocker quiet(model());
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                if (QTableWidgetItem* cell = takeItem(row, column))
+                    m_taken_items.append(cell);
+    }
+    clearContents();
+    if (!deleting && !m_taken_items.isEmpty())
+        QTimer::singleShot(0, this, &zv_table_widget::delete_taken_items);
+}
+
+void zv_table_widget::delete_taken_items()
+{
+    const int count = qMin(int(m_taken_items.size()), int(items_deleted_a_turn));
+    const int from = int(m_taken_items.size()) - count;
+    for (int index = from; index < m_taken_items.size(); ++index)
+        delete m_taken_items.at(index);
+    m_taken_items.resize(from);
+    if (m_taken_items.isEmpty())
+        m_taken_items.squeeze();
+    else
+        QTimer::singleShot(0, this, &zv_table_widget::delete_taken_items);
 }
 
 void zv_table_widget::make_cell_widgets_later()
@@ -205,6 +249,7 @@ void zv_table_widget::make_cell_widget(int row)
     if (m_lazy_column < 0 || !m_lazy_maker || cellWidget(row, m_lazy_column))
         return;
     if (QWidget* widget = m_lazy_maker(row)) {
+        widget->setProperty(lazy_cell_property, true);
         setCellWidget(row, m_lazy_column, widget);
         ++m_lazy_made;
     }
@@ -300,6 +345,13 @@ bool zv_table_widget::is_blank(int row, const QString& kind) const
 bool zv_table_widget::may_hold_cell_widgets() const
 {
     return !viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+bool zv_table_widget::may_hold_other_cell_widgets() const
+{
+    const QList<QWidget*> held = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(held.cbegin(), held.cend(),
+                       [](const QWidget* widget) { return !widget->property(lazy_cell_property).toBool(); });
 }
 
 void zv_table_widget::restore_rows(const QByteArray& state, bool movable)

@@ -64,12 +64,21 @@ public:
     // cells changes or the rows move: a refill leaves such a row in place of making it again.
     void mark_blank(int row, const QString& kind);
     bool is_blank(int row, const QString& kind) const;
+    // clearContents() for a list of tens of thousands of rows: the items leave the table at once and
+    // are deleted a slice a turn of the event loop, so that a new list is not held up by the last.
+    void clear_contents_later();
+    // Items deleted a turn.
+    static constexpr int items_deleted_a_turn = 20000;
+
     // For a refill in place of clearContents(): the view left as a model reset leaves it (no editor,
     // cell widget, selection or current cell), without a reset or a repaint when it is so already.
     void reset_view_state();
     // False when no cell widget or editor is open (each is a child of the viewport, one going later
     // too): then none needs looking for cell by cell.
     bool may_hold_cell_widgets() const;
+    // False when the only widgets the viewport holds are those of the lazy column: then a search for
+    // other cell widgets need not go over every cell of tens of thousands of rows.
+    bool may_hold_other_cell_widgets() const;
     // The rows back in the order, sizes and visibility of `state`, a vertical header state saved while
     // its rows could not be moved, and movable or not: a header that holds them so already is not
     // restored, as a restore lays it out and paints it again.
@@ -95,6 +104,9 @@ private:
     int m_lazy_made = 0;
     bool m_lazy_pending = false;
     QList<QMetaObject::Connection> m_lazy_connections;
+    void delete_taken_items();
+    // Taken out by clear_contents_later, still to be deleted.
+    QVector<QTableWidgetItem*> m_taken_items;
     // Each row's blank kind; empty for a row that is not known to be blank.
     QVector<QString> m_blank;
     bool m_blank_watched = false;

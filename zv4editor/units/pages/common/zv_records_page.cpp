@@ -250,7 +250,7 @@ int zv_records_page::start_found_list(int found_count)
     disconnect(m_found_table, SIGNAL(cellChanged(int, int)), this, SLOT(user_cell_changed(int, int)));
     remove_all_cell_widgets();
     m_found_table->clear_lazy_cell_widgets();
-    m_found_table->clearContents();
+    m_found_table->clear_contents_later();
     m_found_table->setSortingEnabled(false);
     m_found_table->setRowCount(rows);
     m_found_table->scrollToTop();

@@ -562,9 +562,8 @@ void zv_page_users::remove_all_cell_widgets()
 {
     if (m_sparkle)
         m_sparkle->stop();
-    for (QTableWidget* table :
-         {static_cast<QTableWidget*>(m_found_table), static_cast<QTableWidget*>(m_create_table)}) {
-        if (!table)
+    for (zv_table_widget* table : {m_found_table, m_create_table}) {
+        if (!table || !table->may_hold_other_cell_widgets())
             continue;
         for (int column = 0; column + 1 < table->columnCount(); ++column) {
             for (int row = 0; row < table->rowCount(); ++row) {
