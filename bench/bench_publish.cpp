@@ -471,6 +471,8 @@ void publish_preview(benchmark::State& state)
             file.write(built);
     }
     state.counters["built_KiB"] = double(bytes) / 1024.0;
+    // Repetitions fit the complexity over the sizes too; the text screens' size is passed negated.
+    state.SetComplexityN(qAbs(state.range(0)));
 }
 
 // The anchor: the build program alone, started as the editor starts it, handed the same specification,
@@ -535,6 +537,7 @@ void build_alone(benchmark::State& state)
     }
     state.counters["program_peak_MiB"] = program_peak;
     state.counters["content_open_MiB"] = p.open_mib;
+    state.SetComplexityN(qAbs(state.range(0)));
 }
 
 QByteArray page(int kib)
