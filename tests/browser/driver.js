@@ -279,4 +279,62 @@ async function launch(name) {
     }));
 }
 
-module.exports = { launch, require_browsers, spawn_owned };
+// The process ids whose command line names the profile folder: the browser started on it.
+function profile_processes(folder) {
+    const ids = [];
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) {
+            continue;
+        }
+        try {
+            const line = fs.readFileSync('/proc/' + entry + '/cmdline', 'utf8').split('\0');
+            if (line.includes('--user-data-dir=' + folder) || line.includes(folder)) {
+                ids.push(Number(entry));
+            }
+        } catch (e) {
+            // Gone meanwhile.
+        }
+    }
+    return ids;
+}
+
+// Starts the named browser headless on a profile folder of the test's own, which outlives it: one
+// context, whose storage is the profile's. kill() ends the browser as a crash does (SIGKILL).
+async function launch_profile(name, folder, viewport = { width: 1280, height: 800 }) {
+    let context;
+    if (name === 'chromium') {
+        const { chromium } = require_package(packages.chromium);
+        context = await chromium.launchPersistentContext(folder, {
+            executablePath: process.env.ZV_CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            viewport,
+            args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-dev-shm-usage'],
+        });
+    } else {
+        const puppeteer = require_package(packages.firefox);
+        const browser = await puppeteer.launch({
+            browser: 'firefox',
+            executablePath: process.env.ZV_FIREFOX || '/usr/bin/firefox-esr',
+            headless: true,
+            protocolTimeout: 60000,
+            userDataDir: folder,
+        });
+        context = new firefox_context(browser.defaultBrowserContext(), viewport);
+        context.browser_process = browser.process();
+        context.close = () => browser.close();
+    }
+    const kill = () => {
+        const ids = context.browser_process ? [context.browser_process.pid] : profile_processes(folder);
+        for (const id of ids) {
+            try {
+                process.kill(id, 'SIGKILL');
+            } catch (e) {
+                // Ended already.
+            }
+        }
+        return ids.length;
+    };
+    return { context, kill };
+}
+
+module.exports = { launch, launch_profile, require_browsers, spawn_owned };

@@ -7,10 +7,11 @@
 const assert = require('assert');
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
 
-const { launch, require_browsers, spawn_owned } = require('./driver');
+const { launch, launch_profile, require_browsers, spawn_owned } = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const server_program = process.env.ZV_BROWSER_SERVER || path.join(root, 'build-test/tests/bin/zv_browser_server');
@@ -1052,10 +1053,133 @@ async function sit_exported_again(browser, url, export_again) {
     return problems;
 }
 
+// Whether a file of the profile's site storage holds the text: what a crash of the browser leaves.
+function stored_on_disk(folder, text) {
+    const wanted = Buffer.from(text);
+    const look = (where, depth) => {
+        let entries = [];
+        try {
+            entries = fs.readdirSync(where, { withFileTypes: true });
+        } catch (e) {
+            return false;
+        }
+        return entries.some((entry) => {
+            const full = path.join(where, entry.name);
+            if (entry.isDirectory()) {
+                return depth < 6 && look(full, depth + 1);
+            }
+            try {
+                return fs.readFileSync(full).includes(wanted);
+            } catch (e) {
+                return false;
+            }
+        });
+    };
+    return ['Default/Local Storage', 'storage/default', 'webappsstore.sqlite'].some((part) => look(path.join(folder, part), 0));
+}
+
+// The browser killed mid-exam on a profile of the test's own, then started again on it and the tab's
+// address opened as a restored tab does: the attempt goes on from its second screen, its answers back.
+async function sit_through_a_crash(name, url) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-profile-'));
+    let browser = await launch_profile(name, folder);
+    const problems = [];
+    try {
+        let page = await browser.context.newPage();
+        page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+        await page.goto(url + '?fresh');
+        let { control } = await frames(page);
+        let screen = await wait_for_page(page, '/p0.html');
+        await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+        await screen.locator('.zv_start_button').click();
+        screen = await wait_for_page(page, '/q0.html');
+        await attempts[0].first(screen, page);
+        await control.locator('#zv_forward').click();
+        await wait_for_page(page, '/q1.html');
+        // The kill comes once the browser has written the attempt as it stands (its storage writes
+        // behind by a few seconds).
+        for (let waited = 0; !stored_on_disk(folder, '"position":1'); waited += 200) {
+            assert(waited < 60000, 'the browser never wrote the kept attempt');
+            await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+        assert(browser.kill() > 0, 'the browser process was found');
+        await browser.context.close().catch(() => {});
+        browser = await launch_profile(name, folder);
+        page = await browser.context.newPage();
+        page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+        await page.goto(url + '?fresh');
+        ({ control } = await frames(page));
+        await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_back').click();
+        const first = await wait_for_page(page, '/q0.html');
+        assert.strictEqual(await first.locator('#zv1f').inputValue(), 'Paris', 'the typed answer is back');
+        await control.locator('#zv_forward').click();
+        const second = await wait_for_page(page, '/q1.html');
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        await second.locator('.zv_local_result').waitFor();
+        return { text: await second.locator('.zv_local_result').innerText(), problems };
+    } finally {
+        await browser.context.close().catch(() => {});
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// A finger's swipe over a screen on a phone (360x640, touch): the view pans on the drag screen as on
+// the others, the card itself keeps the touch for dragging. Gives the pixels each swipe moved.
+async function swipe_on_a_phone(browser, url) {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true,
+        deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push('script error: ' + error.message));
+    const session = await context.newCDPSession(page);
+    // At scale 1 (as a candidate zooms in to read), a finger put down on the screen away from any
+    // card and moved 250 px to the left.
+    const swipe = async () => {
+        await session.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+        await page.evaluate(() => window.scrollTo(0, 0));
+        const from = await page.evaluate(() => [visualViewport.pageLeft, visualViewport.scale]);
+        assert(Math.abs(from[1] - 1) < 0.01, 'the page is at scale 1: ' + from[1]);
+        const box = await page.evaluate(() => {
+            const r = document.getElementsByName('zv_screen_frame')[0].getBoundingClientRect();
+            return { x: r.left + 300, y: r.top + 440 };
+        });
+        const at = (dx) => [{ x: Math.round(box.x - dx), y: Math.round(box.y) }];
+        await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+        for (let step = 1; step <= 10; ++step) {
+            await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(25 * step) });
+        }
+        await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        let moved = 0;
+        for (let waited = 0; waited < 2000 && moved < 100; waited += 100) {
+            await new Promise((resolve) => setTimeout(resolve, 100));
+            moved = (await page.evaluate(() => visualViewport.pageLeft)) - from[0];
+        }
+        return Math.round(moved);
+    };
+    try {
+        await page.goto(url + '?fresh');
+        const { control } = await frames(page);
+        let screen = await wait_for_page(page, '/p0.html');
+        await screen.locator('#zv0m').selectOption({ label: 'Evening' });
+        await screen.locator('.zv_start_button').click();
+        await wait_for_page(page, '/q0.html');
+        const text = await swipe();
+        await control.locator('#zv_forward').click();
+        screen = await wait_for_page(page, '/q1.html');
+        const drag = await swipe();
+        const card = await screen.evaluate(() => getComputedStyle(document.getElementById('zv2d')).touchAction);
+        return { text, drag, card, problems };
+    } finally {
+        await context.close();
+    }
+}
+
 // Where the browser keeps nothing for the page, leaving an unfinished attempt asks first.
 async function sit_export_unkept(browser, url) {
-    const blocked = () => Object.defineProperty(window, 'sessionStorage', {
-        get() { throw new DOMException('blocked', 'SecurityError'); } });
+    const blocked = () => ['localStorage', 'sessionStorage'].forEach((name) => Object.defineProperty(window, name, {
+        get() { throw new DOMException('blocked', 'SecurityError'); } }));
     const { context, page, problems, control, screen } = await begin(browser, url, 'Evening', '/q0.html', blocked);
     await attempts[0].first(screen, page);
     await control.locator('#zv_forward').click();
@@ -1131,7 +1255,12 @@ async function sit_limits(browser, url) {
 }
 
 // Runs one check of the list, counting a failure without stopping the others.
+// ZV_CHECK=<words>[|<words>...] runs only the checks whose label holds one of them (a developer's
+// narrowing).
 async function check(label, body) {
+    if (process.env.ZV_CHECK && !process.env.ZV_CHECK.split('|').some((words) => label.includes(words))) {
+        return 0;
+    }
     try {
         const said = await body();
         console.log('ok - ' + label + (said ? ': ' + said : ''));
@@ -1160,6 +1289,12 @@ async function sit_attempt(browser, server, attempt) {
     assert.strictEqual(tag(final, 'total'), e.score);
     assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
     const sent = server.posted[server.posted.length - 1];
+    if (attempt.timed_out) {
+        // The tick that sees the end comes a minute late (as a hidden tab's timers do): the time booked
+        // is the limit's, 30 minutes, not the late tick's.
+        const booked = tag(sent, 'screen_times').split(',').reduce((sum, time) => sum + Number(time), 0);
+        assert(Math.abs(booked - 30 * 60000) <= 5, 'the time booked is the limit: ' + booked + ' ms');
+    }
     assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
     assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
         'the result page shows the confidence');
@@ -1275,7 +1410,21 @@ async function sit_all(name, servers, sites) {
                     () => start_server(7, [['__export_to__', servers.exported.folder]]));
                 assert.deepStrictEqual(problems, [], 'no script errors');
             });
+        failures += await check(name + ', export served, the browser killed mid-exam and started again', async () => {
+            const { text, problems } = await sit_through_a_crash(name, exported.url);
+            assert.deepStrictEqual(problems, [], 'no script errors');
+            assert(text.includes('4.50 out of 6.50'), 'the answers before the crash count: ' + text);
+            return text.replace(/\n+/g, ' | ');
+        });
         if (name === 'chromium') {
+            failures += await check(name + ', a swipe on a phone pans the drag screen as the others', async () => {
+                const { text, drag, card, problems } = await swipe_on_a_phone(browser, exported.url);
+                assert.deepStrictEqual(problems, [], 'no script errors');
+                assert(text > 100, 'the swipe pans a screen without cards: ' + text + ' px');
+                assert(drag > 100, 'and the drag screen: ' + drag + ' px');
+                assert.strictEqual(card, 'none', 'the card takes the touch itself');
+                return text + ' px and ' + drag + ' px';
+            });
             failures += await check(name + ', export without storage asks before a reload loses the attempt', async () => {
                 const { asked, kept, problems } = await sit_export_unkept(browser, exported.url);
                 assert.deepStrictEqual(problems, [], 'no script errors');

@@ -492,8 +492,8 @@ async function assert_marked_all_right(server, page, before) {
 
 // A second tab on the preview while the first sits it: the second says plainly that the exam is open
 // elsewhere and takes nothing of it; the first finishes with every answer. The doors: the first
-// finishes, and the second then opens a working page; the first is closed, and the second takes the
-// attempt up with its answers and finishes it.
+// finishes, and the second then shows that attempt's result, beginning none of its own; the first is
+// closed, and the second takes the attempt up with its answers and finishes it.
 async function second_tab(browser, server, door) {
     const before = server.finals.length;
     const { context, page, problems } = await watched_page(browser);
@@ -511,9 +511,12 @@ async function second_tab(browser, server, door) {
             await control.locator('#zv_finish').click();
             await control.locator('#zv_finish_yes').click();
             const score = await assert_marked_all_right(server, page, before);
-            // The attempt is over: the second tab goes on to a page of its own, without a marker.
-            await wait_for_page(other, '/p0.html');
+            // The attempt is over: the second tab shows its result, and nothing more is marked.
+            const shown = await read_result(other);
+            assert.strictEqual(shown.score, '5.50', 'the waiting tab shows the finished attempt\'s result');
             assert(!(await shown_text(other)).includes('__'), 'the second tab then shows no marker');
+            await new Promise((done) => setTimeout(done, 1500));
+            assert.strictEqual(server.finals.length, before + 1, 'no second attempt was marked');
             return score;
         }
         await page.close({ runBeforeUnload: true });
@@ -535,6 +538,188 @@ async function second_tab(browser, server, door) {
     } finally {
         assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
         await context.close();
+    }
+}
+
+// Two candidates on one preview, each in a browser of their own: the second is told that the preview's
+// one attempt runs elsewhere and is shown none of its answers; the first finishes and is marked on its
+// own answers.
+async function two_candidates(first_browser, second_browser, server) {
+    const before = server.finals.length;
+    const { context, page, problems } = await watched_page(first_browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    const other = await watched_page(second_browser);
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        await other.page.goto(server.url);
+        await other.page.waitForSelector('#zv_preview_held');
+        const text = await other.page.evaluate(() => document.body.innerText);
+        assert(text.includes('running in another browser'), 'the second candidate is told: ' + text);
+        assert(!text.includes('Paris') && !text.includes('Blue'), 'and shown none of the first one\'s answers');
+        const refused = await other.page.evaluate(() => fetch('/', { method: 'POST', body: 'cmd=end_exam.html&zvdata=' +
+            encodeURIComponent('<qalist>[]</qalist>') + '&zvend=1' }).then((reply) => reply.status));
+        assert.strictEqual(refused, 409, 'the second candidate\'s answers are refused');
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        return await assert_marked_all_right(server, page, before);
+    } finally {
+        assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+        await other.context.close();
+        await context.close();
+    }
+}
+
+// An answer of 1 MiB in a script of two or three bytes a letter, typed into the field (and in Chromium
+// pasted from the clipboard too): it is posted and marked as typed; a letter past the bound is not
+// taken, a paste past it not at all, and the field says so.
+async function long_answer(browser, server, letters) {
+    const before = server.finals.length;
+    const { context, page, problems } = await watched_page(browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        await control.locator('#zv_back').click();
+        const screen = await wait_for_page(page, '/q0.html');
+        const words = (letters + ' ').repeat(Math.ceil((1 << 20) / Buffer.byteLength(letters + ' ')));
+        const typed = words.slice(0, words.length - 1);
+        const type = (text) => screen.evaluate((value) => {
+            const field = document.getElementById('zv1f');
+            field.focus();
+            field.select();
+            document.execCommand('insertText', false, value);
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+            return field.value.length;
+        }, text);
+        assert.strictEqual(await type(typed + 'x'.repeat(1048577 - typed.length)), 1048576, 'the field takes the bound');
+        await control.locator('#zv_message', { hasText: 'at most' }).waitFor();
+        assert.strictEqual(await type(typed), typed.length, 'the answer as typed');
+        if (context.grantPermissions) {
+            await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+            const paste = async (text) => {
+                await control.evaluate(() => zv_message(''));
+                await screen.evaluate((value) => navigator.clipboard.writeText(value), text);
+                await screen.locator('#zv1f').focus();
+                await page.keyboard.press('Control+A');
+                await page.keyboard.press('Control+V');
+            };
+            await paste(typed + 'x'.repeat(1048577 - typed.length));
+            await control.locator('#zv_message', { hasText: 'at most' }).waitFor();
+            assert.strictEqual(await screen.locator('#zv1f').inputValue(), typed, 'a paste past the bound is not taken');
+            assert.strictEqual(await type(''), 0, 'the field emptied');
+            await paste(typed);
+            await screen.waitForFunction((length) => document.getElementById('zv1f').value.length === length,
+                typed.length);
+        }
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        const result = await read_result(page);
+        await until(() => server.finals.length === before + 1, 'the editor marked the attempt once');
+        assert.strictEqual(tag(server.finals[server.finals.length - 1], 'total'), result.score, 'the engine\'s total');
+        assert(server.posted[server.posted.length - 1].includes(typed.slice(0, 200).split(' ').join('__zv_space__')),
+            'the engine was given the answer');
+        return Buffer.byteLength(typed) + ' bytes typed, ' + result.score;
+    } finally {
+        assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+        await context.close();
+    }
+}
+
+// A server that refuses the answers (413, as a preview refuses a form past its bound): the page says
+// so, offers no sending again of what would be refused again, and keeps the answers; a reload once the
+// server takes them offers them again, and they are marked.
+async function finish_refused(browser, server) {
+    const before = server.finals.length;
+    const { context, page, problems } = await watched_page(browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    try {
+        const control = await sit_to_the_end(page, server.url);
+        await page.route(server.url, (route) => (route.request().method() === 'POST' &&
+            (route.request().postData() || '').startsWith('cmd=end_exam.html') ?
+            route.fulfill({ status: 413, body: '' }) : route.continue()));
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        const said = control.locator('#zv_message', { hasText: 'refused' });
+        await said.waitFor();
+        assert(!(await said.innerText()).includes('could not be reached'), 'not said as a lost connection');
+        assert.strictEqual(await control.locator('#zv_send_again').count(), 0, 'no sending again');
+        const kept = await control.evaluate(() => JSON.parse(localStorage.getItem(zv_kept_key)).unsent);
+        assert(kept && kept.includes('<qalist>'), 'the answers are kept');
+        assert.strictEqual(server.finals.length, before, 'nothing was marked');
+        const text = await said.innerText();
+        await page.unroute(server.url);
+        await page.goto(server.url);
+        const bar = page.frame({ name: 'zv_control_frame' });
+        await bar.locator('#zv_send_again').click();
+        return text + ' Then ' + await assert_marked_all_right(server, page, before);
+    } finally {
+        const refused = problems.filter((problem) => !problem.startsWith('HTTP 413'));
+        assert.deepStrictEqual(refused, [], 'no script errors and no missing files');
+        await context.close();
+    }
+}
+
+// A relay between the browser and the preview that can hold every byte (packets dropped on the way)
+// and then let them through.
+function start_relay(target) {
+    const { port } = new URL(target);
+    const relay = { held: false, queue: [], sockets: [] };
+    const server = net.createServer((client) => {
+        const upstream = net.connect(Number(port), '127.0.0.1');
+        relay.sockets.push(client, upstream);
+        client.on('error', () => {});
+        upstream.on('error', () => {});
+        const forward = (to) => (chunk) => {
+            if (relay.held) {
+                relay.queue.push(() => to.write(chunk));
+            } else {
+                to.write(chunk);
+            }
+        };
+        client.on('data', forward(upstream));
+        upstream.on('data', forward(client));
+        client.on('close', () => upstream.destroy());
+        upstream.on('close', () => client.destroy());
+    });
+    relay.release = () => {
+        relay.held = false;
+        relay.queue.splice(0).forEach((send) => send());
+    };
+    relay.close = () => {
+        relay.sockets.forEach((socket) => socket.destroy());
+        server.close();
+    };
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+        relay.url = 'http://127.0.0.1:' + server.address().port + '/';
+        resolve(relay);
+    }));
+}
+
+// Finish while the network drops every packet: within seconds the page says that the answers are
+// being sent and have not gone yet, and keeps them; once packets pass again they are marked.
+async function finish_through_dropped_packets(browser, server) {
+    const before = server.finals.length;
+    const relay = await start_relay(server.url);
+    const { context, page, problems } = await watched_page(browser);
+    page.on('dialog', (dialog) => dialog.accept());
+    try {
+        const control = await sit_to_the_end(page, relay.url);
+        relay.held = true;
+        const asked = Date.now();
+        await control.locator('#zv_finish').click();
+        await control.locator('#zv_finish_yes').click();
+        await control.locator('#zv_message', { hasText: 'being sent' }).waitFor();
+        const waited = (Date.now() - asked) / 1000;
+        assert(waited < 10, 'said within seconds: ' + waited + ' s');
+        const kept = await control.evaluate(() => JSON.parse(localStorage.getItem(zv_kept_key)).unsent);
+        assert(kept && kept.includes('<qalist>'), 'the answers are kept meanwhile');
+        assert.strictEqual(server.finals.length, before, 'nothing has reached the editor');
+        relay.release();
+        const score = await assert_marked_all_right(server, page, before);
+        return 'said after ' + waited.toFixed(1) + ' s, then ' + score;
+    } finally {
+        assert.deepStrictEqual(problems, [], 'no script errors and no missing files');
+        await context.close();
+        relay.close();
     }
 }
 
@@ -625,6 +810,22 @@ async function bad_day(browser, server) {
             }
             failures += await check(name + ', the preview sat beside 300 trickled POST bodies',
                 () => beside_trickled_bodies(sitter, server));
+            if (sitter !== browser) {
+                failures += await check('two candidates on one preview, chromium first, then firefox',
+                    () => two_candidates(browser, sitter, server));
+                failures += await check('two candidates on one preview, firefox first, then chromium',
+                    () => two_candidates(sitter, browser, server));
+            }
+            for (const [script, letters] of [['Cyrillic', 'Пример'], ['Chinese', '汉字例']]) {
+                failures += await check(name + ', a 1 MiB answer in ' + script,
+                    () => long_answer(sitter, server, letters));
+            }
+            if (sitter === browser) {
+                failures += await check(name + ', answers the server refuses are said to be refused',
+                    () => finish_refused(sitter, server));
+            }
+            failures += await check(name + ', Finish through a network that drops packets',
+                () => finish_through_dropped_packets(sitter, server));
             let down = await start_editor();
             try {
                 for (const door of ['sent again', 'reloaded']) {

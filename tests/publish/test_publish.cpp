@@ -122,9 +122,17 @@ s_reply http(quint16 port, const QByteArray& request, int wait_ms = 60000)
     return reply;
 }
 
-QByteArray get(const QString& path)
+QByteArray get(const QString& path, const QByteArray& cookie = QByteArray())
 {
-    return "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           (cookie.isEmpty() ? QByteArray() : "Cookie: a=b; " + cookie + "\r\n") + "\r\n";
+}
+
+// The cookie a reply gives its browser, as the browser sends it back ("name=value").
+QByteArray given_cookie(const QByteArray& head)
+{
+    const int at = head.indexOf("Set-Cookie: ");
+    return at < 0 ? QByteArray() : head.mid(at + 12, head.indexOf(';', at) - at - 12);
 }
 
 QByteArray post(const QString& cmd, const QString& zvdata)
@@ -355,15 +363,28 @@ void test_publish::previews_serves_and_marks_an_attempt()
     QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
     QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
     QCOMPARE(p.editor->m_publish->m_individual_result.result.get_string("qalist"), QString("[1]"));
-    // Another tab on the attempt under way gets its start page with the answers last posted; before
-    // the attempt is marked there is no result page to show, only the attempt to go on with.
+    // Another tab of the same browser (its cookie) on the attempt under way gets its start page with
+    // the answers last posted; before the attempt is marked there is no result page to show, only the
+    // attempt to go on with. Another browser is told that the attempt runs elsewhere, and is refused.
+    const QByteArray cookie = given_cookie(start.head);
+    QVERIFY(cookie.startsWith("zv_candidate="));
     for (const char* path : {"/", "/end_exam.html"}) {
-        const s_reply joined = http(p.port, get(path));
+        const s_reply joined = http(p.port, get(path, cookie));
         QVERIFY(joined.head.startsWith("HTTP/1.1 200 OK"));
         QVERIFY2(joined.body.contains("qalist: \"[1]\""), path);
         QVERIFY(!joined.body.contains("__screen_number_list__"));
         QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
+        for (const QByteArray& other : {QByteArray(), QByteArray("zv_candidate=other")}) {
+            const s_reply held = http(p.port, get(path, other));
+            QVERIFY2(held.head.startsWith("HTTP/1.1 409 "), path);
+            QVERIFY(held.body.contains("zv_preview_held") && !held.body.contains("qalist"));
+        }
     }
+    QByteArray foreign = post("end_exam.html", "<qalist>[0]</qalist>");
+    foreign.replace("Host: 127.0.0.1\r\n", "Host: 127.0.0.1\r\nCookie: zv_candidate=other\r\n");
+    QVERIFY(http(p.port, foreign).head.startsWith("HTTP/1.1 409 "));
+    QCOMPARE(p.editor->m_publish->m_individual_result.result.get_string("qalist"), QString("[1]"));
+    QCOMPARE(p.editor->m_publish->m_individual_result.internal_exam_status, 1);
 
     // The posted answers are marked by the marking engine, and its figures fill the result page.
     const QString posted = publishing::answers("all right");
@@ -531,7 +552,8 @@ void test_publish::keeps_the_running_preview_through_an_export()
     p.editor->publish(pub_preview_content, QString(), p.recording);
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
-    QVERIFY(http(p.port, get("/")).complete);
+    const s_reply start = http(p.port, get("/"));
+    QVERIFY(start.complete);
     QVERIFY(http(p.port, post("q0.html", "<qalist>[1]</qalist>")).complete);
     const QString screens = p.editor->m_publish->m_individual_result.screen_number_list;
     const s_reply control = http(p.port, get("/control.html"));
@@ -546,7 +568,7 @@ void test_publish::keeps_the_running_preview_through_an_export()
     QVERIFY(!read_text(folder + "/control.html").contains("zv_comms_form"));
 
     // The preview reloaded: its own pages and attempt, finished on the editor's result page.
-    const s_reply reloaded = http(p.port, get("/"));
+    const s_reply reloaded = http(p.port, get("/", given_cookie(start.head)));
     QVERIFY(reloaded.head.startsWith("HTTP/1.1 200 OK"));
     QVERIFY(reloaded.body.contains(screens.toUtf8()));
     QCOMPARE(http(p.port, get("/control.html")).body, control.body);

@@ -68,6 +68,15 @@ const char* const control_texts[][2] = {
     {"__open_elsewhere__", "publish.open_elsewhere"},
 };
 
+// Texts that go in after the export's: the marks of the pieces that may bring a placeholder in are
+// counted in 64 bits.
+const char* const later_texts[][2] = {
+    {"__sending__", "publish.sending"},
+    {"__refused__", "publish.refused"},
+    {"__preview_held__", "publish.preview_held"},
+    {"__answer_too_long__", "publish.answer_too_long"},
+};
+
 // The export's texts from the percent text to the minimum: their "__score_text__" is filled by the
 // second one.
 const int export_first_piece = 4;
@@ -126,8 +135,10 @@ void zv_main_app::add_frame_pages()
                   {QStringLiteral("__qalist__"), empty},
                   {QStringLiteral("__pre_screen_answers__"), empty},
                   {QStringLiteral("__screen_confidence__"), empty}};
+        // The preview's server fills the screens and the name of its attempt.
         if (exporting) {
             pairs.append({QStringLiteral("__screen_number_list__"), empty});
+            pairs.append({QStringLiteral("__attempt_id__"), empty});
         }
         pairs += {{QStringLiteral("__screen_times__"), empty},
                   {QStringLiteral("__screen_position__"), empty},
@@ -404,6 +415,9 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         }
         texts.append({QLatin1String(text[0]), script_string(value)});
     }
+    QVector<QPair<QString, QString>> late_texts;
+    for (const auto& text : later_texts)
+        late_texts.append({QLatin1String(text[0]), script_string(spec_text(QLatin1String(text[1])))});
     QVector<QPair<QString, QString>> page_texts;
     for (const char* key : {"cancel", "close", "send", "sent", "message_sent"}) {
         page_texts.append({QStringLiteral("__%1__").arg(QLatin1String(key)),
@@ -440,9 +454,10 @@ void zv_main_app::fill_control_pages(const QHash<QString, QString>& templates, Q
         Q_ASSERT(export_start + k < 64);
         export_pieces |= quint64(1) << (export_start + k);
     }
-    fill(control_html, page_values + arrays + texts + page_texts + widths + export_values, export_pieces);
+    fill(control_html, page_values + arrays + texts + page_texts + widths + export_values + late_texts,
+         export_pieces);
     if (with_preview) {
-        fill(control_preview_html, preview_values + arrays + texts + widths, 0);
+        fill(control_preview_html, preview_values + arrays + texts + widths + late_texts, 0);
     } else {
         control_preview_html = QString();
     }

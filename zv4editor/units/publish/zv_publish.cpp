@@ -741,6 +741,8 @@ void zv_publish::call_browser()
     m_individual_result.start_time =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLongLong();
     m_individual_result.internal_exam_status = 0;
+    // A new preview: whichever browser asks first for its start page begins the attempt.
+    m_attempt_owner.clear();
 }
 
 void zv_publish::start_browser(const QString& address)

@@ -240,11 +240,11 @@ public:
     s_individual_result m_individual_result;
     // The build program; empty: zv4build in the application's own folder.
     QString m_build_program;
-    // The largest request head, and the largest form: a field answer takes at most 100 characters, so
-    // the answers of any attempt, percent-encoded, stay far below it; a form this large is read in well
-    // under 200 ms.
+    // The largest request head, and the largest form. The page bounds an answer by what was typed
+    // (1,048,576 characters); escaped and percent-encoded, a character takes up to 14 bytes (a double
+    // quote; a letter of a three-byte script takes 9), so the form takes two whole answers of any script.
     static constexpr int max_head_bytes = 16 * 1024;
-    static constexpr int max_form_bytes = 4 * 1024 * 1024;
+    static constexpr int max_form_bytes = 32 * 1024 * 1024;
     // Connections the preview holds at once (a browser opens a handful); past it one is refused.
     static constexpr int max_connections = 256;
     // How much of an unknown path the log keeps.
@@ -378,13 +378,16 @@ private:
         bool complete = false;
         bool post = false;
         QByteArray target;
+        // The value of the browser's candidate cookie; empty without one.
+        QByteArray candidate;
         int head_size = 0;
         int body_size = 0;
     };
     static s_request read_request(const QByteArray& buffer);
     static bool is_token_char(char c);
     static s_request refused(int status);
-    QByteArray reply_head(int status, const QByteArray& type, int length, bool keep) const;
+    QByteArray reply_head(int status, const QByteArray& type, int length, bool keep,
+                          const QByteArray& cookie = QByteArray()) const;
     void refuse_request(connection_handler* connection, int status);
     void end_connection(connection_handler* connection);
     void answer_http(connection_handler* connection);
@@ -404,6 +407,14 @@ private:
     void sweep_connections();
     bool let_idle_connection_go();
     QString start_attempt();
+    // The preview's one attempt belongs to the browser that began it, known by a cookie; another
+    // browser is told that the attempt runs elsewhere, and its answers are refused.
+    bool held_elsewhere(const s_request& request) const;
+    QByteArray held_page() const;
+    QByteArray m_attempt_owner;
+    // Names the attempt in its start page, so that a page's kept copy of an earlier one is not taken.
+    QString m_attempt_id;
+    static constexpr const char* candidate_cookie = "zv_candidate";
     bool end_attempt(const zv_string& form, bool end_page);
     QByteArray built_file(const QString& path, bool* found = nullptr);
 

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <limits>
 
@@ -92,27 +93,36 @@ zv_publish::s_request zv_publish::read_request(const QByteArray& buffer)
     request.post = method == "POST";
     request.target = parts.at(1);
     request.head_size = head_end;
-    if (request.post) {
-        qint64 length = -1;
-        for (const QByteArray& header : buffer.left(head_end).split('\n').mid(1)) {
-            const int colon = header.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = header.left(colon).trimmed().toLower();
-            const QByteArray value = header.mid(colon + 1).trimmed();
-            if (name == "transfer-encoding")
-                return refused(501);
-            if (name == "content-length") {
-                bool ok = false;
-                const qint64 number = value.toLongLong(&ok);
-                if (!ok || number < 0 || (length >= 0 && number != length))
-                    return refused(400);
-                length = number;
+    qint64 length = -1;
+    for (const QByteArray& header : buffer.left(head_end).split('\n').mid(1)) {
+        const int colon = header.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = header.left(colon).trimmed().toLower();
+        const QByteArray value = header.mid(colon + 1).trimmed();
+        if (name == "cookie") {
+            for (const QByteArray& pair : value.split(';')) {
+                const QByteArray cookie = pair.trimmed();
+                if (cookie.startsWith(QByteArray(candidate_cookie) + '='))
+                    request.candidate = cookie.mid(int(qstrlen(candidate_cookie)) + 1);
             }
         }
+        if (!request.post)
+            continue;
+        if (name == "transfer-encoding")
+            return refused(501);
+        if (name == "content-length") {
+            bool ok = false;
+            const qint64 number = value.toLongLong(&ok);
+            if (!ok || number < 0 || (length >= 0 && number != length))
+                return refused(400);
+            length = number;
+        }
+    }
+    if (request.post) {
         if (length < 0)
             return refused(411);
-        // Refused as soon as its length shows: no form of an attempt comes near the bound.
+        // Refused as soon as its length shows.
         if (length > max_form_bytes)
             return refused(413);
         request.body_size = int(length);
@@ -134,13 +144,15 @@ zv_publish::s_request zv_publish::refused(int status)
     return request;
 }
 
-QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length, bool keep) const
+QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length, bool keep,
+                                  const QByteArray& cookie) const
 {
     static const QHash<int, QByteArray> reasons{{200, "OK"},
                                                 {400, "Bad Request"},
                                                 {404, "Not Found"},
                                                 {405, "Method Not Allowed"},
                                                 {408, "Request Timeout"},
+                                                {409, "Conflict"},
                                                 {411, "Length Required"},
                                                 {413, "Payload Too Large"},
                                                 {431, "Request Header Fields Too Large"},
@@ -156,6 +168,9 @@ QByteArray zv_publish::reply_head(int status, const QByteArray& type, int length
         head += "Allow: GET, POST\r\n";
     if (!type.isNull())
         head += "Content-type: " + type + "\r\n";
+    if (!cookie.isEmpty())
+        head += QByteArray("Set-Cookie: ") + candidate_cookie + '=' + cookie +
+                "; Path=/; Max-Age=31536000; SameSite=Strict; HttpOnly\r\n";
     head += "Content-Length: " + QByteArray::number(length) +
             "\r\nx-frame-options: SAMEORIGIN\r\nConnection: " +
             (keep ? QByteArrayLiteral("keep-alive") : QByteArrayLiteral("close")) + "\r\n\r\n";
@@ -228,10 +243,27 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
     QString path;
     bool result_page_wanted = false;
     bool try_again = false;
+    const QString asked = QUrl::fromPercentEncoding(request.target);
+    const bool attempt_page = request.post || asked == QLatin1String("/") ||
+                              asked == QLatin1String("/index.html") ||
+                              asked == QLatin1String("/end_exam.html");
+    if (attempt_page && held_elsewhere(request)) {
+        // A browser told apart keeps its name: what it posts later is refused as another's.
+        const QByteArray page = held_page();
+        const QByteArray name =
+            request.candidate.isEmpty() ? QUuid::createUuid().toByteArray(QUuid::Id128) : QByteArray();
+        connection->send(reply_head(409, "text/html; charset=utf-8", page.size(), true, name) + page);
+        return;
+    }
+    // An attempt begun before this server ran (the editor was restarted while the page stayed open)
+    // belongs to the browser that brings it.
+    if (m_attempt_owner.isEmpty() && request.post)
+        m_attempt_owner = request.candidate;
+    QByteArray new_cookie;
     if (!request.post) {
         // Percent escapes are decoded (style files may have blanks in their names); the name is then
         // only looked up among the built files, never on the disk.
-        path = QUrl::fromPercentEncoding(request.target);
+        path = asked;
         if (path == QLatin1String("/"))
             path = QStringLiteral("/index.html");
         // Until the attempt is marked there is no result to show: the attempt goes on instead.
@@ -288,18 +320,47 @@ void zv_publish::answer_request(connection_handler* connection, const s_request&
             body = running_attempt_page(QString::fromUtf8(body)).toUtf8();
         } else {
             const QString list = start_attempt();
-            if (!list.isNull())
+            if (!list.isNull()) {
                 body.replace("__screen_number_list__", list.toUtf8());
+                // The new attempt is this browser's; one that brings no cookie of ours gets one.
+                m_attempt_owner = request.candidate;
+                if (m_attempt_owner.isEmpty())
+                    m_attempt_owner = new_cookie = QUuid::createUuid().toByteArray(QUuid::Id128);
+                m_attempt_id = QUuid::createUuid().toString(QUuid::Id128);
+            }
         }
+        body.replace("__attempt_id__", m_attempt_id.toUtf8());
     }
     if (result_page_wanted && found)
         body = result_page(QString::fromUtf8(body)).toUtf8();
 
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QByteArray type = dot >= 0 ? m_build.mime_types.value(path.mid(dot)) : QByteArray();
-    connection->send(
-        reply_head(found ? 200 : 404, type.isNull() ? QByteArrayLiteral("") : type, body.size(), true) +
-        body);
+    connection->send(reply_head(found ? 200 : 404, type.isNull() ? QByteArrayLiteral("") : type, body.size(),
+                                true, new_cookie) +
+                     body);
+}
+
+bool zv_publish::held_elsewhere(const s_request& request) const
+{
+    // From its first answers until it is finished, the attempt is its browser's; before, another start
+    // page begins it again. A post without any cookie of ours comes from no browser that was told
+    // apart (a page of a restarted editor, a local client): it is taken.
+    const int status = m_individual_result.internal_exam_status;
+    if (m_attempt_owner.isEmpty() || request.candidate == m_attempt_owner)
+        return false;
+    if (status == 3 || (status == 0 && !request.post))
+        return false;
+    return !(request.post && request.candidate.isEmpty());
+}
+
+QByteArray zv_publish::held_page() const
+{
+    const QString text = texts().get_string(QStringLiteral("publish.preview_held"));
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><p id=\"zv_preview_held\">%1</p></body></html>\n")
+        .arg(text.toHtmlEscaped())
+        .toUtf8();
 }
 
 void zv_publish::take_answers(const zv_string& form)
