@@ -6,8 +6,13 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_graphics_text_item.h"
+#include "zv_message.h"
+#include "zv_object.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_paste_box.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 
 #include <QCheckBox>
@@ -17,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -80,6 +86,7 @@ private slots:
     void opens_the_chosen_record_by_its_key_data();
     void opens_the_chosen_record_by_its_key();
     void opens_the_screens_tab_of_a_new_exam();
+    void makes_an_exam_with_the_keyboard_alone();
     void shows_its_labels_whole_on_a_laptop();
 
 private:
@@ -167,6 +174,109 @@ void test_page_content_window::opens_the_screens_tab_of_a_new_exam()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
     QCOMPARE(page.m_tabs->currentIndex(), 3);
     QCOMPARE(page.m_edit->m_content_id, page.m_content_records.at(page.m_shown_record).zvid);
+}
+
+// The first hour without a mouse, in the real main window: Tab from control to control, Space and Return
+// on buttons, the arrows and Return in their menus. New exam from the Create button, the Screens tab, a
+// second screen, a text made and typed into, Save and Publish; the paste box lets Tab go on.
+void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
+{
+    personal_window w;
+    QVERIFY(w.open());
+    zv_page_content& page = *w.page;
+    page.m_found_table->setFocus(Qt::TabFocusReason);
+    QVERIFY(zv_test_main_window::tab_to(page.m_create_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(page.m_create_button,
+                                                page.m_spec.get_string("create_menu.exam")));
+    const QString name = page.m_spec.get_string("create_exam_name_label");
+    QVERIFY(zv_wait_until(
+        [&]() {
+            return page.m_shown_record >= 0 && page.m_content_records.at(page.m_shown_record).name == name;
+        },
+        k_wait));
+    // The message that it was made has the keyboard (nothing was being typed): Return answers it and
+    // gives the keyboard back to the window.
+    zv_message* message = w.view->m_message;
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible() && QApplication::activeWindow() == message, k_wait);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible() && QApplication::activeWindow() == &w.main.window(),
+                             k_wait);
+    QCOMPARE(page.m_tabs->currentIndex(), 0);
+    // The tabs by their bar: reached by Tab, turned by the arrows.
+    QVERIFY(zv_test_main_window::tab_to(page.m_tabs->tabBar()));
+    for (int step = 0; step < page.m_tabs->count() && page.m_tabs->currentIndex() != 3; ++step)
+        QTest::keyClick(page.m_tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(page.m_tabs->currentIndex(), 3);
+    zv_edit* editor = page.m_edit;
+    QCOMPARE(editor->m_content_id, page.m_content_records.at(page.m_shown_record).zvid);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->m_tree->topLevelItemCount() > 0, k_wait);
+    QVERIFY(zv_test_main_window::tab_to(editor->m_tree));
+    QTest::keyClick(editor->m_tree, Qt::Key_Home);
+    QTreeWidgetItem* version = editor->m_tree->topLevelItem(0);
+    QCOMPARE(editor->m_tree->currentItem(), version);
+    // The new exam's first screen chosen by the arrows; the layout tab by its bar where not shown.
+    QTRY_VERIFY_WITH_TIMEOUT(version->childCount() > 0, k_wait);
+    QTest::keyClick(editor->m_tree, Qt::Key_Down);
+    QCOMPARE(editor->m_tree->currentItem(), version->child(0));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->isTabEnabled(2), k_wait);
+    if (editor->m_tabs->currentIndex() != 2) {
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tabs->tabBar()));
+        for (int step = 0; step < 4 && editor->m_tabs->currentIndex() != 2; ++step)
+            QTest::keyClick(editor->m_tabs->tabBar(), Qt::Key_Right);
+        QCOMPARE(editor->m_tabs->currentIndex(), 2);
+    }
+
+    // A second screen from the Screen button's menu.
+    const int screens = version->childCount();
+    QVERIFY(zv_test_main_window::tab_to(editor->m_screen_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_screen_button,
+                                                editor->m_texts.get_string("ob_screen.create_blank")));
+    QTRY_COMPARE_WITH_TIMEOUT(version->childCount(), screens + 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->currentIndex() == 2, k_wait);
+
+    // A text from the Create button's menu, typed into from the screen: its first key opens it.
+    zv_screen* screen = editor->shown_screen();
+    const int objects = screen->objects().size();
+    QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_create_button,
+                                                editor->m_texts.get_string("ob_create.text_area")));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->objects().size(), objects + 1, k_wait);
+    QPointer<zv_object> text = screen->objects().last();
+    QVERIFY(text && text->edit_text_item());
+    QVERIFY(zv_test_main_window::tab_to(editor->m_layout_view));
+    QTest::keyClicks(editor->m_layout_view, "Hello");
+    QTRY_VERIFY_WITH_TIMEOUT(text && text->m_working_data.get_string("zvml").contains("Hello"), k_wait);
+    QVERIFY(!text->m_working_data.get_string("zvml").contains("Helloo"));
+
+    // Tab goes on from the screen to Publish, whose menu Space opens, and to Save, which Return presses.
+    QVERIFY(zv_test_main_window::tab_to(editor->m_publish_button));
+    bool publish_menu = false;
+    QTimer shut;
+    shut.setInterval(5);
+    connect(&shut, &QTimer::timeout, [&]() {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            publish_menu = menu == editor->m_publish_button->menu();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    shut.start();
+    QTest::keyClick(editor->m_publish_button, Qt::Key_Space);
+    shut.stop();
+    QVERIFY(publish_menu);
+    QVERIFY(zv_test_main_window::tab_to(editor->m_save_button));
+    QVERIFY(!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty());
+    QTest::keyClick(editor->m_save_button, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
+
+    // The paste box keeps what it holds and lets Tab go on.
+    editor->m_left_stack->show();
+    editor->m_left_stack->setCurrentWidget(editor->m_paste_box);
+    const QString pasted = editor->m_paste_box->toPlainText();
+    editor->m_paste_box->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->m_paste_box.data()));
+    QTest::keyClick(editor->m_paste_box, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != editor->m_paste_box);
+    QCOMPARE(editor->m_paste_box->toPlainText(), pasted);
 }
 
 // The texts cut before, on a laptop's 1366 x 768, each against the font metrics of its widget: the

@@ -244,7 +244,7 @@ private slots:
     }
 
     // Without a keyring the choice to remember says that the password is asked for at log-on, and
-    // choosing it says so once.
+    // choosing it says so in the dialog, not in a message behind it.
     void shows_that_no_keyring_answers()
     {
         zv_password_store::set_available(false);
@@ -257,8 +257,10 @@ private slots:
         remember->setCurrentIndex(0);
         remember->setCurrentIndex(1);
         remember->setCurrentIndex(0);
-        QCOMPARE(warnings.count(), 1);
-        QCOMPARE(warnings.first().first().toString(), text("no_keyring_warning"));
+        QCOMPARE(warnings.count(), 0);
+        auto* label = control<QLabel>(*dialog, "no_keyring_label");
+        QVERIFY(label && !label->isHidden());
+        QCOMPARE(label->text(), text("no_keyring_warning"));
         QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
                  QStringLiteral("0"));
 
