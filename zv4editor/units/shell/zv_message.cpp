@@ -22,6 +22,8 @@ namespace {
 
 // A field counts as typed into while its last key is this recent.
 constexpr qint64 typing_lately_ms = 30000;
+// An activation this soon after a box showed without it is the window system's, not the user's.
+constexpr qint64 quiet_show_ms = 1000;
 
 // The widget that had the focus at the application's last key, and when.
 class s_last_key : public QObject
@@ -77,6 +79,16 @@ bool editable(const QWidget* widget)
 // A key sequence of the window the user works in, rather than an answer to the message.
 bool is_command_key(const QKeyEvent* key)
 {
+    switch (key->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        break;
+    }
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     return modifiers != Qt::NoModifier || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
 }
@@ -149,8 +161,10 @@ void zv_message::display(QString text)
     const bool typing = typing_elsewhere(this);
     setAttribute(Qt::WA_ShowWithoutActivating, typing);
     QWidget* active = QApplication::activeWindow();
-    if (!typing && active != this)
+    if (active != this)
         m_taken_from = active;
+    m_typist = typing ? m_taken_from : nullptr;
+    m_shown.start();
     show();
     if (typing)
         return;
@@ -169,12 +183,27 @@ void zv_message::make_active()
 void zv_message::give_back()
 {
     m_activation.stop();
+    m_typist = nullptr;
     QPointer<QWidget> owner = m_taken_from;
     m_taken_from = nullptr;
     if (owner && owner->isVisible() && (isActiveWindow() || !QApplication::activeWindow())) {
         owner->raise();
         owner->activateWindow();
     }
+}
+
+bool zv_message::event(QEvent* event)
+{
+    // Some window systems activate every window that shows: the typist's window gets it straight back.
+    if (event->type() == QEvent::WindowActivate && m_typist && m_typist->isVisible() && m_shown.isValid() &&
+        m_shown.elapsed() < quiet_show_ms) {
+        QPointer<QWidget> typist = m_typist;
+        QTimer::singleShot(0, typist, [typist]() {
+            if (typist)
+                typist->activateWindow();
+        });
+    }
+    return QDialog::event(event);
 }
 
 void zv_message::keyPressEvent(QKeyEvent* event)

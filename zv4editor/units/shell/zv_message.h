@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,10 +33,14 @@ protected:
     // Return, Enter and Escape answer the box; a command key (Ctrl+S, F1) goes back to the window the
     // box took the keyboard from, which takes it back.
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     // Hands the activation back to the window it was taken from, when the box still holds it.
     void give_back();
     QPointer<QWidget> m_taken_from;
+    // The window of someone typing when the box showed without the keyboard, and when it showed.
+    QPointer<QWidget> m_typist;
+    QElapsedTimer m_shown;
 };
