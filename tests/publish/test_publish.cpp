@@ -966,7 +966,8 @@ void test_publish::says_when_the_browser_does_not_start()
     QCOMPARE(remedy, QString("Publish > Add or remove a web browser..."));
     const auto told = [&]() {
         for (const QList<QVariant>& message : qAsConst(messages))
-            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy))
+            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy) &&
+                !message.at(0).toString().contains("...."))
                 return true;
         return false;
     };
