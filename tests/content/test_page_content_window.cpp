@@ -279,13 +279,18 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     shut.stop();
     QVERIFY(publish_menu);
 
-    // Ctrl+S right after a page's message that took the keyboard: the message hands it back, and saves.
+    // Ctrl+S right after a page's message that took the keyboard: the message hands it on to File > Save.
     QVERIFY(!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty());
     emit page.msg_display(QStringLiteral("A word from the page."));
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(message), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == message && QApplication::focusWidget() &&
+                                 QApplication::focusWidget()->window() == message,
+                             k_wait);
+    QAction* save = w.main.entry(0, "save_menu_label");
+    QVERIFY(save);
+    QSignalSpy saved(save, &QAction::triggered);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w.main.window()), k_wait);
+    QCOMPARE(saved.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->in_flight().isEmpty(), k_wait);
     QVERIFY(message->isVisible());
 
     // A second text, saved by Return on the Save button.

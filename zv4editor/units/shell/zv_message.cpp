@@ -39,6 +39,9 @@ public:
         return *watcher;
     }
 
+    // The window that took the last key: the one the user works in, when no window is active yet.
+    QWidget* last_window() const { return m_widget ? m_widget->window() : nullptr; }
+
     bool typed_lately(const QWidget* widget) const
     {
         return widget && m_widget == widget && m_when.isValid() && m_when.elapsed() < typing_lately_ms;
@@ -161,7 +164,9 @@ void zv_message::display(QString text)
     const bool typing = typing_elsewhere(this);
     setAttribute(Qt::WA_ShowWithoutActivating, typing);
     QWidget* active = QApplication::activeWindow();
-    if (active != this)
+    if (!active)
+        active = s_last_key::watch().last_window();
+    if (active && active != this)
         m_taken_from = active;
     m_typist = typing ? m_taken_from : nullptr;
     m_shown.start();
