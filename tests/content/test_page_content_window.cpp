@@ -291,6 +291,7 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(saved.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(editor->in_flight().isEmpty(), k_wait);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w.main.window()), k_wait);
     QVERIFY(message->isVisible());
 
     // A second text, saved by Return on the Save button.

@@ -217,21 +217,31 @@ void zv_message::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
         return;
     }
-    // The message stays on show; the command goes to the window it was meant for.
-    QPointer<QWidget> owner = m_taken_from;
-    give_back();
-    if (!owner)
-        return;
+    // The message stays on show; the command goes to the window it was meant for: the one it took the
+    // keyboard from, else the first window of the program that has the command.
+    QList<QWidget*> windows;
+    if (m_taken_from)
+        windows << m_taken_from;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && !qobject_cast<zv_message*>(window) &&
+            !windows.contains(window))
+            windows << window;
     const QKeySequence pressed(int(event->modifiers() & ~Qt::KeypadModifier) | event->key());
-    QList<QAction*> actions = owner->actions();
-    actions += owner->findChildren<QAction*>();
-    for (QAction* action : qAsConst(actions)) {
-        if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut &&
-            action->shortcuts().contains(pressed)) {
-            action->trigger();
-            return;
+    for (QWidget* window : qAsConst(windows)) {
+        QList<QAction*> actions = window->actions();
+        actions += window->findChildren<QAction*>();
+        for (QAction* action : qAsConst(actions)) {
+            if (action->isEnabled() && action->shortcutContext() != Qt::WidgetShortcut &&
+                action->shortcuts().contains(pressed)) {
+                if (!m_taken_from)
+                    m_taken_from = window;
+                give_back();
+                action->trigger();
+                return;
+            }
         }
     }
+    give_back();
 }
 
 void zv_message::hideEvent(QHideEvent* event)
