@@ -291,8 +291,11 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(saved.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(editor->in_flight().isEmpty(), k_wait);
+    // The message, or one the save told meanwhile, is put away by its key; the window has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(!message->m_activation.isActive(), k_wait);
+    if (message->isVisible())
+        QTest::keyClick(message, Qt::Key_Escape);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w.main.window()), k_wait);
-    QVERIFY(message->isVisible());
 
     // A second text, saved by Return on the Save button.
     QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));

@@ -189,8 +189,8 @@ void zv_message::give_back()
 {
     m_activation.stop();
     m_typist = nullptr;
+    // Kept while the box shows: a text that comes meanwhile gives it back to the same window.
     QPointer<QWidget> owner = m_taken_from;
-    m_taken_from = nullptr;
     if (owner && owner->isVisible() && (isActiveWindow() || !QApplication::activeWindow())) {
         owner->raise();
         owner->activateWindow();
@@ -247,5 +247,6 @@ void zv_message::keyPressEvent(QKeyEvent* event)
 void zv_message::hideEvent(QHideEvent* event)
 {
     give_back();
+    m_taken_from = nullptr;
     QDialog::hideEvent(event);
 }
