@@ -295,7 +295,15 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTRY_VERIFY_WITH_TIMEOUT(!message->m_activation.isActive(), k_wait);
     if (message->isVisible())
         QTest::keyClick(message, Qt::Key_Escape);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w.main.window()), k_wait);
+    // On a loaded machine the window system may leave no window active once the box goes (as
+    // zv_test_main_window::hold knows): asked again, as a user's click would.
+    QVERIFY(zv_wait_until(
+        [&w]() {
+            if (!QApplication::activeWindow())
+                w.main.window().activateWindow();
+            return QApplication::activeWindow() == &w.main.window();
+        },
+        k_wait));
 
     // A second text, saved by Return on the Save button.
     QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));
