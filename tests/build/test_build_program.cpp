@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -404,6 +405,35 @@ private slots:
         const QString again = built_id(second);
         QVERIFY(!again.isEmpty());
         QCOMPARE(again == first, same);
+    }
+
+    // On a machine set to German the pages, written in English, date themselves in English.
+    void dates_the_pages_in_their_own_language()
+    {
+        build_harness editor(installed_templates);
+        editor.start({}, {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=de_DE.UTF-8")});
+        QVERIFY(editor.wait_for(QStringLiteral("build_ready"), 60000));
+        editor.send(start_body(1, 3,
+                               QStringLiteral("<database_settings><date_format_long_no_day>d MMMM yyyy"
+                                              "</date_format_long_no_day></database_settings>")));
+        QVERIFY(editor.wait_for(QStringLiteral("build_finished"), 30000));
+        QString pages;
+        for (const auto& file : build_harness::files_of(*editor.last(QStringLiteral("build_finished"))))
+            if (file.first.endsWith(QLatin1String(".html")))
+                pages += QString::fromUtf8(file.second);
+        // A day and its month's name, of any month (the build may pass midnight); German names as they
+        // differ from the English.
+        const auto dated = [&pages](QLocale::Language language) {
+            QStringList names;
+            for (int month = 1; month <= 12; ++month)
+                if (language == QLocale::English ||
+                    QLocale(language).monthName(month) != QLocale(QLocale::English).monthName(month))
+                    names << QLocale(language).monthName(month);
+            return pages.contains(QRegularExpression(QStringLiteral("\\b\\d{1,2} (") + names.join('|') +
+                                                     QStringLiteral(") \\d{4}\\b")));
+        };
+        QVERIFY(dated(QLocale::English));
+        QVERIFY(!dated(QLocale::German));
     }
 
     // With keep-result on, the default results template's try-again block holds two forms side by side,

@@ -11,7 +11,9 @@
 #include "zv_string.h"
 #include "zv_test_port.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -122,6 +125,55 @@ public:
         const int combined = QKeySequence(key)[0];
         press(target, combined & ~int(Qt::KeyboardModifierMask),
               Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask)));
+    }
+
+    // Tab pressed where the focus is, again and again, as a user without a mouse goes from control to
+    // control, until the focus is on the target; false when it is not there after most presses.
+    static bool tab_to(QWidget* target, int most = 400)
+    {
+        for (int pressed = 0; pressed < most; ++pressed) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == target)
+                return true;
+            if (!focus)
+                return false;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            // A turn of the event loop between two keys, as a user's keys have (objects deleted later
+            // go).
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return QApplication::focusWidget() == target;
+    }
+
+    // Space on the focused button opens its menu, Down walks to the entry with that text and Return
+    // chooses it; false (the menu shut by Escape) when the entry is not reached.
+    static bool choose_by_keys(QAbstractButton* button, const QString& entry)
+    {
+        bool chosen = false;
+        int downs = 0;
+        QTimer walker;
+        walker.setInterval(5);
+        QObject::connect(&walker, &QTimer::timeout, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (menu->activeAction() && menu->activeAction()->text() == entry) {
+                walker.stop();
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else if (++downs > 2 * menu->actions().size() + 2) {
+                walker.stop();
+                QTest::keyClick(menu, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Down);
+            }
+        });
+        walker.start();
+        // The menu runs its own loop inside the press.
+        QTest::keyClick(button, Qt::Key_Space);
+        walker.stop();
+        return chosen;
     }
 
     // The entry of the window's menu (0 File, 1 Edit, 2 Help) whose text is the specification's under

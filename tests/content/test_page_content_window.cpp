@@ -6,21 +6,31 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
+#include "zv_graphics_text_item.h"
+#include "zv_message.h"
+#include "zv_object.h"
 #include "zv_page_content.h"
 #include "zv_password_store.h"
+#include "zv_paste_box.h"
+#include "zv_screen.h"
 #include "zv_screen_tree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGraphicsProxyWidget>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -55,11 +65,35 @@ struct personal_window
     }
 };
 
+// The new exam's record is shown.
+bool new_exam_shown(const zv_page_content& page)
+{
+    const QString name = page.m_spec.get_string("create_exam_name_label");
+    return zv_wait_until(
+        [&]() {
+            return page.m_shown_record >= 0 && page.m_content_records.at(page.m_shown_record).name == name;
+        },
+        k_wait);
+}
+
 // Opens the first found record as a user does: its row chosen, Return pressed.
 void table_open(zv_page_content& page)
 {
     page.m_found_table->setCurrentCell(0, 2);
     zv_test_main_window::press(page.m_found_table, Qt::Key_Return);
+}
+
+// New exam from the Create menu, as a click on its entry makes it; true once its record is shown.
+bool make_new_exam(zv_page_content& page)
+{
+    QAction* exam = nullptr;
+    for (QAction* action : page.m_create_button->menu()->actions())
+        if (action->text() == page.m_spec.get_string("create_menu.exam"))
+            exam = action;
+    if (!exam)
+        return false;
+    exam->trigger();
+    return new_exam_shown(page);
 }
 
 } // namespace
@@ -80,6 +114,10 @@ private slots:
     void opens_the_chosen_record_by_its_key_data();
     void opens_the_chosen_record_by_its_key();
     void opens_the_screens_tab_of_a_new_exam();
+    void makes_an_exam_with_the_keyboard_alone();
+    void reads_every_number_in_the_users_locale();
+    void tells_a_new_exam_where_the_keyboard_is_data();
+    void tells_a_new_exam_where_the_keyboard_is();
     void shows_its_labels_whole_on_a_laptop();
 
 private:
@@ -146,18 +184,7 @@ void test_page_content_window::opens_the_screens_tab_of_a_new_exam()
         QVERIFY2(!page.m_tabs->tabToolTip(tab).isEmpty(), qPrintable(QString::number(tab)));
     }
 
-    QAction* exam = nullptr;
-    for (QAction* action : page.m_create_button->menu()->actions())
-        if (action->text() == page.m_spec.get_string("create_menu.exam"))
-            exam = action;
-    QVERIFY(exam);
-    exam->trigger();
-    const QString name = page.m_spec.get_string("create_exam_name_label");
-    QVERIFY(zv_wait_until(
-        [&]() {
-            return page.m_shown_record >= 0 && page.m_content_records.at(page.m_shown_record).name == name;
-        },
-        k_wait));
+    QVERIFY(make_new_exam(page));
     // The find tab lists it, its row chosen; the tabs are the new exam's.
     QCOMPARE(page.m_tabs->currentIndex(), 0);
     const int row = page.m_found_table->currentRow();
@@ -167,6 +194,247 @@ void test_page_content_window::opens_the_screens_tab_of_a_new_exam()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
     QCOMPARE(page.m_tabs->currentIndex(), 3);
     QCOMPARE(page.m_edit->m_content_id, page.m_content_records.at(page.m_shown_record).zvid);
+}
+
+// The first hour without a mouse, in the real main window: Tab from control to control, Space and Return
+// on buttons, the arrows and Return in their menus. New exam from the Create button, the Screens tab, a
+// second screen, a text made and typed into, Save and Publish; the paste box lets Tab go on.
+void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
+{
+    personal_window w;
+    QVERIFY(w.open());
+    zv_page_content& page = *w.page;
+    page.m_found_table->setFocus(Qt::TabFocusReason);
+    QVERIFY(zv_test_main_window::tab_to(page.m_create_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(page.m_create_button,
+                                                page.m_spec.get_string("create_menu.exam")));
+    QVERIFY(new_exam_shown(page));
+    // The message that it was made has the keyboard (nothing was being typed): Return answers it and
+    // gives the keyboard back to the window.
+    zv_message* message = w.view->m_message;
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible() && QApplication::activeWindow() == message, k_wait);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible() && QApplication::activeWindow() == &w.main.window(),
+                             k_wait);
+    QCOMPARE(page.m_tabs->currentIndex(), 0);
+    // The tabs by their bar: reached by Tab, turned by the arrows.
+    QVERIFY(zv_test_main_window::tab_to(page.m_tabs->tabBar()));
+    for (int step = 0; step < page.m_tabs->count() && page.m_tabs->currentIndex() != 3; ++step)
+        QTest::keyClick(page.m_tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(page.m_tabs->currentIndex(), 3);
+    zv_edit* editor = page.m_edit;
+    QCOMPARE(editor->m_content_id, page.m_content_records.at(page.m_shown_record).zvid);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->m_tree->topLevelItemCount() > 0, k_wait);
+    QVERIFY(zv_test_main_window::tab_to(editor->m_tree));
+    QTest::keyClick(editor->m_tree, Qt::Key_Home);
+    QTreeWidgetItem* version = editor->m_tree->topLevelItem(0);
+    QCOMPARE(editor->m_tree->currentItem(), version);
+    // The new exam's first screen chosen by the arrows; the layout tab by its bar where not shown.
+    QTRY_VERIFY_WITH_TIMEOUT(version->childCount() > 0, k_wait);
+    QTest::keyClick(editor->m_tree, Qt::Key_Down);
+    QCOMPARE(editor->m_tree->currentItem(), version->child(0));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->isTabEnabled(2), k_wait);
+    if (editor->m_tabs->currentIndex() != 2) {
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tabs->tabBar()));
+        for (int step = 0; step < 4 && editor->m_tabs->currentIndex() != 2; ++step)
+            QTest::keyClick(editor->m_tabs->tabBar(), Qt::Key_Right);
+        QCOMPARE(editor->m_tabs->currentIndex(), 2);
+    }
+
+    // A second screen from the Screen button's menu.
+    const int screens = version->childCount();
+    QVERIFY(zv_test_main_window::tab_to(editor->m_screen_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_screen_button,
+                                                editor->m_texts.get_string("ob_screen.create_blank")));
+    QTRY_COMPARE_WITH_TIMEOUT(version->childCount(), screens + 1, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->currentIndex() == 2, k_wait);
+
+    // A text from the Create button's menu, typed into from the screen: its first key opens it.
+    zv_screen* screen = editor->shown_screen();
+    const int objects = screen->objects().size();
+    QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_create_button,
+                                                editor->m_texts.get_string("ob_create.text_area")));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->objects().size(), objects + 1, k_wait);
+    QPointer<zv_object> text = screen->objects().last();
+    QVERIFY(text && text->edit_text_item());
+    QVERIFY(zv_test_main_window::tab_to(editor->m_layout_view));
+    QTest::keyClicks(editor->m_layout_view, "Hello");
+    QTRY_VERIFY_WITH_TIMEOUT(text && text->m_working_data.get_string("zvml").contains("Hello"), k_wait);
+    QVERIFY(!text->m_working_data.get_string("zvml").contains("Helloo"));
+
+    // Tab goes on from the screen to Publish, whose menu Space opens, and to Save, which Return presses.
+    QVERIFY(zv_test_main_window::tab_to(editor->m_publish_button));
+    bool publish_menu = false;
+    QTimer shut;
+    shut.setInterval(5);
+    connect(&shut, &QTimer::timeout, [&]() {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            publish_menu = menu == editor->m_publish_button->menu();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    shut.start();
+    QTest::keyClick(editor->m_publish_button, Qt::Key_Space);
+    shut.stop();
+    QVERIFY(publish_menu);
+
+    // Ctrl+S right after a page's message that took the keyboard: the message hands it on to File > Save.
+    QVERIFY(!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty());
+    emit page.msg_display(QStringLiteral("A word from the page."));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == message && QApplication::focusWidget() &&
+                                 QApplication::focusWidget()->window() == message,
+                             k_wait);
+    QAction* save = w.main.entry(0, "save_menu_label");
+    QVERIFY(save);
+    QSignalSpy saved(save, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saved.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->in_flight().isEmpty(), k_wait);
+    // The message, or one the save told meanwhile, is put away by its key; the window has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(!message->m_activation.isActive(), k_wait);
+    if (message->isVisible())
+        QTest::keyClick(message, Qt::Key_Escape);
+    // On a loaded machine the window system may leave no window active once the box goes (as
+    // zv_test_main_window::hold knows): asked again, as a user's click would.
+    QVERIFY(zv_wait_until(
+        [&w]() {
+            if (!QApplication::activeWindow())
+                w.main.window().activateWindow();
+            return QApplication::activeWindow() == &w.main.window();
+        },
+        k_wait));
+
+    // A second text, saved by Return on the Save button.
+    QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_create_button,
+                                                editor->m_texts.get_string("ob_create.text_area")));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->objects().size(), objects + 2, k_wait);
+    QVERIFY(zv_test_main_window::tab_to(editor->m_save_button));
+    QVERIFY(!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty());
+    QTest::keyClick(editor->m_save_button, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
+
+    // The paste box keeps what it holds and lets Tab go on.
+    editor->m_left_stack->show();
+    editor->m_left_stack->setCurrentWidget(editor->m_paste_box);
+    const QString pasted = editor->m_paste_box->toPlainText();
+    editor->m_paste_box->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->m_paste_box.data()));
+    QTest::keyClick(editor->m_paste_box, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != editor->m_paste_box);
+    QCOMPARE(editor->m_paste_box->toPlainText(), pasted);
+}
+
+// In a German locale every mark and number box of a screen's answers reads "0,5" as a half and refuses
+// the point with a word, where it read "0.5" as 5 before.
+void test_page_content_window::reads_every_number_in_the_users_locale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        this, [before](void*) { QLocale::setDefault(before); });
+    personal_window w;
+    QVERIFY(w.open());
+    zv_page_content& page = *w.page;
+    QVERIFY(make_new_exam(page));
+    page.m_tabs->setCurrentIndex(3);
+    zv_edit* editor = page.m_edit;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        editor->m_tree->topLevelItemCount() > 0 && editor->m_tree->topLevelItem(0)->childCount() > 0, k_wait);
+    editor->m_tree->setCurrentItem(editor->m_tree->topLevelItem(0)->child(0));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen(), k_wait);
+    const QStringList kinds{"ob_create.field",      "ob_create.select", "ob_create.hotspot",
+                            "ob_create.true_false", "ob_create.drag",   "ob_create.menu",
+                            "ob_create.feedback"};
+    for (QAction* action : editor->m_create_button->menu()->actions())
+        for (const QString& kind : kinds)
+            if (action->text() == editor->m_texts.get_string(kind))
+                action->trigger();
+    // Every number box the screen's items and the editor show.
+    // (The screen's score limits take numbers on a station only.)
+    QList<QAbstractSpinBox*> boxes;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QAbstractSpinBox*>(widget);
+        const QGraphicsProxyWidget* holder = box ? box->window()->graphicsProxyWidget() : nullptr;
+        if (holder && holder->scene() == editor->m_layout_scene && box->isEnabled())
+            boxes << box;
+    }
+    QVERIFY2(boxes.size() >= kinds.size(), qPrintable(QString::number(boxes.size())));
+    const zv_string& texts = w.main.window().m_specification;
+    const QString decimals = texts.get_string("number_decimal_point_refused");
+    const QString whole = texts.get_string("number_whole_only_refused");
+    QVERIFY(decimals.contains("__point__") && whole.contains("__typed__"));
+    QStringList wrong;
+    for (QAbstractSpinBox* box : qAsConst(boxes)) {
+        auto* decimal = qobject_cast<QDoubleSpinBox*>(box);
+        const QString name = box->parentWidget() ? box->parentWidget()->metaObject()->className() : "";
+        QToolTip::hideText();
+        box->selectAll();
+        QTest::keyClicks(box, "0.5");
+        const bool takes_decimals = decimal && decimal->decimals() > 0;
+        const QString word = QString(takes_decimals ? decimals : whole).replace("__point__", ",");
+        if (box->text().contains('.') || !QToolTip::isVisible() ||
+            QToolTip::text() != QString(word).replace("__typed__", "."))
+            wrong << name + " took \"0.5\" as " + box->text() + " saying \"" + QToolTip::text() + "\"";
+        box->selectAll();
+        QTest::keyClicks(box, "0,5");
+        QTest::keyClick(box, Qt::Key_Enter);
+        if (takes_decimals && decimal->value() != 0.5)
+            wrong << name + " read \"0,5\" as " + QString::number(decimal->value());
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+void test_page_content_window::tells_a_new_exam_where_the_keyboard_is_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("read_only");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("untouched search line") << "" << false << true;
+    QTest::newRow("read-only line with keys") << "ab" << true << true;
+    QTest::newRow("search line typed into") << "ab" << false << false;
+}
+
+// The message that the new exam was made, with the focus in the page's name search line: where nobody
+// types it takes the keyboard and Return answers it; where the user types it shows and leaves the
+// keyboard in the window.
+void test_page_content_window::tells_a_new_exam_where_the_keyboard_is()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, read_only);
+    QFETCH(bool, taken);
+    personal_window w;
+    QVERIFY(w.open());
+    zv_page_content& page = *w.page;
+    QLineEdit* line = page.m_find_name.m_line_edit;
+    QVERIFY(line);
+    line->setReadOnly(read_only);
+    line->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(line, typed);
+    QVERIFY(make_new_exam(page));
+    zv_message* message = w.view->m_message;
+    zv4editor* window = &w.main.window();
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible() &&
+                                 message->m_label->text() ==
+                                     page.m_spec.get_string("create_content_created_message"),
+                             k_wait);
+    if (taken) {
+        // Active once its second look for the keyboard, half a second on, has passed, and it stays so.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == message && !message->m_activation.isActive(),
+                                 k_wait);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(message));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible() && QApplication::activeWindow() == window, k_wait);
+        QCOMPARE(line->text(), read_only ? QString() : typed);
+        return;
+    }
+    // A window system that activates the box as it shows gives the keyboard straight back.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), k_wait);
+    QVERIFY(!message->m_activation.isActive());
+    QVERIFY(message->isVisible());
 }
 
 // The texts cut before, on a laptop's 1366 x 768, each against the font metrics of its widget: the

@@ -286,18 +286,25 @@ void test_edit_rules::edits_a_rule_in_its_cells()
     QCOMPARE(sent(changes).last(), QString("pass_rules.r-c.comp=4"));
     QVERIFY(c.rules()->item(2, 5)->toolTip().contains("exactly"));
 
-    // The threshold: a text that is no number opens at 0, one beyond the range at the limit, quietly.
+    // The threshold: a text that is no number opens at 0, one beyond the range at the limit, quietly. A
+    // percentage is bounded to what a share can be; a score to the wider range.
+    c.click_rules(0, 2);
+    editor.m_rule_type_combo.combo->setCurrentIndex(1);
+    c.click_rules(0, 6);
     changes.clear();
+    QCOMPARE(editor.m_rule_number_combo.spin->minimum(), -2000);
+    QCOMPARE(editor.m_rule_number_combo.spin->maximum(), 10000);
     c.click_rules(1, 6);
     QCOMPARE(editor.m_rule_number_combo.spin->value(), 0);
     c.click_rules(2, 6);
     QSpinBox* number = editor.m_rule_number_combo.spin;
-    QCOMPARE(number->value(), 10000);
+    QCOMPARE(number->minimum(), 0);
+    QCOMPARE(number->value(), 100);
     QCOMPARE(changes.size(), 0);
     number->stepDown();
     number->stepDown();
-    QCOMPARE(sent(changes), QStringList({"pass_rules.r-c.num=9999", "pass_rules.r-c.num=9998"}));
-    QCOMPARE(cell(c.rules(), 2, 6), QString("9998"));
+    QCOMPARE(sent(changes), QStringList({"pass_rules.r-c.num=99", "pass_rules.r-c.num=98"}));
+    QCOMPARE(cell(c.rules(), 2, 6), QString("98"));
     // It stays until the next click, which removes it and places nothing in a cell without flags.
     QTest::qWait(300);
     QVERIFY(c.rules()->cellWidget(2, 6));

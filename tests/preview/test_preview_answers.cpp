@@ -352,7 +352,11 @@ private slots:
         QTest::newRow("DP2 range, places short") << 5 << QStringList{"DP2:3-4=1"} << "3.5" << -2 << 0;
         QTest::newRow("accepted number simplified") << 5 << QStringList{"  DP2:3.14 =1"} << "3.14" << 0 << 0;
         QTest::newRow("DP malformed") << 5 << QStringList{"DP2=1"} << "2" << -2 << 0;
-        QTest::newRow("comma dropped") << 5 << QStringList{"1.5=1", "15=1"} << "1,5" << 1 << 0;
+        // A lone comma is the decimal point, never a thousands mark that makes the number ten times larger.
+        QTest::newRow("lone comma is the point") << 5 << QStringList{"1.5=1", "15=1"} << "1,5" << 0 << 0;
+        QTest::newRow("accepted with a comma") << 5 << QStringList{"15=1", "1,5=1"} << "1.5" << 1 << 0;
+        QTest::newRow("comma beside a point is dropped")
+            << 5 << QStringList{"1234.5=1"} << "1,234.5" << 0 << 0;
         QTest::newRow("integer drops the point") << 4 << QStringList{"1.5=1", "15=1"} << "1.5" << 1 << 0;
         QTest::newRow("real keeps the point") << 5 << QStringList{"1.5=1", "15=1"} << "1.5" << 0 << 0;
         QTest::newRow("no digits is no number") << 4 << QStringList{"0=1"} << "abc" << -2 << 0;

@@ -1018,7 +1018,8 @@ void test_publish::says_when_the_browser_does_not_start()
     QCOMPARE(remedy, QString("Publish > Add or remove a web browser..."));
     const auto told = [&]() {
         for (const QList<QVariant>& message : qAsConst(messages))
-            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy))
+            if (message.at(0).toString().contains(address) && message.at(0).toString().contains(remedy) &&
+                !message.at(0).toString().contains("...."))
                 return true;
         return false;
     };
@@ -1702,8 +1703,20 @@ void test_publish::adds_and_removes_a_chosen_browser()
     entry(9)->trigger();
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked.first().title, editor.m_texts.get_string("application_title") + ": Station A");
-    QCOMPARE(answers.asked.first().text, editor.m_texts.get_string("publish_check"));
+    const QString check = editor.m_texts.get_string("publish_check");
+    const QString inactive = editor.m_texts.get_string("publish.publish_but_inactive_warning");
+    QCOMPARE(answers.asked.first().text,
+             editor.m_content_record.get_int("status", 1) == 1 ? check : check + "\n\n" + inactive);
     QVERIFY(!editor.m_publish->m_build.progress_dialog && !editor.m_publish->m_build.request_waiting);
+    // Of an inactive content the question says beforehand that nobody can take the version.
+    for (const QString& status : {QStringLiteral("0"), QStringLiteral("1")}) {
+        editor.m_content_record.set("status", status);
+        answers.asked.clear();
+        answers.buttons = {QMessageBox::No};
+        entry(9)->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(answers.asked.first().text, status == "1" ? check : check + "\n\n" + inactive);
+    }
 }
 
 void test_publish::asks_about_marks_without_a_pass_level_data()

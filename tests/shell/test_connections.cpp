@@ -1,6 +1,7 @@
 // The connections dialog: its controls and first selection, showing and editing records in place, the
 // password rules, state words and enabled controls, and new, delete, clear cache, log on and off
 // against the stand-in station.
+#include "../common/zv_main_window.h"
 #include "shell_fixture.h"
 #include "station_process.h"
 #include "zv_connect.h"
@@ -245,7 +246,7 @@ private slots:
     }
 
     // Without a keyring the choice to remember says that the password is asked for at log-on, and
-    // choosing it says so once.
+    // choosing it says so in the dialog, not in a message behind it.
     void shows_that_no_keyring_answers()
     {
         zv_password_store::set_available(false);
@@ -258,8 +259,10 @@ private slots:
         remember->setCurrentIndex(0);
         remember->setCurrentIndex(1);
         remember->setCurrentIndex(0);
-        QCOMPARE(warnings.count(), 1);
-        QCOMPARE(warnings.first().first().toString(), text("no_keyring_warning"));
+        QCOMPARE(warnings.count(), 0);
+        auto* label = control<QLabel>(*dialog, "no_keyring_label");
+        QVERIFY(label && !label->isHidden());
+        QCOMPARE(label->text(), text("no_keyring_warning"));
         QCOMPARE(connection->m_connection.get_string(QStringLiteral("remember_password")),
                  QStringLiteral("0"));
 
@@ -345,6 +348,47 @@ private slots:
         QCOMPARE(control<QPushButton>(*dialog, "close_button")->text(), text("dialog_close_button_label"));
         control<QPushButton>(*dialog, "close_button")->click();
         QVERIFY(!dialog->isVisible());
+    }
+
+    // Without a mouse: Tab reaches New Connection, Delete and Log On, Space and Return press them, and
+    // Return in a field presses none of them.
+    void answers_its_buttons_by_the_keyboard()
+    {
+        auto dialog = make_dialog({station_record(QStringLiteral("alpha"), 0)});
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->m_connection_list->setCurrentRow(0);
+        auto* name = control<QLineEdit>(*dialog, "connection_name");
+        name->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), 20000);
+        QSignalSpy log_on(dialog.get(), &zv_connections::connection_from_dialog);
+        QTest::keyClick(control<QLineEdit>(*dialog, "password"), Qt::Key_Return);
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(dialog->m_connection_list->count(), 1);
+
+        QPushButton* new_button = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == text("dialog_new_connection_label"))
+                new_button = button;
+        QVERIFY(new_button);
+        dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(2);
+        dialog->m_connection_list->setFocus();
+        QVERIFY(zv_test_main_window::tab_to(new_button));
+        QTest::keyClick(new_button, Qt::Key_Space);
+        QCOMPARE(dialog->m_connection_list->count(), 2);
+        auto* delete_button = control<QPushButton>(*dialog, "delete_button");
+        dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(2);
+        dialog->m_connection_list->setFocus();
+        QVERIFY(zv_test_main_window::tab_to(delete_button));
+        QTest::keyClick(delete_button, Qt::Key_Return);
+        QCOMPARE(m_asked.size(), 1);
+
+        dialog->m_connection_list->setCurrentRow(0);
+        dialog->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(0);
+        control<QLineEdit>(*dialog, "username")->setFocus();
+        QVERIFY(zv_test_main_window::tab_to(control<QPushButton>(*dialog, "connect_button")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(log_on.count(), 1);
     }
 
     void delete_applies_to_the_connection_it_asked_about()

@@ -50,6 +50,7 @@ class test_page_users : public QObject
 
 private slots:
     void keeps_display_levels_within_the_rights();
+    void chooses_the_only_account_of_new_users();
     void sets_rights_by_user_type_data();
     void sets_rights_by_user_type();
     void ignores_a_repeated_log_on_and_takes_new_titles();
@@ -150,6 +151,23 @@ void test_page_users::sets_rights_by_user_type_data()
                                                    << true << QStringList{"-1", "5", "4", "3", "2", "1"};
     QTest::newRow("read-only super user") << 5 << read_only << 4 << false << false << true << true << true
                                           << QStringList{"-1", "5", "4", "3", "2", "1"};
+}
+
+// The account of new users is chosen on purpose where there is a choice; a station with one account the
+// user may give them has it chosen.
+void test_page_users::chooses_the_only_account_of_new_users()
+{
+    for (const bool one : {false, true}) {
+        page_fixture fixture;
+        if (one)
+            QVERIFY(fixture.m_accounts->delete_record(zvid("ac", 2)));
+        zv_page_users& page = *fixture.m_page;
+        fixture.log_on(5);
+        QComboBox* accounts = page.m_create_account_menu.m_combo_box;
+        QVERIFY(accounts);
+        QCOMPARE(accounts->count(), one ? 1 : 2);
+        QCOMPARE(accounts->currentData().toString(), one ? zvid("ac", 1) : QString());
+    }
 }
 
 void test_page_users::sets_rights_by_user_type()

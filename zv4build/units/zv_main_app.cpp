@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QTcpSocket>
 #include <QTextCodec>
 #include <QThread>
@@ -306,7 +307,9 @@ QString zv_main_app::title() const
 QString zv_main_app::formatted_now() const
 {
     const QString format = m_database_settings.get_string(QStringLiteral("date_format_long_no_day"));
-    return format.isEmpty() ? QString() : QDateTime::currentDateTime().toString(format);
+    // In the pages' own language, whatever the language of the machine that builds them.
+    return format.isEmpty() ? QString()
+                            : QLocale(QLocale::English).toString(QDateTime::currentDateTime(), format);
 }
 
 const s_element_look& zv_main_app::element_look() const

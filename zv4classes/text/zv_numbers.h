@@ -3,6 +3,8 @@
 #ifndef ZV_NUMBERS_H
 #define ZV_NUMBERS_H
 
+#include <QString>
+
 #include <algorithm>
 #include <limits>
 
@@ -33,6 +35,18 @@ inline long long truncated_hundredths(double marks)
         return 0;
     const double nudged = scaled + (scaled < 0 ? -1e-7 : 1e-7);
     return static_cast<long long>(std::clamp(nudged, -9.0e18, 9.0e18));
+}
+
+// A decimal number typed with either mark before its decimals: a lone comma, with no point anywhere, is
+// the decimal point ("2,5" is 2.5); otherwise commas stay as typed (thousands in "1,234.5"). The page's
+// marking engine reads a typed answer by the same rule.
+inline QString decimal_point_text(const QString& typed)
+{
+    if (typed.count(QLatin1Char(',')) != 1 || typed.contains(QLatin1Char('.')))
+        return typed;
+    QString text = typed;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
 }
 
 } // namespace zv_numbers

@@ -289,6 +289,33 @@ private slots:
             QCOMPARE(page.m_search_list->item(0)->flags(), Qt::NoItemFlags);
     }
 
+    // A title longer than the narrow list is wide is shown whole, over more lines.
+    void shows_a_long_title_whole_in_the_narrow_list()
+    {
+        const QString title = "Choosing the account of new users when a station has only one account";
+        write("search", ("account|" + title + ",account.html\n").toUtf8());
+        zv_page_help& page = make();
+        page.resize(800, 600);
+        page.m_help_tabs->setMaximumWidth(255);
+        page.m_help_tabs->setCurrentIndex(1);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.m_search_edit->setText("account");
+        QTest::keyClick(page.m_search_edit, Qt::Key_Return);
+        QCOMPARE(page.m_search_list->count(), 1);
+        QListWidgetItem* item = page.m_search_list->item(0);
+        QCOMPARE(item->text(), title);
+        const QRect shown = page.m_search_list->visualItemRect(item);
+        const QFontMetrics metrics(page.m_search_list->font());
+        QVERIFY2(metrics.horizontalAdvance(title) > page.m_search_list->viewport()->width(),
+                 "the list is wide enough for the whole title on one line");
+        const int room = page.m_search_list->viewport()->width();
+        QVERIFY2(shown.right() <= room, qPrintable(QString("%1 > %2").arg(shown.right()).arg(room)));
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, title);
+        QVERIFY2(shown.height() >= needed.height(),
+                 qPrintable(QString("%1 < %2").arg(shown.height()).arg(needed.height())));
+    }
+
     void logs_malformed_search_lines()
     {
         zv_page_help& page = make();

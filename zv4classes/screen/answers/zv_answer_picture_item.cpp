@@ -1,6 +1,7 @@
 #include "zv_answer_picture_item.h"
 
 #include "zv_button_holder.h"
+#include "zv_input_kit.h"
 #include "zv_item_kit.h"
 #include "zv_number_display.h"
 #include "zv_numbers.h"
@@ -112,6 +113,7 @@ void zv_answer_picture_item::build_edit_controls(const zv_string& data)
         auto* box = new QDoubleSpinBox;
         box->setAttribute(Qt::WA_MacSmallSize);
         box->setRange(-mark_range, mark_range);
+        zv_input_kit::locale_numbers(box);
         box->setValue(static_cast<double>(data.get_int(m_kind.marks[row].first)) / 100.0);
         grid->addWidget(box, row, 1);
         m_mark_boxes.append(box);

@@ -58,7 +58,7 @@ void zv_answer_picture_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void zv_answer_picture_item::keyPressEvent(QKeyEvent* event)
 {
-    if (!lock_box_held())
+    if (!zv_item_kit::passes_tab(event) && !lock_box_held())
         key_move(event, true);
 }
 

@@ -1,6 +1,7 @@
 #include "zv_graphics_feedback_item.h"
 
 #include "zv_button_holder.h"
+#include "zv_input_kit.h"
 #include "zv_item_kit.h"
 #include "zv_number_display.h"
 #include "zv_numbers.h"
@@ -56,6 +57,7 @@ QDoubleSpinBox* feedback_mark_box(double hundredths_value)
     box->setDecimals(2);
     box->setSingleStep(1);
     box->setValue(hundredths_value / hundredths);
+    zv_input_kit::locale_numbers(box);
     return box;
 }
 
@@ -394,7 +396,7 @@ void zv_graphics_feedback_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* even
 
 void zv_graphics_feedback_item::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_owner || m_read_only)
+    if (passes_tab(event) || !m_owner || m_read_only)
         return;
     e_common_type type = common_none;
     int amount = 0;

@@ -1,6 +1,7 @@
 #include "zv_graphics_hotspot_item.h"
 
 #include "zv_button_holder.h"
+#include "zv_input_kit.h"
 #include "zv_item_kit.h"
 #include "zv_number_display.h"
 #include "zv_numbers.h"
@@ -83,6 +84,7 @@ void zv_graphics_hotspot_item::build_edit_controls()
         auto* box = new QDoubleSpinBox;
         box->setAttribute(Qt::WA_MacSmallSize);
         box->setRange(-mark_range, mark_range);
+        zv_input_kit::locale_numbers(box);
         box->setValue(static_cast<double>(m_data.get_int(QString::fromLatin1(rows[row].first))) / 100.0);
         grid->addWidget(box, row, 1);
         *rows[row].second = box;

@@ -232,5 +232,6 @@ void zv_graphics_start_button_item::mouseReleaseEvent(QGraphicsSceneMouseEvent* 
 
 void zv_graphics_start_button_item::keyPressEvent(QKeyEvent* event)
 {
-    key_move(event, true);
+    if (!zv_item_kit::passes_tab(event))
+        key_move(event, true);
 }

@@ -1,5 +1,7 @@
 #include "zv_double_spin.h"
 
+#include "zv_input_kit.h"
+
 namespace {
 constexpr double largest_mark = 9999;
 constexpr double hundredths = 100.0;
@@ -11,6 +13,7 @@ zv_double_spin::zv_double_spin(QWidget* parent, int index, QString id, QString t
     setAttribute(Qt::WA_MacSmallSize);
     setMaximum(largest_mark);
     setMinimum(-largest_mark);
+    zv_input_kit::locale_numbers(this);
     bool ok = false;
     const double stored = text.toDouble(&ok);
     if (ok)

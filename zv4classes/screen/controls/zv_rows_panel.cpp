@@ -1,5 +1,7 @@
 #include "zv_rows_panel.h"
 
+#include "zv_input_kit.h"
+
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -79,6 +81,7 @@ QDoubleSpinBox* mark_box(double hundredths)
     box->setDecimals(2);
     box->setSingleStep(1);
     box->setValue(hundredths / 100.0);
+    zv_input_kit::locale_numbers(box);
     return box;
 }
 

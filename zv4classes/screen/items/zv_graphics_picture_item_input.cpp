@@ -248,6 +248,8 @@ void zv_graphics_picture_item::contextMenuEvent(QGraphicsSceneContextMenuEvent* 
 
 void zv_graphics_picture_item::keyPressEvent(QKeyEvent* event)
 {
+    if (zv_item_kit::passes_tab(event))
+        return;
     event->accept();
     if (!lock_box_held())
         key_move(event, true);

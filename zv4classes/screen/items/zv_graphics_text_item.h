@@ -147,6 +147,9 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    // Return, Enter or F2 on the selected text opens it for typing; a typed character opens it and replaces
+    // the text, as in a table's cell.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int menu_width() const;

@@ -10,6 +10,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -75,6 +76,14 @@ QPushButton* small_button(const QString& label)
     button->setAttribute(Qt::WA_MacSmallSize);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+bool passes_tab(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        return false;
+    event->ignore();
+    return true;
 }
 
 QComboBox* layer_menu(const zv_string& settings, const QString& family, int layer)

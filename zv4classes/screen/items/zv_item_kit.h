@@ -13,6 +13,7 @@ class QComboBox;
 class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsSceneDragDropEvent;
+class QKeyEvent;
 class QPushButton;
 class zv_item;
 class zv_number_display;
@@ -65,6 +66,8 @@ void press_selection(zv_item* item, zv_object* owner, bool shift);
 
 // An arrow key as a geometry change: false for any other key or a Shift combination the item lacks.
 bool key_change(int key, bool shift, bool shift_height, int step, e_common_type& type, int& amount);
+// Tab and Backtab are left to the view, so that the focus leaves the screen: true when the key was one.
+bool passes_tab(QKeyEvent* event);
 
 // Drag enter and move of a text drop: accepted exactly when the data holds plain text.
 void judge_text_drag(QGraphicsSceneDragDropEvent* event, bool move);

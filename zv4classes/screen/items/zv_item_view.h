@@ -26,6 +26,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (zv_item_kit::passes_tab(event))
+            return;
         event->accept();
         if (!owner_locked())
             key_move(event, shift_sizes_height());

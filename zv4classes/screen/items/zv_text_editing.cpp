@@ -9,6 +9,7 @@
 #include "zv_number_display.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -149,6 +150,24 @@ void zv_graphics_text_item::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* even
     event->accept();
     if (m_edit_view && !m_read_only)
         start_editing();
+}
+
+void zv_graphics_text_item::keyPressEvent(QKeyEvent* event)
+{
+    const bool opening_key =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2;
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!m_edit_view || m_read_only || m_editor || owner_locked() || (!opening_key && !typed)) {
+        zv_item_view::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    start_editing();
+    if (typed && m_editor) {
+        QKeyEvent first(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(m_editor.data(), &first);
+    }
 }
 
 void zv_graphics_text_item::start_editing()

@@ -1,5 +1,7 @@
 #include "zv_field_match.h"
 
+#include "zv_numbers.h"
+
 #include <QLocale>
 
 namespace {
@@ -74,9 +76,10 @@ bool zv_field_match::text_matches(const QString& accepted, const QString& typed,
     return one_replaced(a, t);
 }
 
-bool zv_field_match::number_matches(const QString& accepted, const QString& typed, double value)
+bool zv_field_match::number_matches(const QString& accepted, const QString& typed_text, double value)
 {
-    QString answer = accepted;
+    QString answer = zv_numbers::decimal_point_text(accepted);
+    const QString typed = zv_numbers::decimal_point_text(typed_text);
     if (answer.startsWith(QLatin1String("DP"))) {
         const QStringList parts = answer.mid(2).split(QLatin1Char(':'));
         if (parts.size() != 2)
@@ -90,13 +93,14 @@ bool zv_field_match::number_matches(const QString& accepted, const QString& type
             if (point < 0 || typed.size() - point - 1 != places)
                 return false;
         }
-        answer = parts.at(1);
+        answer = zv_numbers::decimal_point_text(parts.at(1));
     }
     const int dash = answer.indexOf(QLatin1Char('-'), 1);
     if (dash > 0) {
         double low = 0;
         double high = 0;
-        if (!read_number(answer.left(dash), low) || !read_number(answer.mid(dash + 1), high))
+        if (!read_number(zv_numbers::decimal_point_text(answer.left(dash)), low) ||
+            !read_number(zv_numbers::decimal_point_text(answer.mid(dash + 1)), high))
             return false;
         return (low <= value && value <= high) || (high <= value && value <= low);
     }
@@ -107,7 +111,7 @@ bool zv_field_match::number_matches(const QString& accepted, const QString& type
 bool zv_field_match::typed_number(const QString& typed, bool real, double& value)
 {
     QString digits;
-    for (const QChar c : typed) {
+    for (const QChar c : real ? zv_numbers::decimal_point_text(typed) : typed) {
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (real && c == QLatin1Char('.')))
             digits.append(c);
     }

@@ -34,7 +34,7 @@ int best_match(const QString& typed, int field_type, const QList<zv_marks_array:
                int unmatched);
 
 // The number a typed answer stands for under a number type: every character but the digits (and for a
-// real number the ".") dropped, then read; false when nothing readable is left.
+// real number the decimal point, "." or a lone ",") dropped, then read; false when nothing readable is left.
 bool typed_number(const QString& typed, bool real, double& value);
 
 // One accepted answer against the typed text, for the text types (tolerant: one wrong, missing or extra

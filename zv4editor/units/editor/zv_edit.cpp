@@ -2,6 +2,7 @@
 
 #include "zv_draft_delegate.h"
 #include "zv_graphics_text_item.h"
+#include "zv_input_kit.h"
 #include "zv_save_queue.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
@@ -11,12 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +146,35 @@ void zv_edit::load_icons()
     m_icon_screen_edit_last_flagged = icon("icon_screen_edit_last_flagged");
 }
 
+namespace {
+
+// The screen being laid out keeps no Tab of its own: Tab goes on to the editor's next control instead
+// of going round the controls on the screen (an item's buttons, an answer's mark boxes) for ever.
+class s_layout_scene : public QGraphicsScene
+{
+public:
+    using QGraphicsScene::QGraphicsScene;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            // A text typed in place takes Tab itself, to the next text of the screen.
+            const auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(focusItem());
+            if (tab && !(proxy && qobject_cast<QTextEdit*>(proxy->widget()))) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QGraphicsScene::event(event);
+    }
+};
+
+} // namespace
+
 void zv_edit::build_widgets(const zv_string& settings)
 {
     auto* layout = new QVBoxLayout(this);
@@ -162,7 +195,7 @@ void zv_edit::build_widgets(const zv_string& settings)
         new QPushButton(m_texts.get_string(QStringLiteral("individual_save_button_label")), left_panel);
     for (QPushButton* button : {m_publish_button.data(), m_save_button.data()}) {
         button->setAttribute(Qt::WA_MacNormalSize);
-        button->setFocusPolicy(Qt::NoFocus);
+        zv_input_kit::keyboard_button(button);
         button_row->addWidget(button);
     }
     left_layout->addLayout(button_row);
@@ -273,7 +306,7 @@ void zv_edit::build_widgets(const zv_string& settings)
     m_layout_view = new QGraphicsView(m_layout_tab);
     m_layout_view->setFrameShape(QFrame::NoFrame);
     m_layout_view->setAlignment(Qt::AlignTop);
-    m_layout_scene = new QGraphicsScene(m_layout_view);
+    m_layout_scene = new s_layout_scene(m_layout_view);
     // A screen switch adds and removes thousands of items, which animate as they come: unindexed
     // scenes take each in constant time (finding items at a point, rare, walks them all).
     m_layout_scene->setItemIndexMethod(QGraphicsScene::NoIndex);

@@ -5,6 +5,7 @@
 #include "zv_edit_cells.h"
 
 #include "zv_check_box.h"
+#include "zv_input_kit.h"
 #include "zv_screen_tree.h"
 #include "zv_sparkle.h"
 #include "zv_tree_item.h"
@@ -167,6 +168,7 @@ void zv_edit::categories_cell_clicked(int row, int column)
         auto* spin = new QSpinBox;
         spin->setAttribute(Qt::WA_MacNormalSize);
         spin->setRange(0, force_max);
+        zv_input_kit::locale_numbers(spin);
         bool ok = false;
         const int value = cell->text().toInt(&ok, 10);
         spin->setValue(ok ? value : 0);

@@ -3,6 +3,7 @@
 #include "zv_edit.h"
 
 #include "zv_button_holder.h"
+#include "zv_input_kit.h"
 #include "zv_modal.h"
 
 #include <QAction>
@@ -327,6 +328,7 @@ void zv_edit::build_screen_controls()
     m_max_selections_spin = new QSpinBox(m_screen_controls_frame);
     m_max_selections_spin->setAttribute(Qt::WA_MacSmallSize);
     m_max_selections_spin->setRange(0, 50);
+    zv_input_kit::locale_numbers(m_max_selections_spin);
     m_max_selections_spin->setToolTip(m_texts.get_string(QStringLiteral("ob_max_selections.tooltip")));
     grid->addWidget(m_max_selections_spin, 0, 5);
     connect(m_max_selections_spin, SIGNAL(valueChanged(int)), this, SLOT(max_selections_changed(int)));
@@ -345,6 +347,7 @@ void zv_edit::build_screen_controls()
         spin->setAttribute(Qt::WA_MacSmallSize);
         spin->setRange(-9999, 9999);
         spin->setDecimals(2);
+        zv_input_kit::locale_numbers(spin);
         spin->setToolTip(m_texts.get_string(key + QStringLiteral(".tooltip")));
         grid->addWidget(spin, 1, column);
         return spin;

@@ -191,11 +191,15 @@ void zv_edit::publish_slot(QString browser_path, int type)
         return;
     case 9: {
         emit msg_display(QString());
+        // Said before, not only after: a version of an inactive content is taken by nobody.
+        QString check = m_texts.get_string(QStringLiteral("publish_check"));
+        if (m_content_record.get_int(QStringLiteral("status"), 1) != 1)
+            check += QStringLiteral("\n\n") +
+                     m_texts.get_string(QStringLiteral("publish.publish_but_inactive_warning"));
         const auto answer = zv_modal::question(this,
                                                m_texts.get_string(QStringLiteral("application_title")) +
                                                    QStringLiteral(": ") + m_connection_name,
-                                               m_texts.get_string(QStringLiteral("publish_check")),
-                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                                               check, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             publish(pub_publish_new_version, id, QString());
         return;

@@ -2,7 +2,9 @@
 // removes a rule, a click on a field places a combo box or a spin box in its cell, a typed note and a
 // dragged row are sent at once. Everything goes out through the content page's queue.
 #include "zv_edit.h"
+
 #include "zv_edit_cells.h"
+#include "zv_input_kit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,6 +22,9 @@ using namespace zv_edit_cells;
 constexpr int combo_removal_ms = 250;
 constexpr int rule_number_min = -2000;
 constexpr int rule_number_max = 10000;
+// A rule on the percentage tests a share of the marks: nothing outside it can ever match.
+constexpr int rule_percentage_min = 0;
+constexpr int rule_percentage_max = 100;
 
 enum e_rule_column : int
 {
@@ -329,8 +334,11 @@ void zv_edit::results_cell_clicked(int row, int column)
     case rc_number: {
         auto* spin = new QSpinBox;
         spin->setAttribute(Qt::WA_MacNormalSize);
-        spin->setMaximum(rule_number_max);
-        spin->setMinimum(rule_number_min);
+        const QTableWidgetItem* type = m_rules_table->item(row, rc_type);
+        const bool percentage = !type || type->text() != text("rule_score");
+        spin->setMaximum(percentage ? rule_percentage_max : rule_number_max);
+        spin->setMinimum(percentage ? rule_percentage_min : rule_number_min);
+        zv_input_kit::locale_numbers(spin);
         bool ok = false;
         const int value = cell->text().toInt(&ok, 10);
         spin->setValue(ok ? value : 0);

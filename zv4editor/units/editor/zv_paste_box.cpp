@@ -11,6 +11,8 @@
 zv_paste_box::zv_paste_box(zv_edit* editor, QString text) : QTextEdit(editor), m_editor(editor)
 {
     setAcceptRichText(false);
+    // Tab leaves the box for the next control; a pasted text keeps its tabs.
+    setTabChangesFocus(true);
     setPlainText(text);
 }
 

@@ -1,6 +1,7 @@
 // The field answer rules: exact and flexible text, real numbers and integers.
 #include "zv_exam_calc_run.h"
 #include "zv_marking_format.h"
+#include "zv_numbers.h"
 
 #include <QStringView>
 
@@ -76,7 +77,7 @@ bool typed_number(int type, const QString& answer, double& value)
     if (answer.startsWith(QLatin1Char('-'))) {
         digits.append(QLatin1Char('-'));
     }
-    for (const QChar c : answer) {
+    for (const QChar c : real ? zv_numbers::decimal_point_text(answer) : answer) {
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (real && c == QLatin1Char('.'))) {
             digits.append(c);
         }
@@ -86,9 +87,10 @@ bool typed_number(int type, const QString& answer, double& value)
     return ok;
 }
 
-bool number_matches(const QString& answer, double value, QString correct)
+bool number_matches(const QString& typed, double value, QString correct)
 {
-    correct = normalised_answer(correct);
+    const QString answer = zv_numbers::decimal_point_text(typed);
+    correct = zv_numbers::decimal_point_text(normalised_answer(correct));
     if (correct.isEmpty()) {
         return false;
     }
@@ -105,7 +107,7 @@ bool number_matches(const QString& answer, double value, QString correct)
                 return false;
             }
         }
-        correct = parts.at(1);
+        correct = zv_numbers::decimal_point_text(parts.at(1));
     }
     const int dash = correct.indexOf(QLatin1Char('-'), 1);
     bool ok = false;
@@ -114,8 +116,8 @@ bool number_matches(const QString& answer, double value, QString correct)
         return ok && single == value;
     }
     bool high_ok = false;
-    const double low = correct.left(dash).toDouble(&ok);
-    const double high = correct.mid(dash + 1).toDouble(&high_ok);
+    const double low = zv_numbers::decimal_point_text(correct.left(dash)).toDouble(&ok);
+    const double high = zv_numbers::decimal_point_text(correct.mid(dash + 1)).toDouble(&high_ok);
     if (!ok || !high_ok) {
         return false;
     }

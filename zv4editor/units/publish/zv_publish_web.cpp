@@ -621,9 +621,12 @@ QString zv_publish::result_page(QString end_page)
     auto date = [this](long long digits) {
         const QDateTime time =
             QDateTime::fromString(QString::number(digits), QStringLiteral("yyyyMMddhhmmss"));
-        return digits == 0 || !time.isValid() ? QString()
-                                              : time.toString(m_host->publish_settings().get_string(
-                                                    QStringLiteral("date_format_long_no_day")));
+        // In the page's own language, whatever the language of the machine that builds it.
+        return digits == 0 || !time.isValid()
+                   ? QString()
+                   : QLocale(QLocale::English)
+                         .toString(time, m_host->publish_settings().get_string(
+                                             QStringLiteral("date_format_long_no_day")));
     };
 
     // Names are typed by users: shown as text, whether they arrive stored or plain.

@@ -4,6 +4,7 @@
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_folder_cleanup.h"
+#include "zv_input_kit.h"
 #include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_password_store.h"
@@ -181,6 +182,9 @@ zv4editor::zv4editor(QWidget* parent, Qt::WindowFlags flags, QString database_fo
     m_update_host = m_specification.get_string(QStringLiteral("update_host")).trimmed();
     m_update_port = static_cast<quint16>(m_specification.get_int(QStringLiteral("update_port"), 80));
 
+    zv_input_kit::set_refusal_words(
+        m_specification.get_string(QStringLiteral("number_decimal_point_refused")),
+        m_specification.get_string(QStringLiteral("number_whole_only_refused")));
     m_message = new zv_message(this, m_specification.get_string(QStringLiteral("application_title")),
                                m_specification.get_string(QStringLiteral("ok_button")));
 

@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -150,6 +151,10 @@ void zv4editor::reset_size_minimum(QSize new_minimum)
 
 void zv4editor::display_connections()
 {
+    // The dialog says itself that no keyring answered: the message would only tell it again, behind it.
+    if (m_message && m_message->isVisible() &&
+        m_message->m_label->text() == spec_text(QStringLiteral("no_keyring_warning")))
+        m_message->display(QString());
     if (m_connections_dialog) {
         m_connections_dialog->show();
         m_connections_dialog->raise();

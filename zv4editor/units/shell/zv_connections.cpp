@@ -1,6 +1,7 @@
 #include "zv_connections.h"
 
 #include "zv_connect.h"
+#include "zv_input_kit.h"
 #include "zv_password_store.h"
 
 #include <QComboBox>
@@ -32,13 +33,14 @@ QSpinBox* port_box(const char* name)
     box->setObjectName(QString::fromLatin1(name));
     box->setMaximum(65535);
     box->setMinimum(1);
+    zv_input_kit::locale_numbers(box);
     return box;
 }
 
 QPushButton* button(const QString& label)
 {
     auto* made = new QPushButton(label);
-    made->setFocusPolicy(Qt::NoFocus);
+    zv_input_kit::keyboard_button(made);
     return made;
 }
 

@@ -4,6 +4,7 @@
 #include "zv_password_store.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -258,8 +259,10 @@ void zv_connections::remember_password_change(int new_value)
         return;
     }
     write("remember_password", QString::number(new_value));
+    // Said in the dialog itself, where the choice is made, and not again in a message behind it.
     if (new_value == 0 && zv_password_store::tell_unavailable())
-        emit warning_message(text("no_keyring_warning"));
+        if (auto* no_keyring = findChild<QLabel*>(QStringLiteral("no_keyring_label")))
+            no_keyring->show();
 }
 
 void zv_connections::auto_log_on_change(int new_value)

@@ -52,6 +52,8 @@ void zv_report_label::setText(const QString& text)
     if (!m_view) {
         m_view = new QTableView(this);
         m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Tab leaves the report for the next control; the arrow keys walk its cells.
+        m_view->setTabKeyNavigation(false);
         m_view->setWordWrap(false);
         m_view->setTextElideMode(Qt::ElideRight);
         m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

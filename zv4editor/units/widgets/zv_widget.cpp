@@ -1,6 +1,7 @@
 #include "zv_widget.h"
 
 #include "zv_disabled_reason.h"
+#include "zv_input_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,6 +200,7 @@ void zv_widget::build_simple(QWidget* parent, const QString& object_name, bool v
         m_spin_box->setMaximum(number(m_specification, "max"));
         m_spin_box->setMinimum(number(m_specification, "min"));
         m_spin_box->setSuffix(m_specification.get_string("suffix"));
+        zv_input_kit::locale_numbers(m_spin_box);
         built = m_spin_box;
         break;
     case zvw_time_edit:
@@ -220,7 +222,7 @@ void zv_widget::build_simple(QWidget* parent, const QString& object_name, bool v
     case zvw_push_button:
         m_push_button = make_control<QPushButton>(parent, object_name, visible);
         m_push_button->setText(m_specification.get_string("button_label"));
-        m_push_button->setFocusPolicy(Qt::NoFocus);
+        zv_input_kit::keyboard_button(m_push_button);
         built = m_push_button;
         break;
     case zvw_tab_widget:

@@ -1,5 +1,6 @@
 #include "zv_page_common.h"
 
+#include "zv_input_kit.h"
 #include "zv_marked_cell.h"
 #include "zv_modal.h"
 #include "zv_widget.h"
@@ -575,7 +576,7 @@ QPushButton* page_button(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setAttribute(Qt::WA_MacNormalSize);
-    button->setFocusPolicy(Qt::NoFocus);
+    zv_input_kit::keyboard_button(button);
     return button;
 }
 

@@ -2,6 +2,8 @@
 // colour, retake access, waiting time and its unit through one cell editor at a time.
 #include "zv_page_content.h"
 
+#include "zv_input_kit.h"
+
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
@@ -74,6 +76,7 @@ void zv_page_content::ic_result_pass_cat_clicked_slot(int row, int column)
         auto* spin = new QSpinBox;
         spin->setAttribute(Qt::WA_MacNormalSize);
         spin->setRange(1, 4000);
+        zv_input_kit::locale_numbers(spin);
         if (shown)
             spin->setValue(qMax(1, int(stored.get_int(level_tag(row, "retake_time_number"), 1))));
         connect(spin, SIGNAL(valueChanged(int)), this, SLOT(ic_result_pass_cat_retake_time_slot(int)));

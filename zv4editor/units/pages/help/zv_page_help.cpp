@@ -69,6 +69,11 @@ zv_page_help::zv_page_help(QWidget* parent, QString page_specification, QString 
     search_row->addWidget(search_button);
     search_layout->addLayout(search_row);
     m_search_list = new QListWidget(search_tab);
+    // A title wider than the narrow list goes on over more lines rather than being cut.
+    m_search_list->setWordWrap(true);
+    m_search_list->setTextElideMode(Qt::ElideNone);
+    m_search_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_search_list->setResizeMode(QListView::Adjust);
     search_layout->addWidget(m_search_list);
     m_help_tabs->addTab(search_tab, m_page_spec.get_string(QStringLiteral("search_label")));
     connect(m_search_edit, &QLineEdit::returnPressed, this, &zv_page_help::help_search);

@@ -176,8 +176,9 @@ void zv_page_user_groups::update_settings(QString settings, e_user_type my_type,
         }
     }
     if (my_type >= user_database_manager) {
-        if (m_create_account.m_combo_box)
-            m_create_account.m_combo_box->setCurrentIndex(-1);
+        // Chosen on purpose where there is a choice; the only account needs no choosing.
+        if (QComboBox* accounts = m_create_account.m_combo_box)
+            accounts->setCurrentIndex(accounts->count() == 1 ? 0 : -1);
     } else {
         choose_first(m_create_account);
     }

@@ -1,5 +1,6 @@
 // Amending a result: the amended-details rows and the amend panel of a result panel, the command sent
 // to the station, and the station's reply applied to the result and its panels in place.
+#include "zv_input_kit.h"
 #include "zv_page_common.h"
 #include "zv_page_users.h"
 #include "zv_page_users_panel_rows.h"
@@ -128,6 +129,7 @@ void zv_page_users::add_amend_rows(s_panel_rows& rows, const s_result_details& r
         display.amend_percent_spin = new QDoubleSpinBox(display.panel);
         display.amend_percent_spin->setDecimals(2);
         display.amend_percent_spin->setRange(0.0, 100.0);
+        zv_input_kit::locale_numbers(display.amend_percent_spin);
         bool ok = false;
         const double percent =
             (result.percent_int_manual >= 0 ? result.percent_str_manual : result.percent_str).toDouble(&ok);

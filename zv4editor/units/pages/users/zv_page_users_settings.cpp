@@ -286,8 +286,9 @@ void zv_page_users::read_lists()
         for (zv_widget* field :
              {&m_find_accounts, &m_global_edit_accounts, &m_individual_accounts, &m_create_account_menu})
             choose_first(*field);
-    } else if (m_create_account_menu.m_combo_box) {
-        m_create_account_menu.m_combo_box->setCurrentIndex(-1);
+    } else if (QComboBox* accounts = m_create_account_menu.m_combo_box) {
+        // Chosen on purpose where there is a choice; the only account needs no choosing.
+        accounts->setCurrentIndex(accounts->count() == 1 ? 0 : -1);
     }
 
     // Content records, by sort order and name, with the settings they borrow from lenders.
