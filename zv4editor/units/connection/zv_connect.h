@@ -89,6 +89,9 @@ public:
     int m_visible_ticks = 0;
     int m_user_type = 0;
     zv_string m_user_details;
+    // Counts the log-offs forced by a change to the user's own record: each view names once what it
+    // kept of the edits not sent.
+    int m_account_changes = 0;
     QPointer<zv_table> m_users;
     QPointer<zv_table> m_accounts;
     QPointer<zv_table> m_usergroups;

@@ -669,6 +669,7 @@ bool zv_connect::apply_sync_chunk(s_push_work& work, QStringList& data_types, QS
         if (table_name == "users" && m_user_details.get_string("zvid") == zvid &&
             record.get_int("status", 1) != 1) {
             emit warning_message(name() + " - " + text("status_changed_warning") + " " + address());
+            ++m_account_changes;
             change_state(cs_disconnected);
         }
         if (!deletion && !is_settings)

@@ -56,6 +56,7 @@ zv_edit::zv_edit(QWidget* parent, QString texts, QString settings) : QWidget(par
     // are not kept on disk, and once that they are again.
     for (zv_save_queue* queue : {m_unsent, m_unsent_screens}) {
         zv_save_queue* other = queue == m_unsent ? m_unsent_screens : m_unsent;
+        queue->set_record_name([this](const QString& zvid) { return screen_name(zvid); });
         connect(queue, &zv_save_queue::file_failed_signal, this, [this, other](QString folder, int error) {
             if (other->file_kept())
                 emit msg_display(zv_saving::not_kept_text(m_texts, folder, error));

@@ -195,6 +195,7 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
     if (!m_kept.isEmpty() && m_kept_folder == database_folder && m_kept_user == user_zvid)
         offered = m_kept;
     m_kept.clear();
+    m_kept_names.clear();
     if (database_folder.isEmpty())
         return offered;
 
@@ -267,6 +268,9 @@ QList<s_change> zv_save_queue::open(const QString& database_folder, const QStrin
 
 void zv_save_queue::keep()
 {
+    // Kept once already: a second log-off's clearing leaves what the first kept.
+    if (m_folder.isEmpty() && m_user.isEmpty() && m_queued.isEmpty() && m_in_flight.isEmpty())
+        return;
     const QStringList lost = hold_on_disk();
     if (!lost.isEmpty() && m_attached) {
         const s_save_queue_page& page = *m_attached;
@@ -277,6 +281,12 @@ void zv_save_queue::keep()
     QList<s_change> kept = m_in_flight;
     merge_into(kept, m_queued);
     m_kept = kept;
+    m_kept_names.clear();
+    for (const s_change& change : qAsConst(m_kept)) {
+        const QString name = record_name(change.zvid);
+        if (!m_kept_names.contains(name))
+            m_kept_names << name;
+    }
     m_kept_folder = m_folder;
     m_kept_user = m_user;
     forget_rounds();
@@ -997,11 +1007,19 @@ QStringList zv_save_queue::hold_on_disk()
     for (const s_change& change : unconfirmed()) {
         if (!m_not_kept.contains(change.zvid) || !m_on_disk.contains(change.zvid))
             continue;
-        const QString name =
-            m_attached && m_attached->record_name ? m_attached->record_name(change.zvid) : QString();
-        names << (name.isEmpty() ? change.zvid : name);
+        names << record_name(change.zvid);
     }
     return names;
+}
+
+QString zv_save_queue::record_name(const QString& zvid) const
+{
+    QString name;
+    if (m_attached && m_attached->record_name)
+        name = m_attached->record_name(zvid);
+    else if (m_record_name)
+        name = m_record_name(zvid);
+    return name.isEmpty() ? zvid : name;
 }
 
 void zv_save_queue::sync_soon()

@@ -125,6 +125,14 @@ public:
     // more when it has failed. The names of the records whose edits it still does not hold; empty when
     // the file holds every unconfirmed change (or there is no file).
     QStringList hold_on_disk();
+    // The names, each once, of the records whose changes the last keep() held for the next log-on.
+    const QStringList& kept_names() const { return m_kept_names; }
+    // How many changes the last keep() held for the next log-on; none once the queue is opened again.
+    int kept_count() const { return int(m_kept.size()); }
+    // Names records for a queue that no page is attached to (the content editor's screens).
+    void set_record_name(std::function<QString(const QString&)> name) { m_record_name = std::move(name); }
+    // The record's name as the page (or set_record_name) gives it, else its id.
+    QString record_name(const QString& zvid) const;
     // The stored value of a tag, for the value each change is made against (see s_save_queue_page).
     void set_stored(std::function<bool(const QString&, const QString&, QString&)> stored)
     {
@@ -340,6 +348,8 @@ private:
     QList<s_change> m_queued;
     QList<s_change> m_in_flight;
     QList<s_change> m_kept;
+    QStringList m_kept_names;
+    std::function<QString(const QString&)> m_record_name;
     QString m_kept_folder;
     QString m_kept_user;
     QHash<QString, QString> m_refused;

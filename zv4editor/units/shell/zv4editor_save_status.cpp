@@ -33,21 +33,27 @@ void zv4editor::update_save_status()
         return;
     QSet<QString> waiting;
     bool sending = false;
+    int kept = 0;
     for (const zv_save_queue* queue : findChildren<zv_save_queue*>()) {
         for (const s_change& change : queue->unconfirmed())
             waiting.insert(queue->file_path() + QLatin1Char('\n') + change.zvid);
         sending = sending || queue->sending();
+        kept += queue->kept_count();
     }
     QString text;
     if (!waiting.isEmpty())
         text =
             main_text(sending ? QStringLiteral("save_status_sending") : QStringLiteral("save_status_unsaved"))
                 .replace(QLatin1String("%n"), QString::number(waiting.size()));
+    // Changes kept over a log-off are not saved: they wait for the next log-on.
+    else if (kept > 0)
+        text =
+            main_text(QStringLiteral("save_status_kept")).replace(QLatin1String("%n"), QString::number(kept));
     else if (m_save_waiting || m_save_asked)
         text = main_text(QStringLiteral("save_status_saved"));
     else
         return;
-    m_save_waiting = !waiting.isEmpty();
+    m_save_waiting = !waiting.isEmpty() || kept > 0;
     m_save_asked = false;
     m_save_status->setText(text);
 }

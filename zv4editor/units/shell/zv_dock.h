@@ -143,4 +143,6 @@ private:
     void log_on_page(const QString& object_name, zv_connect* connection);
     void update_title(zv_connect* connection);
     QString spec(const char* key) const;
+    void tell_kept_edits();
+    int m_account_changes_told = 0;
 };

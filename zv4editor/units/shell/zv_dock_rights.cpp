@@ -4,6 +4,7 @@
 #include "zv_message.h"
 #include "zv_modal.h"
 #include "zv_page_interface.h"
+#include "zv_save_queue.h"
 #include "zv_types.h"
 
 #include <QComboBox>
@@ -104,6 +105,20 @@ void zv_dock::log_on_page(const QString& object_name, zv_connect* connection)
         m_logged_on_pages << object_name;
 }
 
+// After a log-off the user did not ask for: which records' edits were not sent and wait on this
+// computer for the next log-on (what the disk could not hold, the queue has already named).
+void zv_dock::tell_kept_edits()
+{
+    QStringList names;
+    for (const zv_save_queue* queue : findChildren<zv_save_queue*>())
+        for (const QString& name : queue->kept_names())
+            if (!names.contains(name))
+                names << name;
+    if (!names.isEmpty())
+        display_message(spec("unsent_kept_at_log_off_notice")
+                            .replace(QStringLiteral("%names"), zv_saving::lost_names(names)));
+}
+
 void zv_dock::get_connection_state()
 {
     if (m_connection_index < 0 || m_connection_index >= m_connections.size())
@@ -125,8 +140,13 @@ void zv_dock::get_connection_state()
 
     bool clear = false;
     const QStringList offered = offered_pages(connection, clear);
-    if (clear)
+    if (clear) {
         clear_pages();
+        if (connection->m_account_changes != m_account_changes_told) {
+            m_account_changes_told = connection->m_account_changes;
+            tell_kept_edits();
+        }
+    }
     // A download within the log-on (the station's log read again) withdraws the pages while it runs:
     // the page on display comes back with them.
     if (!clear && connection->m_display.downloading && restored_page.isEmpty() &&
