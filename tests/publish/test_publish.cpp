@@ -1932,7 +1932,8 @@ void test_publish::reads_the_built_files_where_they_stand()
 }
 
 // The build program's frames are cut out where they stand only where that gives the general reading's
-// bodies; any other buffer is left whole for the general reading. Bytes that no body may hold are
+// bodies, and what they leave is what the general reading leaves; any other buffer is left whole for
+// the general reading. Bytes that no body may hold are
 // placed inside and beyond the first eight bytes and in the last ones of a long body.
 void test_publish::cuts_whole_frames_as_the_general_reading_does_data()
 {
@@ -1957,7 +1958,11 @@ void test_publish::cuts_whole_frames_as_the_general_reading_does_data()
         QTest::newRow("a < at " + place) << frame(with(at, '<')) << false;
     }
     QTest::newRow("an empty body") << frame("") + frame(body) << false;
-    QTest::newRow("an unended frame") << frame(body) + head + body << false;
+    // What came of the next frame stays for it, as the general reading leaves it.
+    QTest::newRow("the next frame begun") << frame(body) + head + body << true;
+    QTest::newRow("the next frame's head begun") << frame(body) + head.left(3) << true;
+    QTest::newRow("the next frame's tail begun") << frame(body) + head + body + tail.left(2) << true;
+    QTest::newRow("the next frame not one") << frame(body) + head + with(9, '\0') << false;
     QTest::newRow("a cut tail") << head + body + tail.left(tail.size() - 1) << false;
     QTest::newRow("bytes between") << frame(body) + "x" + frame(body) << false;
     QTest::newRow("a request") << QByteArray("GET / HTTP/1.1\r\n\r\n") << false;
@@ -1975,13 +1980,13 @@ void test_publish::cuts_whole_frames_as_the_general_reading_does()
         QCOMPARE(bodies, QList<QByteArray>{"kept"});
         return;
     }
-    QVERIFY(taken.isEmpty());
     QByteArray general = buffer;
     QList<QByteArray> expected;
     for (const QString& text : zv_string().process_message_queue(general, zv_local_message::end_marker,
                                                                  zv_local_message::frame_tag))
         expected.append(text.toUtf8());
     QCOMPARE(bodies, expected);
+    QCOMPARE(taken, general);
 }
 
 void test_publish::keeps_export_names_inside_the_folder()

@@ -227,8 +227,9 @@ public:
     // The enciphered bodies of a buffer that holds nothing but whole frames of plain bytes (no "<", no
     // zero, nothing past 7 bits in a body), as the build program sends them, cut out where they stand:
     // a built result of many megabytes is then neither decoded to text nor searched as text, and the
-    // last body (the result, when one came) keeps the buffer's own bytes. False, with nothing taken,
-    // for anything else, which the general reading of messages handles.
+    // last body (the result, when one came) keeps the buffer's own bytes; the start of a frame still
+    // coming at the end stays in the buffer. False, with nothing taken, for anything else, which the
+    // general reading of messages handles.
     static bool take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies);
     // Whether a built file's name stays inside the export folder.
     static bool safe_export_name(const QString& name);

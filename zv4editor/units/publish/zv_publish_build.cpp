@@ -125,15 +125,32 @@ bool zv_publish::take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies
     const QByteArray tail = zv_local_message::frame_tail();
     const char* data = buffer.constData();
     const int size = buffer.size();
+    // The start of a part that can still grow into a frame: the bytes that came of the next message.
+    const auto begins_frame = [&](const QByteArray& mark, int from) {
+        return std::memcmp(data + from, mark.constData(), size_t(size - from)) == 0;
+    };
     QList<QPair<int, int>> found;
     int at = 0;
+    int rest = size;
     while (at < size) {
-        if (size - at < head.size() || std::memcmp(data + at, head.constData(), size_t(head.size())) != 0)
+        if (size - at < head.size()) {
+            if (!begins_frame(head, at))
+                return false;
+            rest = at;
+            break;
+        }
+        if (std::memcmp(data + at, head.constData(), size_t(head.size())) != 0)
             return false;
         const int begin = at + head.size();
         // A body holds no "<": the first one after its start begins the tail.
         const auto* open = static_cast<const char*>(std::memchr(data + begin, '<', size_t(size - begin)));
         const int end = open ? int(open - data) : -1;
+        if (end < 0 || (size - end < tail.size() && begins_frame(tail, end))) {
+            if (!seven_bit_text(data + begin, data + (end < 0 ? size : end)))
+                return false;
+            rest = at;
+            break;
+        }
         if (end <= begin || size - end < tail.size() ||
             std::memcmp(data + end, tail.constData(), size_t(tail.size())) != 0 ||
             !seven_bit_text(data + begin, data + end))
@@ -146,8 +163,11 @@ bool zv_publish::take_whole_frames(QByteArray& buffer, QList<QByteArray>& bodies
     bodies.clear();
     for (int i = 0; i + 1 < found.size(); ++i)
         bodies.append(buffer.mid(found.at(i).first, found.at(i).second - found.at(i).first));
+    // The last body keeps the buffer's own block (it is the long one, the built files); what came of
+    // the next message stays in the buffer.
+    QByteArray next = buffer.mid(rest);
     QByteArray last = std::move(buffer);
-    buffer = QByteArray();
+    buffer = std::move(next);
     last.truncate(found.last().second);
     last.remove(0, found.last().first);
     bodies.append(std::move(last));
@@ -214,6 +234,8 @@ struct s_bytes_apart
     zv_encrypt cipher;
     QByteArray bytes;
     QList<QPair<QString, s_built_text>> messages;
+    // Whether the bytes were whole frames (bytes then holds what came of the next message).
+    bool whole = false;
     // How far the thread has come, for the dialog.
     std::atomic<int> steps{0};
     std::atomic<int> done{0};
@@ -281,7 +303,8 @@ void zv_publish::read_apart(connection_handler* connection)
     m_deciphering_apart = true;
     QThread* thread = QThread::create([job]() {
         QList<QByteArray> frames;
-        if (!take_whole_frames(job->bytes, frames))
+        job->whole = take_whole_frames(job->bytes, frames);
+        if (!job->whole)
             return;
         // The steps: each frame's deciphering, then each built file's decoding.
         job->steps = frames.size();
@@ -315,13 +338,16 @@ void zv_publish::read_apart(connection_handler* connection)
     connect(thread, &QThread::finished, this, [this, job, thread, guard, steps]() {
         steps->stop();
         thread->deleteLater();
-        if (guard && !job->bytes.isEmpty()) {
+        if (guard && !job->whole) {
             // Not whole frames: the general reading takes them here, the bytes that came since behind.
             m_deciphering_apart = false;
             guard->m_buffer.prepend(job->bytes);
             read_in_place(guard);
             return;
         }
+        // The start of the next message goes before the bytes that came since.
+        if (guard && !job->bytes.isEmpty())
+            guard->m_buffer.prepend(job->bytes);
         // The bytes that come while the messages are handled (a progress step lets events through)
         // still wait for them; a message may end the connection.
         for (const QPair<QString, s_built_text>& message : qAsConst(job->messages)) {
