@@ -131,7 +131,8 @@ void test_form_field::builds_control_of_each_kind_data()
     QTest::newRow("check list") << 11 << "QTableWidget" << true << true << -1;
     QTest::newRow("category table") << 12 << "zv_table_widget" << true << true << -1;
     QTest::newRow("text list") << 13 << "QTableWidget" << true << true << -1;
-    QTest::newRow("push button") << 14 << "QPushButton" << true << true << int(Qt::NoFocus);
+    // Reached by Tab, pressed by Space or Return; a click leaves the focus where it was.
+    QTest::newRow("push button") << 14 << "QPushButton" << true << true << int(Qt::TabFocus);
     QTest::newRow("history table") << 15 << "QTableWidget" << false << true << int(Qt::NoFocus);
     QTest::newRow("tab widget") << 16 << "QTabWidget" << true << false << -1;
 }
