@@ -6,8 +6,8 @@
 // widget build of the same reply, shown (a label per figure), each with its longest blocked stretch. Ratios
 // and growth follow the figures. A panel's report of 1,000, 5,000 and 100,000 rows shown: the first
 // press of each key or click the view leaves to the label (Shift, Escape, a right click), beside the
-// second; and the switch from the report of 100,000 rows to one of 150. ZV_BENCH_SMOKE=1 runs the
-// smallest size only.
+// second; and the switch from the report of 100,000 rows to one of 150, the report pressed on or read
+// whole. ZV_BENCH_SMOKE=1 runs the smallest size only.
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -388,28 +389,46 @@ void BM_report_first_press(benchmark::State& state)
     state.counters["peak_MiB"] = zv_bench_peak_mib();
 }
 
-// From a report of 100,000 rows, pressed on and scrolled to its end, to the next of 150: the longest
-// block the window waits, from the click that asks for it through its reply and the turns that follow.
+// From a report of 100,000 rows to the next of 150: the longest block the window waits, from the click
+// that asks for it through its reply and the turns that follow. Read 0: the report pressed on and
+// scrolled to its end; read 1: read whole, a page at a time, as a click in the scroll bar's groove below
+// its handle turns a page (every page in sight and painted once), then back to its top. held_MiB is the
+// heap in use just before the click, after_MiB once the next report is shown; rows_cached the report's
+// rows whose cells are kept before the click; peak_MiB the resident peak.
 void BM_report_switch(benchmark::State& state)
 {
     analysis_page page;
     const QString large = panel_report_reply(int(state.range(0)));
     const QString small = panel_report_reply(150);
+    const bool read_whole = state.range(1) == 1;
     zv_bench_blocks blocks;
+    zv_bench_reset_peak();
     for (auto _ : state) {
         state.PauseTiming();
         show_panel_report(page, large);
         s_results_package& panel = page.page->m_results_browser.panel_1_0;
-        const int rows =
-            panel.message_label->report_table() ? panel.message_label->report_table()->rowCount() : 0;
-        // Read as a user reads it: a key, a right click, Ctrl+End.
+        zv_report_table* table = panel.message_label->report_table();
+        const int rows = table ? table->rowCount() : 0;
         if (QTableView* view = panel.message_label->report_view()) {
             view->setFocus();
-            press(view, 0);
-            press(view, 2);
-            view->scrollToBottom();
-            QCoreApplication::processEvents();
+            if (read_whole) {
+                QScrollBar* bar = view->verticalScrollBar();
+                while (bar->value() < bar->maximum()) {
+                    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                    QCoreApplication::processEvents();
+                }
+                bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                QCoreApplication::processEvents();
+            } else {
+                // A key, a right click, Ctrl+End.
+                press(view, 0);
+                press(view, 2);
+                view->scrollToBottom();
+                QCoreApplication::processEvents();
+            }
         }
+        state.counters["rows_cached"] = table ? table->rows_read() : 0;
+        state.counters["held_MiB"] = zv_bench_heap_mib();
         state.ResumeTiming();
         blocks.reset();
         // The click that asks for the next report puts the label's waiting text in its place.
@@ -421,6 +440,7 @@ void BM_report_switch(benchmark::State& state)
         for (int pass = 0; pass < 20; ++pass)
             blocks.run([] {});
         state.SetIterationTime(blocks.longest_ms / 1e3);
+        state.counters["after_MiB"] = zv_bench_heap_mib();
         state.counters["rows_before"] = rows;
         state.counters["rows_after"] =
             panel.message_label->report_table() ? panel.message_label->report_table()->rowCount() : 0;
@@ -549,11 +569,12 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Iterations(zv_bench_smoke() || rows > 5000 ? 1 : 3);
     for (const int64_t rows : zv_bench_sizes({100000}))
-        benchmark::RegisterBenchmark("BM_report_switch", BM_report_switch)
-            ->Arg(rows)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(zv_bench_smoke() ? 1 : 3);
+        for (const int64_t read : {0, 1})
+            benchmark::RegisterBenchmark("BM_report_switch", BM_report_switch)
+                ->Args({rows, read})
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(zv_bench_smoke() || read == 1 ? 1 : 3);
     return zv_bench_run_with_ratios(argc, argv,
                                     {{"BM_station_summary", "BM_bare_summary"},
                                      {"BM_station_question_analysis", "BM_bare_question_analysis"},

@@ -357,8 +357,6 @@ s_publishing& publishing(int screens)
     return *made[screens];
 }
 
-double heap_in_use_mib();
-
 // From the menu's publish slot to the browser's start URL, the build program's run inside it.
 // The longest the run's progress dialog stood still (neither its label nor its bar moved) while it was
 // shown, read every few milliseconds from the event loop.
@@ -447,7 +445,7 @@ void publish_preview(benchmark::State& state)
     // What the runs leave held: the objects let go after each run are deleted at the loop's next turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.counters["editor_after_MiB"] = zv_bench_memory_mib("VmRSS:");
-    state.counters["heap_after_MiB"] = heap_in_use_mib();
+    state.counters["heap_after_MiB"] = zv_bench_heap_mib();
     if (browser().url != QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(p.editor->m_publish->m_build.port)))
         state.SkipWithError("the browser was sent elsewhere");
     // The editor's process (the benchmark's other sizes included) and what one run adds to it.
@@ -754,13 +752,6 @@ int burst(quint16 port, int count)
     return answered;
 }
 
-// The heap this process has taken from the system and holds in use, in MiB.
-double heap_in_use_mib()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
 // The resident memory (all, and anonymous) and the heap in use of the server's process (the clients run
 // in another) before and after two bursts of 10,000 connections at the editor's preview server (its
 // bound and refusal as the preview sets them), beside a plain server answering the same page (the
@@ -771,10 +762,10 @@ void measure_bursts(benchmark::State& state, quint16 port)
     for (auto _ : state) {
         const double before = zv_bench_memory_mib("VmRSS:");
         const double anon_before = zv_bench_memory_mib("RssAnon:");
-        const double heap_before = heap_in_use_mib();
+        const double heap_before = zv_bench_heap_mib();
         const int first = burst(port, count);
         const double after_one = zv_bench_memory_mib("VmRSS:");
-        const double heap_one = heap_in_use_mib();
+        const double heap_one = zv_bench_heap_mib();
         const int second = burst(port, count);
         const double after_two = zv_bench_memory_mib("VmRSS:");
         state.counters["rss_before_mib"] = before;
@@ -788,7 +779,7 @@ void measure_bursts(benchmark::State& state, quint16 port)
         state.counters["anon_trimmed_mib"] = zv_bench_memory_mib("RssAnon:");
         state.counters["heap_before_mib"] = heap_before;
         state.counters["heap_after_one_mib"] = heap_one;
-        state.counters["heap_after_two_mib"] = heap_in_use_mib();
+        state.counters["heap_after_two_mib"] = zv_bench_heap_mib();
         state.counters["answered"] = first + second;
         state.counters["connections"] = 2.0 * count;
     }

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -49,6 +50,14 @@ inline double zv_bench_memory_mib(const QByteArray& field)
 inline double zv_bench_peak_mib()
 {
     return zv_bench_memory_mib("VmHWM:");
+}
+
+// The heap this process has taken from the system and holds in use, in MiB: unlike the resident
+// memory, it falls when memory is given back to the allocator.
+inline double zv_bench_heap_mib()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Starts a new peak from the memory resident now.

@@ -152,6 +152,7 @@ private slots:
     void results_button_reports_panel();
     void shows_a_long_report_table_in_a_view_data();
     void shows_a_long_report_table_in_a_view();
+    void keeps_only_the_rows_near_sight_of_a_report_read_whole();
     void no_key_or_click_lays_the_whole_report_out_data();
     void no_key_or_click_lays_the_whole_report_out();
     void cuts_long_names_and_shows_every_figure_whole();
@@ -160,6 +161,10 @@ private slots:
     void reads_cells_as_rich_text_does();
 
 private:
+    // The panel laid out as a browser's splitter lays it out, in a window width wide, showing html;
+    // the report's view, or nullptr.
+    QTableView* show_in_panel(const QString& html, int width);
+
     zv_test_home m_home{QStringLiteral(".local/share")};
     QWidget* m_page = nullptr;
     zv_results* m_results = nullptr;
@@ -181,6 +186,19 @@ void test_results_panels::cleanup()
 {
     delete m_group;
     delete m_page;
+}
+
+QTableView* test_results_panels::show_in_panel(const QString& html, int width)
+{
+    auto* layout = new QVBoxLayout(m_page);
+    layout->addWidget(m_package.panel_widget);
+    m_page->resize(width, 700);
+    m_page->show();
+    if (!QTest::qWaitForWindowExposed(m_page))
+        return nullptr;
+    m_package.message_label->setText(html);
+    zv_test_lay_out();
+    return m_package.message_label->report_view();
 }
 
 void test_results_panels::builds_every_line_hidden()
@@ -395,6 +413,69 @@ void test_results_panels::shows_a_long_report_table_in_a_view()
     QTRY_VERIFY(label->findChild<QTableView*>()->isHidden());
 }
 
+// A user who reads a long report to its end, a page at a time, keeps no more of it read than the rows
+// near those in sight (the whole of it took a long turn to let go of at the next report); the rows
+// dropped show what they showed when they come back into sight, by the scroll bar or a key.
+void test_results_panels::keeps_only_the_rows_near_sight_of_a_report_read_whole()
+{
+    const int rows = 6000;
+    const auto cell = [](int row, int column) {
+        return QStringList{QString("User %1"), QString("%1.5%"), QString("1:%1")}.at(column).arg(row);
+    };
+    QString html = "<table><tr><th>User</th><th>Score</th><th>Time</th></tr>";
+    for (int row = 0; row < rows; ++row)
+        html += "<tr><td>" + cell(row, 0) + "</td><td>" + cell(row, 1) + "</td><td>" + cell(row, 2) +
+                "</td></tr>";
+    html += "</table>";
+    QTableView* view = show_in_panel(html, 800);
+    QVERIFY(view);
+    const zv_report_table* table = m_package.message_label->report_table();
+    QWidget* viewport = view->viewport();
+    // The rows in sight, as painted: what is wrong with them, or nothing.
+    const auto wrong_in_sight = [&]() -> QString {
+        viewport->grab();
+        const int first = view->rowAt(0);
+        const int last =
+            view->rowAt(viewport->height() - 1) < 0 ? rows - 1 : view->rowAt(viewport->height() - 1);
+        if (first < 0 || last - first < 5)
+            return QString("rows %1 to %2 in sight").arg(first).arg(last);
+        for (int row = first; row <= last; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (view->model()->index(row, column).data().toString() != cell(row, column))
+                    return QString("row %1 column %2").arg(row).arg(column);
+        return QString();
+    };
+
+    QScrollBar* bar = view->verticalScrollBar();
+    int most_kept = 0;
+    while (true) {
+        const QString wrong = wrong_in_sight();
+        QVERIFY2(wrong.isEmpty(), qPrintable("paging down: " + wrong));
+        most_kept = qMax(most_kept, table->rows_read());
+        if (bar->value() == bar->maximum())
+            break;
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    }
+    QVERIFY(view->visualRect(table->index(rows - 1, 0)).isValid());
+    QVERIFY2(most_kept <= zv_report_table::rows_kept && most_kept < rows / 2,
+             qPrintable(QString::number(most_kept)));
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QString wrong = wrong_in_sight();
+    QVERIFY2(wrong.isEmpty(), qPrintable("back at the top: " + wrong));
+    view->setFocus();
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        wrong = wrong_in_sight();
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QString("Ctrl+%1: ").arg(key == Qt::Key_Home ? "Home" : "End") + wrong));
+    }
+    // Asked for out of sight and out of order, as a copy or a tooltip may ask.
+    for (const int row : {0, rows - 1, rows / 2, 1, rows - 2})
+        QCOMPARE(table->data(table->index(row, 0), Qt::DisplayRole).toString(), cell(row, 0));
+    QVERIFY(table->rows_read() <= zv_report_table::rows_kept);
+}
+
 void test_results_panels::no_key_or_click_lays_the_whole_report_out_data()
 {
     QTest::addColumn<int>("key");
@@ -470,17 +551,10 @@ void test_results_panels::cuts_long_names_and_shows_every_figure_whole()
     for (int row = 0; row < 60; ++row)
         html += QString("<tr><td>User %1</td><td>%2%</td><td>1:%3</td></tr>").arg(row).arg(row).arg(row + 10);
     html += "</table>";
-    // As a browser's splitter lays the panel out, in the width of a laptop's window.
-    auto* layout = new QVBoxLayout(m_page);
-    layout->addWidget(m_package.panel_widget);
-    m_page->resize(1160, 700);
-    m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page));
-    zv_report_label* label = m_package.message_label;
-    label->setText(html);
-    zv_test_lay_out();
-    QTableView* view = label->report_view();
+    // In the width of a laptop's window.
+    QTableView* view = show_in_panel(html, 1160);
     QVERIFY(view);
+    zv_report_label* label = m_package.message_label;
     zv_report_table* table = label->report_table();
     const QImage grab = view->viewport()->grab().toImage();
     const QRect sight = view->viewport()->rect();

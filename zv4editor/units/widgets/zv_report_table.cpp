@@ -165,9 +165,24 @@ QVariant zv_report_table::headerData(int section, Qt::Orientation orientation, i
 const QStringList& zv_report_table::row(int index) const
 {
     auto found = m_rows.find(index);
-    if (found == m_rows.end())
-        found = m_rows.insert(index, cells(m_row_starts.at(index + 1)));
-    return *found;
+    if (found != m_rows.end())
+        return *found;
+    if (m_rows.size() >= rows_kept)
+        drop_rows_far_from(index);
+    return *m_rows.insert(index, cells(m_row_starts.at(index + 1)));
+}
+
+void zv_report_table::drop_rows_far_from(int index) const
+{
+    // Rows within a quarter of the bound on either side stay; a row dropped is read again from its
+    // start when asked for.
+    const int near = rows_kept / 4;
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (qAbs(it.key() - index) < near)
+            ++it;
+        else
+            it = m_rows.erase(it);
+    }
 }
 
 // The cells of the row that starts at start, up to its end or the next row's start.
