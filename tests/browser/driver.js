@@ -217,14 +217,21 @@ class firefox_page {
 }
 
 class firefox_context {
-    constructor(context, viewport) {
+    constructor(context, viewport, locale) {
         this.context = context;
         this.viewport = viewport;
+        this.locale = locale;
     }
 
     async newPage() {
         const page = await this.context.newPage();
         await page.setViewport(this.viewport);
+        if (this.locale) {
+            // Puppeteer has no call for it: WebDriver BiDi's own, for every page of the context.
+            const user = page.mainFrame().browsingContext.userContext;
+            await user.browser.session.send('emulation.setLocaleOverride',
+                { locale: this.locale, userContexts: [user.id] });
+        }
         return new firefox_page(page);
     }
 
@@ -239,7 +246,7 @@ class firefox_browser {
     }
 
     async newContext(options) {
-        return new firefox_context(await this.browser.createBrowserContext(), options.viewport);
+        return new firefox_context(await this.browser.createBrowserContext(), options.viewport, options.locale);
     }
 
     async close() {

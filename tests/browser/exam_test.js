@@ -270,10 +270,10 @@ async function read_result(page) {
     }));
 }
 
-// A new page in a context of its own, 1280 x 800 unless told, whose script errors and failed responses
-// are gathered in problems.
-async function watched_page(browser, viewport = { width: 1280, height: 800 }) {
-    const context = await browser.newContext({ viewport });
+// A new page in a context of its own, 1280 x 800 and the browser's own locale unless told, whose script
+// errors and failed responses are gathered in problems.
+async function watched_page(browser, viewport = { width: 1280, height: 800 }, locale = undefined) {
+    const context = await browser.newContext({ viewport, locale });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push('script error: ' + error.message));
@@ -446,8 +446,9 @@ const attempts = [
 
 // Opens the start page and passes the preparation screen in the given group; the first question
 // screen shown is the attempt's first.
-async function begin(browser, url, group, first = '/q0.html', init = null, viewport = undefined) {
-    const { context, page, problems } = await watched_page(browser, viewport);
+async function begin(browser, url, group, first = '/q0.html', init = null, viewport = undefined,
+    locale = undefined) {
+    const { context, page, problems } = await watched_page(browser, viewport, locale);
     if (process.env.ZV_BROWSER_DEBUG) {
         page.on('pageerror', (error) => console.log('# ' + error.message));
     }
@@ -488,6 +489,92 @@ const long_texts_changes = [
         '<height>30</height>', '<zvs>' + long_words + '</zvml><position><left>20</left><top>15</top>' +
         '<width>150</width><height>26</height>',
 ];
+
+// A decimal answer as a candidate types it, into one field each of a screen of decimal fields that
+// accept 2.5: [case, typed, what the field then shows, marked right]. A lone comma is the decimal point
+// whatever the browser's locale, so "2,500" is 2.5 too.
+const decimal_cases = [
+    ['a decimal comma', '2,5', '2,5', true],
+    ['a decimal point', '2.5', '2.5', true],
+    ['a comma before three decimals', '2,500', '2,500', true],
+    ['letters refused', '2a,5b', '2,5', true],
+    ['a second point refused', '2..5', '2.5', true],
+    ['another number with a comma', '2,6', '2,6', false],
+    ['the comma left out', '25', '25', false],
+];
+
+// The screen of one decimal field per case, each with the case as its question and 2.5 as its answer,
+// worth 1.
+function decimal_screen() {
+    const objects = decimal_cases.map(([label], n) => {
+        const id = 'zv_object-3-n' + n;
+        const place = '<position><left>__left__</left><top>' + (60 + 50 * n) + '</top><width>__width__</width>' +
+            '<height>26</height></position>';
+        return '<' + id + 't><otype>1</otype><zvml>0<zvs>0<zvs>' + label + ':</zvml>' +
+            place.replace('__left__', '20').replace('__width__', '300') + '</' + id + 't><' + id + '><otype>8</otype>' +
+            '<field_type>5</field_type><marks_array>2.5<q3m>100</marks_array><mark_if_not_selected>0' +
+            '</mark_if_not_selected><mark_if_unmatched>0</mark_if_unmatched><text_link>' + id + 't</text_link>' +
+            place.replace('__left__', '340').replace('__width__', '120') + '</' + id + '>';
+    }).join('');
+    return '<zvid>q3</zvid><screen_type>0</screen_type><screen_id>Decimals</screen_id><maximum_score>' +
+        100 * decimal_cases.length + '</maximum_score><minimum_score>0</minimum_score><results_text_list>' +
+        decimal_cases.map((_, n) => 'zv_object-3-n' + n).join(';') + '</results_text_list><object_list>' +
+        '<zv_object-3-t><otype>1</otype><zvml>0<zvs>0<zvs>Type two and a half.</zvml><position><left>20</left>' +
+        '<top>15</top><width>760</width><height>30</height></position></zv_object-3-t>' + objects + '</object_list>';
+}
+
+// The exam of the preparation screen and the decimal screen.
+const decimal_changes = ['</object_list></zv_all_files>',
+    '</object_list>zvv66qk' + decimal_screen() + '</zv_all_files>',
+    '<screen_list>sp,q1,q2</screen_list>', '<screen_list>sp,q3</screen_list>'];
+
+// The decimal screen sat in the browser's locale or the one given: each field shows what it took, the
+// page's Mark and the marking engine agree with the table, and the answers go to the server as typed.
+async function sit_decimals(browser, server, locale) {
+    const { context, page, problems, control, screen } = await begin(browser, server.url, 'Morning', '/q0.html',
+        null, undefined, locale);
+    const where = locale ? ' in ' + locale : '';
+    if (locale) {
+        assert.strictEqual(await screen.evaluate(() => navigator.language), locale, 'the page runs in ' + locale);
+    }
+    for (const [n, [, typed]] of decimal_cases.entries()) {
+        await screen.locator('#zv3n' + n).focus();
+        await page.keyboard.type(typed);
+    }
+    const shown = [];
+    for (const n of decimal_cases.keys()) {
+        shown.push(await screen.locator('#zv3n' + n).inputValue());
+    }
+    assert.deepStrictEqual(shown, decimal_cases.map((c) => c[2]), 'each field shows what it took' + where);
+    await control.locator('#zv_mark').click();
+    const marks = () => screen.evaluate((count) => Array.from({ length: count }, (_, n) => {
+        const seen = (id) => {
+            const node = document.getElementById(id);
+            const box = node && node.getBoundingClientRect();
+            return !!node && getComputedStyle(node).visibility !== 'hidden' && box.width > 0 && box.height > 0;
+        };
+        return seen('zv3n' + n + '_tick') ? 'right' : seen('zv3n' + n + '_cross') ? 'wrong' : 'unmarked';
+    }), decimal_cases.length);
+    let marked = await marks();
+    for (let waited = 0; marked.includes('unmarked') && waited < 10000; waited += 100) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        marked = await marks();
+    }
+    assert.deepStrictEqual(marked, decimal_cases.map((c) => (c[3] ? 'right' : 'wrong')), 'the page\'s marks' + where);
+    await finish(page, control);
+    const result = await read_result(page);
+    assert.strictEqual(result.warning, '', 'the page\'s screen score is the engine\'s' + where);
+    // The result page gives each field's answer as it was shown and the engine's mark of it.
+    const lines = result.text.split('\n')
+        .filter((line) => decimal_cases.some(([label]) => line.startsWith(label + ':')));
+    assert.deepStrictEqual(lines, decimal_cases.map(([label, , answer, right]) =>
+        label + ': ' + answer + ' \u00b7 ' + (right ? '1.00' : '0.00') + ' / 1.00'), 'the engine\'s marks' + where);
+    const sent = tag(server.posted[server.posted.length - 1], 'qalist');
+    assert.strictEqual(sent, '[' + shown.map((answer) => answer.replace(/,/g, '__zv_comma__')).join(',') + ']',
+        'the answers are sent as shown' + where);
+    await context.close();
+    return problems;
+}
 
 // The options an author sets, each in a fixture changed for it: [label, server changes, sitting]. The
 // changes may start with the publish kind; attempts resumed, reviewed or tried again are published to
@@ -708,6 +795,14 @@ const options = [
         await context.close();
         return problems;
     }],
+    ['a decimal answer is kept as typed and marked alike with a comma or a point', decimal_changes,
+        async (browser, server) => {
+            const problems = [];
+            for (const locale of [undefined, 'de-DE']) {
+                problems.push(...await sit_decimals(browser, server, locale));
+            }
+            return problems;
+        }],
 ];
 
 // Clicks with the mouse at the centre of the answer that the text lies over, shown whole past its box.

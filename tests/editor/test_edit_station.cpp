@@ -9,6 +9,7 @@
 #include "../common/zv_test_port.h"
 #include "editor_fixture.h"
 #include "editor_station_fixture.h"
+#include "zv_action.h"
 #include "zv_connect.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
@@ -35,6 +36,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -79,6 +81,7 @@ private slots:
     void shows_new_screens_in_both_clients();
     void publishes_a_new_version_for_a_second_client();
     void numbers_new_versions_in_a_row();
+    void says_before_publishing_whether_the_content_is_active();
     void carries_the_default_style_to_station_clients();
     void shows_another_clients_options_rules_and_order();
     void makes_a_published_version_current();
@@ -115,6 +118,16 @@ private:
                                                          "</content_id><status>1</status><screen_id>Ruled "
                                                          "screen</screen_id><object_list>" +
                                                          objects + "</object_list>") >= 0);
+    }
+    // The station's fixture content with its version 0 (the tree lists versions from 0 up to the first
+    // missing one) and the further key and value pairs.
+    bool with_first_version(const QStringList& values)
+    {
+        return m_station.change_record(
+                   "content_records", zv_fixture_zvid("c", 1),
+                   QStringList{"version0", "<version_number>0</version_number><version_name>First"
+                                           "</version_name><version_file>v-fixture-0</version_file>"} +
+                       values) >= 0;
     }
     void ready_to_publish(client& c, QTemporaryDir& style);
     bool publish_new_version(client& c, int number);
@@ -468,13 +481,8 @@ bool test_edit_station::publish_new_version(client& c, int number)
 // the version's file, which the station serves from the uploaded pack.
 void test_edit_station::publishes_a_new_version_for_a_second_client()
 {
-    // The tree lists versions from 0 up to the first missing one: the fixture content gets its first.
     const QString content = zv_fixture_zvid("c", 1);
-    QVERIFY(m_station.change_record("content_records", content,
-                                    {"version0",
-                                     "<version_number>0</version_number><version_name>First</version_name>"
-                                     "<version_file>v-fixture-0</version_file>",
-                                     "current_version", "0"}) >= 0);
+    QVERIFY(with_first_version({"current_version", "0"}));
     client first = log_on("super", 1);
     client second = log_on("dbmanager", 2);
     QVERIFY(first.editor && second.editor && first.page && second.page);
@@ -531,6 +539,70 @@ void test_edit_station::numbers_new_versions_in_a_row()
     QVERIFY(publish_new_version(writer, number));
     QTRY_COMPARE_WITH_TIMEOUT(writer.editor->m_publish->free_version_number(), number + 1, k_wait);
     QVERIFY(publish_new_version(writer, number + 1));
+}
+
+// The question of the Publish menu's new version says that nobody can take it exactly while the content
+// is inactive as the user sees it: stored, changed in the General tab and not saved yet, or changed by
+// another administrator since.
+void test_edit_station::says_before_publishing_whether_the_content_is_active()
+{
+    const QString content = zv_fixture_zvid("c", 1);
+    QVERIFY(with_first_version({"status", "1"}));
+    // Answers every question, those of the clients' ends too.
+    zv_dialog_answers answers;
+    client mine = log_on("super", 60);
+    client other = log_on("dbmanager", 61);
+    QVERIFY(mine.editor && other.editor);
+    const QString check = mine.editor->m_texts.get_string("publish_check");
+    const QString inactive =
+        check + "\n\n" + mine.editor->m_texts.get_string("publish.publish_but_inactive_warning");
+    const auto set_status = [](client& c, const QString& status) {
+        QComboBox* box = c.page->individual("individual_status").m_combo_box;
+        QVERIFY(box && box->isEnabled());
+        const int index = box->findData(status);
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+    };
+    const auto saved_by_other = [&](const QString& status) {
+        set_status(other, status);
+        other.page->m_save_button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(other.page->in_flight().isEmpty() && other.page->changes().isEmpty(),
+                                 k_wait);
+        QTRY_COMPARE_WITH_TIMEOUT(mine.page->m_content_records.at(mine.page->content_index(content)).status,
+                                  status.toInt(), k_wait);
+    };
+    struct s_step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool says_inactive;
+    };
+    const QList<s_step> steps{
+        {"stored active", [] {}, false},
+        {"made inactive by another administrator", [&] { saved_by_other("0"); }, true},
+        {"made active by another administrator", [&] { saved_by_other("1"); }, false},
+        {"made inactive here, not saved", [&] { set_status(mine, "0"); }, true},
+        {"made active again here, not saved", [&] { set_status(mine, "1"); }, false},
+    };
+    mine.editor->m_tree->setCurrentItem(mine.editor->m_tree->topLevelItem(0));
+    for (const s_step& step : steps) {
+        step.change();
+        if (QTest::currentTestFailed())
+            return;
+        mine.editor->create_publish_menu();
+        zv_action* publish = nullptr;
+        for (QAction* action : mine.editor->m_publish_menu->actions())
+            if (auto* entry = qobject_cast<zv_action*>(action); entry && entry->m_number == 9)
+                publish = entry;
+        QVERIFY(publish);
+        answers.asked.clear();
+        answers.buttons = {QMessageBox::No};
+        publish->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY2(answers.asked.first().text == (step.says_inactive ? inactive : check), step.what);
+    }
+    QVERIFY(!mine.editor->m_publish->m_build.progress_dialog &&
+            !mine.editor->m_publish->m_build.request_waiting);
 }
 
 void test_edit_station::carries_the_default_style_to_station_clients()

@@ -191,9 +191,10 @@ void zv_edit::publish_slot(QString browser_path, int type)
         return;
     case 9: {
         emit msg_display(QString());
-        // Said before, not only after: a version of an inactive content is taken by nobody.
+        // Said before, not only after: a version of an inactive content is taken by nobody. The status
+        // is the one the user sees, a change not saved yet included (the save goes before the publish).
         QString check = m_texts.get_string(QStringLiteral("publish_check"));
-        if (m_content_record.get_int(QStringLiteral("status"), 1) != 1)
+        if (working_record().get_int(QStringLiteral("status"), 1) != 1)
             check += QStringLiteral("\n\n") +
                      m_texts.get_string(QStringLiteral("publish.publish_but_inactive_warning"));
         const auto answer = zv_modal::question(this,
