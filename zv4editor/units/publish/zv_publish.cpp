@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // Whether a pass rule of the given comparison holds for the mark.
@@ -372,23 +374,30 @@ void zv_publish::let_go_held()
 
 void zv_publish::let_scores_go(bool at_once)
 {
-    // Thousands of records' copies freed take a tenth of a second: a slice of them a turn.
-    QElapsedTimer slice;
-    slice.start();
-    while (!m_scored_screens.isEmpty()) {
-        const QPointer<zv_screen> screen = m_scored_screens.takeFirst();
+    if (!at_once) {
+        // Thousands of records' copies freed take a tenth of a second: a slice of them a turn, from
+        // the next turn on.
+        if (m_scores_going || m_scored_screens.isEmpty())
+            return;
+        m_scores_going = true;
+        QTimer::singleShot(0, this, [this]() {
+            m_scores_going = false;
+            QElapsedTimer slice;
+            slice.start();
+            while (!m_scored_screens.isEmpty()) {
+                const QPointer<zv_screen> screen = m_scored_screens.takeFirst();
+                if (screen)
+                    screen->let_check_scores_go();
+                if (slice.elapsed() >= m_slice_ms)
+                    break;
+            }
+            let_scores_go();
+        });
+        return;
+    }
+    for (const QPointer<zv_screen>& screen : std::exchange(m_scored_screens, {}))
         if (screen)
             screen->let_check_scores_go();
-        if (!at_once && slice.elapsed() >= m_slice_ms)
-            break;
-    }
-    if (m_scored_screens.isEmpty() || m_scores_going)
-        return;
-    m_scores_going = true;
-    QTimer::singleShot(0, this, [this]() {
-        m_scores_going = false;
-        let_scores_go();
-    });
 }
 
 void zv_publish::finish_checks(e_pub kind, const QString& warnings)
