@@ -324,10 +324,14 @@ void zv_publish::read_apart(connection_handler* connection)
             qint64 size = job->bytes.size();
             for (const QByteArray& piece : qAsConst(job->pieces))
                 size += piece.size();
-            job->bytes.reserve(int(size));
-            // Each piece goes once copied: the result is not held twice.
+            // Copied from the last piece back, each piece going once copied: the newest pieces lie at
+            // the heap's end, which gives its room back as they go, so the result is not held twice.
+            qint64 at = size;
+            job->bytes.resize(int(size));
             while (!job->pieces.isEmpty()) {
-                job->bytes.append(job->pieces.takeFirst());
+                const QByteArray piece = job->pieces.takeLast();
+                at -= piece.size();
+                std::memcpy(job->bytes.data() + at, piece.constData(), size_t(piece.size()));
                 ++job->done;
             }
         }
