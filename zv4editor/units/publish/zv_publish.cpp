@@ -380,7 +380,10 @@ void zv_publish::let_scores_go(bool at_once)
         if (m_scores_going || m_scored_screens.isEmpty())
             return;
         m_scores_going = true;
-        QTimer::singleShot(0, this, [this]() {
+        QTimer::singleShot(0, this, [this, round = m_scores_round]() {
+            // Ended by a new run's checks, whose screens are not let go before their run sends them.
+            if (round != m_scores_round)
+                return;
             m_scores_going = false;
             QElapsedTimer slice;
             slice.start();
@@ -395,6 +398,8 @@ void zv_publish::let_scores_go(bool at_once)
         });
         return;
     }
+    ++m_scores_round;
+    m_scores_going = false;
     for (const QPointer<zv_screen>& screen : std::exchange(m_scored_screens, {}))
         if (screen)
             screen->let_check_scores_go();

@@ -371,6 +371,7 @@ private:
     // given back once the run has sent them (let_go_held), a slice of screens a turn, or at once.
     QList<QPointer<zv_screen>> m_scored_screens;
     bool m_scores_going = false;
+    int m_scores_round = 0;
     void let_scores_go(bool at_once = false);
     // Holds a screen the checks built (beyond the cap the oldest go), or the scores a check stored in an
     // unbuilt one's record; lets go of one held screen, or of all and the scores.
