@@ -12,6 +12,7 @@
 // and the resident memory before and after each, beside a plain server answering the same page.
 #include "zv_bench.h"
 #include "zv_bench_child.h"
+#include "zv_bench_preview.h"
 #include "zv_bench_ratios.h"
 #include "zv_edit.h"
 #include "zv_encrypt.h"
@@ -162,19 +163,9 @@ s_content text_content_of(int count)
     content.screens << kinds.screens.first();
     QStringList order{QStringLiteral("sp")};
     for (int i = 0; i < count - 2; ++i) {
-        QString objects;
-        for (int n = 0; n < 30; ++n)
-            objects += element(QStringLiteral("zv_object-t%1-%2").arg(i).arg(n),
-                               QStringLiteral("<otype>1</otype><position><left>%1</left><top>%2</top>"
-                                              "<width>180</width><height>26</height></position>"
-                                              "<zvml>%3<zvs>0,1<zvs>Question %4 reads <zvf>like this</zvml>")
-                                   .arg(n % 4 * 200)
-                                   .arg(n / 4 * 30)
-                                   .arg(n % 8)
-                                   .arg(i));
         const QString zvid = QStringLiteral("t%1").arg(i);
         content.screens << element("zvid", zvid) + element("screen_id", QStringLiteral("Screen %1").arg(i)) +
-                               element("object_list", objects);
+                               element("object_list", zv_bench_text_objects(i));
         order << zvid;
     }
     content.screens << kinds.screens.last();
@@ -358,58 +349,10 @@ s_publishing& publishing(int screens)
 }
 
 // From the menu's publish slot to the browser's start URL, the build program's run inside it.
-// The longest the run's progress dialog stood still (neither its label nor its bar moved) while it was
-// shown, read every few milliseconds from the event loop.
-class progress_watch
-{
-public:
-    double longest_ms = 0;
-
-    progress_watch()
-    {
-        m_poll.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_poll, &QTimer::timeout, [this]() { look(); });
-    }
-    void start()
-    {
-        m_seen.clear();
-        m_still.invalidate();
-        m_poll.start(5);
-    }
-    void stop()
-    {
-        look();
-        m_poll.stop();
-    }
-
-private:
-    void look()
-    {
-        QString seen;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
-                if (dialog->isVisible())
-                    seen = dialog->labelText() + QLatin1Char('|') + QString::number(dialog->value());
-        if (m_still.isValid())
-            longest_ms = std::max(longest_ms, double(m_still.nsecsElapsed()) / 1e6);
-        if (seen != m_seen || seen.isEmpty()) {
-            m_seen = seen;
-            if (seen.isEmpty())
-                m_still.invalidate();
-            else
-                m_still.start();
-        }
-    }
-
-    QTimer m_poll;
-    QString m_seen;
-    QElapsedTimer m_still;
-};
-
 void publish_preview(benchmark::State& state)
 {
     s_publishing& p = publishing(int(state.range(0)));
-    progress_watch progress;
+    zv_bench_progress_watch progress;
     double editor_peak = 0;
     double editor_growth = 0;
     double program_peak = 0;

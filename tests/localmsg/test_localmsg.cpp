@@ -24,6 +24,8 @@ class owner : public QObject
 
 public:
     QList<QByteArray> announced;
+    // How many pieces each announced message was kept in.
+    QList<int> pieces;
     QPointer<connection_handler> last;
     bool take = true;
     // Runs inside the announcement, as a receiver's progress step does.
@@ -33,6 +35,8 @@ public slots:
     void message_from_local_client(connection_handler* handler)
     {
         last = handler;
+        pieces << handler->m_pieces.size();
+        handler->join_pieces();
         announced << handler->m_buffer;
         if (take)
             handler->m_buffer.clear();
@@ -187,6 +191,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(receiver.last->m_buffer.endsWith("half"), 20000);
         QTest::qWait(50);
         QCOMPARE(receiver.announced.size(), 1);
+    }
+
+    // Past its first bytes a long message is kept as the reads it came in; it is announced once its end
+    // marker has come, wherever the reads split the marker, and handed over whole.
+    void keeps_a_long_message_in_pieces_until_its_end_data()
+    {
+        QTest::addColumn<int>("split");
+        for (int split : {0, 1, 3, 6, 7})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 of the marker's bytes in the first piece").arg(split)))
+                << split;
+    }
+    void keeps_a_long_message_in_pieces_until_its_end()
+    {
+        QFETCH(int, split);
+        listening_pair pair;
+        QVERIFY(pair.open());
+        owner& receiver = pair.receiver;
+        connection_handler* handler = receiver.findChild<connection_handler*>();
+        QVERIFY(handler);
+        handler->m_pieces_from = 16;
+        const QByteArray marker("<zvend>");
+        const QByteArray message = "<zv_message>" + QByteArray(100, 'a') + "</zv_message>" + marker;
+        const int body = message.size() - marker.size();
+        const QList<QByteArray> reads{message.left(20), message.mid(20, body - 20 + split),
+                                      message.mid(body + split) + "<zv_message>next"};
+        qint64 sent = 0;
+        for (const QByteArray& read : reads) {
+            pair.peer.write(read);
+            sent += read.size();
+            QTRY_COMPARE_WITH_TIMEOUT(handler->bytes_buffered(), sent, 20000);
+            // Announced at the read that completes the marker.
+            QCOMPARE(receiver.announced.isEmpty(), sent < message.size());
+        }
+        QCOMPARE(receiver.announced.size(), 1);
+        QCOMPARE(receiver.announced.first(), split < marker.size() ? message + "<zv_message>next" : message);
+        // The reads past the first (the socket may split them further).
+        QVERIFY(receiver.pieces.first() >= (split < marker.size() ? 2 : 1));
     }
 
     void announces_every_read_when_not_waiting_for_the_end()

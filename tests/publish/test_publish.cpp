@@ -888,6 +888,12 @@ void test_publish::lets_go_of_the_objects_it_built_and_keeps_the_opened_screens(
         for (const QPointer<zv_screen>& screen : qAsConst(unbuilt)) {
             QVERIFY2(!screen->objects_built(), qPrintable(screen->m_zvid));
             QVERIFY2(screen->findChildren<zv_object*>().isEmpty(), qPrintable(screen->m_zvid));
+            // A screen checked from its record had the check's scores stored in a copy of it for the
+            // build program; once they went, it holds its record once again, as opened.
+            if (screen->m_zvid.startsWith(QLatin1String("sx")))
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    screen->m_working_data.m_text.isSharedWith(screen->m_saved_data.m_text),
+                    qPrintable(screen->m_zvid), 20000);
         }
         QCOMPARE(editor.shown_screen(), on_view);
         QVERIFY(on_view->objects_built());
@@ -963,6 +969,18 @@ void test_publish::reads_a_large_build_result_off_the_window_thread()
         if (!file.key().startsWith(QLatin1String("/control")))
             QVERIFY2(apart.value(file.key()) == file.value(), qPrintable(file.key()));
     }
+    // Kept as the pieces it came in past its first KiB, and joined apart: the same files (those read
+    // apart before were parts of the result that this run replaces).
+    p.editor->m_publish->m_result_pieces_from = 1024;
+    QFile::remove(p.url_file());
+    const int frames_apart = p.editor->m_publish->m_frames_apart;
+    QMap<QString, QByteArray> pieces;
+    preview_files(p, pieces);
+    QVERIFY(p.editor->m_publish->m_frames_apart > frames_apart);
+    QCOMPARE(pieces.keys(), in_place.keys());
+    for (auto file = in_place.cbegin(); file != in_place.cend(); ++file)
+        if (!file.key().startsWith(QLatin1String("/control")))
+            QVERIFY2(pieces.value(file.key()) == file.value(), qPrintable(file.key()));
     // The preview served from what was read apart.
     const s_reply start = http(p.port, get("/"));
     QVERIFY(start.complete);

@@ -661,16 +661,36 @@ QString zv_screen::check_record(const QList<std::pair<QString, int>>& types)
         break;
     }
     const QString before = m_working_data.m_text;
+    const bool as_opened = before.isSharedWith(m_saved_data.m_text) && before.isSharedWith(m_opened_text);
     m_working_data.set(QStringLiteral("maximum_score"), QString::number(0));
     m_working_data.set(QStringLiteral("minimum_score"), QString::number(0));
     m_working_data.set(QStringLiteral("published_selections"), QString());
     // The same text again (every check after the first) stays the one its ids were read from; a changed
     // one has them read anew here, a slice of screens a turn, and not all at once by the next check
     // across screens.
-    if (m_working_data.m_text == before)
+    if (m_working_data.m_text == before) {
         m_working_data.m_text = before;
+    } else if (as_opened) {
+        // A second copy of the record for three scores: the opened one is kept to come back to.
+        m_working_data.m_text.squeeze();
+        m_checked = std::make_unique<s_checked_record>(
+            s_checked_record{before, m_working_data.m_text, m_opened_ids, m_opened_names});
+    }
     hold_record_ids();
     return publish_warning_text(warnings);
+}
+
+bool zv_screen::let_check_scores_go()
+{
+    const std::unique_ptr<s_checked_record> checked = std::move(m_checked);
+    if (!checked || m_built || !m_working_data.m_text.isSharedWith(checked->scored) ||
+        !m_opened_text.isSharedWith(checked->scored) || !m_saved_data.m_text.isSharedWith(checked->opened))
+        return false;
+    m_working_data.m_text = checked->opened;
+    m_opened_text = checked->opened;
+    m_opened_ids = checked->ids;
+    m_opened_names = checked->names;
+    return true;
 }
 
 QString zv_screen::mark_call(bool show_ticks, e_show_ps show_percent_or_score, bool show_overall_score,

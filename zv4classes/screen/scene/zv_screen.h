@@ -129,6 +129,11 @@ public:
     // the screen is on view or on its way there or away, has an undo history, or where any object has
     // views or data other than its element of the record.
     bool let_objects_go();
+    // Lets go of the scores a publish check stored in an unbuilt screen's record (check_record), once
+    // the run has sent them: the record is its saved one again, held once, as when opened. Nothing
+    // changes (false) where the record, its saved one or its objects changed since the check.
+    bool let_check_scores_go();
+    bool holds_check_scores() const { return bool(m_checked); }
     // The record holds no object that the preview's marking reads beyond its type (no answer, feedback
     // or media object), so that an unbuilt screen is checked from it.
     bool record_is_passive() const;
@@ -412,6 +417,16 @@ private:
     // The pre-publish check of an unbuilt passive screen, from its record's types: the same warnings
     // and stored scores as the marking of its built objects.
     QString check_record(const QList<std::pair<QString, int>>& types);
+    // A record as opened and as the check left it, with the opened record's ids: set while the check's
+    // scores are its only change.
+    struct s_checked_record
+    {
+        QString opened;
+        QString scored;
+        QVector<zv_string::s_place> ids;
+        zv_string names;
+    };
+    std::unique_ptr<s_checked_record> m_checked;
     // Each object's data in an object list text, by id (the first element of an id).
     QHash<QString, QString> list_elements(const QString& list) const;
     // Numbers the shapes, menus and fields per type in list order.

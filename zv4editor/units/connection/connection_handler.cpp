@@ -70,6 +70,45 @@ void connection_handler::write_held()
         emit pieces_written(this, bytes_held());
 }
 
+qint64 connection_handler::bytes_buffered() const
+{
+    qint64 buffered = m_buffer.size();
+    for (const QByteArray& piece : m_pieces)
+        buffered += piece.size();
+    return buffered;
+}
+
+bool connection_handler::keep_received(QByteArray bytes)
+{
+    if (m_wait_for_end && m_pieces_from > 0 && (!m_pieces.isEmpty() || m_buffer.size() >= m_pieces_from)) {
+        // The marker may begin in the bytes before these.
+        const QByteArray& before = m_pieces.isEmpty() ? m_buffer : m_pieces.last();
+        const int overlap = qMin(before.size(), end_marker.size() - 1);
+        const bool ended =
+            m_end_matcher.indexIn(bytes) >= 0 ||
+            m_end_matcher.indexIn(before.right(overlap) + bytes.left(end_marker.size() - 1)) >= 0;
+        if (!bytes.isEmpty())
+            m_pieces.append(std::move(bytes));
+        m_pieces_ended = m_pieces_ended || ended;
+        return ended;
+    }
+    // Search from just before the new bytes, so that a marker split over two reads is found.
+    const int search_from = qMax(0, m_buffer.size() - (end_marker.size() - 1));
+    m_buffer.append(bytes);
+    return !m_wait_for_end || m_end_matcher.indexIn(m_buffer, search_from) >= 0;
+}
+
+void connection_handler::join_pieces()
+{
+    if (m_pieces.isEmpty())
+        return;
+    m_buffer.reserve(int(bytes_buffered()));
+    for (const QByteArray& piece : qAsConst(m_pieces))
+        m_buffer.append(piece);
+    m_pieces.clear();
+    m_pieces_ended = false;
+}
+
 QTcpSocket* connection_handler::live_socket()
 {
     // A socket that is being destroyed (with the server that accepted it) still signals, but is then
@@ -84,8 +123,8 @@ void connection_handler::read_socket_data()
 {
     if (!live_socket() || !m_socket)
         return;
-    const QByteArray bytes = m_socket->readAll();
-    if (m_buffer.size() + bytes.size() > m_buffer_cap) {
+    QByteArray bytes = m_socket->readAll();
+    if (bytes_buffered() + bytes.size() > m_buffer_cap) {
         // A peer that never ends its message must not grow the buffer without bound.
         zv_string log;
         log.log_event(sev_warning,
@@ -99,17 +138,16 @@ void connection_handler::read_socket_data()
             m_socket->flush();
         }
         m_buffer.clear();
+        m_pieces.clear();
+        m_pieces_ended = false;
         const QPointer<connection_handler> self(this);
         emit buffer_cap_passed(this);
         if (self && m_socket)
             m_socket->abort();
         return;
     }
-    // Search from just before the new bytes, so that a marker split over two reads is found.
-    const int search_from = qMax(0, m_buffer.size() - (end_marker.size() - 1));
-    m_buffer.append(bytes);
-    if (m_wait_for_end && m_end_matcher.indexIn(m_buffer, search_from) < 0) {
-        emit message_growing(this, m_buffer.size());
+    if (!keep_received(std::move(bytes))) {
+        emit message_growing(this, bytes_buffered());
         return;
     }
     const QPointer<connection_handler> self(this);

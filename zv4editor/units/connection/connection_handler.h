@@ -26,8 +26,16 @@ public:
     static constexpr qint64 largest_frame_cap = qint64(INT_MAX) - (1 << 20);
 
     QPointer<QTcpSocket> m_socket;
-    // Every byte received and not yet taken; the receiver removes what it has consumed.
+    // Every byte received and not yet taken, m_buffer then m_pieces; the receiver removes what it has
+    // consumed.
     QByteArray m_buffer;
+    // A message still coming (m_wait_for_end) is kept, past its first m_pieces_from bytes, as the reads
+    // it came in, so that the window's thread never grows it as one block: a block of hundreds of MB is
+    // copied whenever the heap has room for its growth. 0 keeps every message in m_buffer.
+    QList<QByteArray> m_pieces;
+    qint64 m_pieces_from = 0;
+    // The end marker came in the pieces.
+    bool m_pieces_ended = false;
     QByteArrayMatcher m_end_matcher;
     bool m_wait_for_end;
     qint64 m_buffer_cap = default_buffer_cap;
@@ -45,6 +53,14 @@ public:
     void send_in_pieces(QByteArray bytes);
     // Bytes handed to the connection and not yet given to its socket.
     qint64 bytes_held() const;
+    // Bytes received and not yet taken.
+    qint64 bytes_buffered() const;
+    // Keeps bytes read from the socket, in m_buffer or as a piece; whether they are to be taken: always,
+    // or where a message is waited for (m_wait_for_end), once its end marker is in them or across their
+    // start.
+    bool keep_received(QByteArray bytes);
+    // The pieces appended to m_buffer, for a receiver that reads it whole where it stands.
+    void join_pieces();
 
 signals:
     void message_arrived(connection_handler* socket);

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // Whether a pass rule of the given comparison holds for the mark.
@@ -236,7 +238,8 @@ void zv_publish::publish_checked(e_pub kind, const QString& item_id)
 {
     const bool all_screens = kind >= pub_preview_all_screens && kind <= pub_publish_new_version;
     m_build.screen_index = -1;
-    // Anything an earlier run that ended early held.
+    // Anything an earlier run that ended early held; its scores go before these checks store theirs.
+    let_scores_go(true);
     let_go_held();
     const QList<QPointer<zv_screen>> screens = m_host->publish_screens();
     if (all_screens) {
@@ -334,9 +337,12 @@ void zv_publish::check_screens(int run)
 
 void zv_publish::hold_for_run(zv_screen* screen)
 {
-    // A screen checked from its record holds nothing.
-    if (!screen->objects_built())
+    // A screen checked from its record holds at most its record's scores.
+    if (!screen->objects_built()) {
+        if (screen->holds_check_scores())
+            m_scored_screens.append(screen);
         return;
+    }
     const int count = int(screen->objects().size());
     m_held_screens.append({screen, count});
     m_held_objects += count;
@@ -363,6 +369,40 @@ void zv_publish::let_go_held()
     while (!m_held_screens.isEmpty())
         let_go_held(m_held_screens.first().first);
     m_held_objects = 0;
+    let_scores_go();
+}
+
+void zv_publish::let_scores_go(bool at_once)
+{
+    if (!at_once) {
+        // Thousands of records' copies freed take a tenth of a second: a slice of them a turn, from
+        // the next turn on.
+        if (m_scores_going || m_scored_screens.isEmpty())
+            return;
+        m_scores_going = true;
+        QTimer::singleShot(0, this, [this, round = m_scores_round]() {
+            // Ended by a new run's checks, whose screens are not let go before their run sends them.
+            if (round != m_scores_round)
+                return;
+            m_scores_going = false;
+            QElapsedTimer slice;
+            slice.start();
+            while (!m_scored_screens.isEmpty()) {
+                const QPointer<zv_screen> screen = m_scored_screens.takeFirst();
+                if (screen)
+                    screen->let_check_scores_go();
+                if (slice.elapsed() >= m_slice_ms)
+                    break;
+            }
+            let_scores_go();
+        });
+        return;
+    }
+    ++m_scores_round;
+    m_scores_going = false;
+    for (const QPointer<zv_screen>& screen : std::exchange(m_scored_screens, {}))
+        if (screen)
+            screen->let_check_scores_go();
 }
 
 void zv_publish::finish_checks(e_pub kind, const QString& warnings)

@@ -268,10 +268,16 @@ public:
     static constexpr int ids_call_screens = 100;
     // The build's progress moves the dialog at most this often.
     static constexpr int progress_paint_ms = 50;
+    // How long after a preview's start the heap is trimmed of what its run let go.
+    static constexpr int trim_after_run_ms = 1000;
     // The build program's bytes, once they reach this many (its built files), are cut into frames,
     // deciphered and read on a thread of its own: 40 MB held the window up for a fifth of a second,
     // 377 MB (20,000 screens) its cut alone a tenth. Tests make it small.
     int m_apart_bytes = 1 << 20;
+    // Past this many bytes a build result still coming is kept as the pieces it comes in, joined on the
+    // thread that reads it apart: grown as one block on the window's thread, 377 MB (20,000 screens) was
+    // copied whenever the heap had room for it, a quarter of a second. Tests make it small.
+    qint64 m_result_pieces_from = 8LL << 20;
     // The most one frame of the build program may hold (its built files); tests lower it.
     qint64 m_build_frame_cap = connection_handler::largest_frame_cap;
     // A result's bytes are said in the dialog once this many have come.
@@ -361,7 +367,14 @@ private:
     // The screens whose objects the checks built for this run, oldest first, with their objects' count.
     QList<std::pair<QPointer<zv_screen>, int>> m_held_screens;
     int m_held_objects = 0;
-    // Holds a screen the checks built (beyond the cap the oldest go); lets go of one held screen, or of all.
+    // The screens checked from their records whose scores the checks stored: a copy of each record,
+    // given back once the run has sent them (let_go_held), a slice of screens a turn, or at once.
+    QList<QPointer<zv_screen>> m_scored_screens;
+    bool m_scores_going = false;
+    int m_scores_round = 0;
+    void let_scores_go(bool at_once = false);
+    // Holds a screen the checks built (beyond the cap the oldest go), or the scores a check stored in an
+    // unbuilt one's record; lets go of one held screen, or of all and the scores.
     void hold_for_run(zv_screen* screen);
     bool let_go_held(zv_screen* screen);
     void let_go_held();

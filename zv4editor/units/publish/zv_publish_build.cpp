@@ -30,6 +30,10 @@
 #include <atomic>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 void dialog_step(QProgressDialog* dialog, int value)
@@ -192,7 +196,7 @@ void zv_publish::message_from_local_client(connection_handler* connection)
     // A socket does not signal again for bytes that came in while its handler was running (the
     // progress steps let events through): those are taken here, until nothing more waits.
     while (guard && guard->m_socket && guard->m_socket->bytesAvailable() > 0) {
-        guard->m_buffer.append(guard->m_socket->readAll());
+        guard->keep_received(guard->m_socket->readAll());
         take_local_bytes(guard);
     }
 }
@@ -205,6 +209,8 @@ void zv_publish::take_local_bytes(connection_handler* connection)
     QByteArray& buffer = connection->m_buffer;
     if (connection->property(closing_property).toBool()) {
         buffer.clear();
+        connection->m_pieces.clear();
+        connection->m_pieces_ended = false;
         return;
     }
     // Each connection keeps its own bytes: what does not begin as a frame is a browser's request.
@@ -214,12 +220,16 @@ void zv_publish::take_local_bytes(connection_handler* connection)
         return;
     }
     // The build program's messages end the buffer with their end marker: the search is for the rest.
-    if (!buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
+    // Pieces are kept for a long message only, until its end has come.
+    const bool pieces = !connection->m_pieces.isEmpty();
+    if (pieces && !connection->m_pieces_ended)
+        return;
+    if (!pieces && !buffer.endsWith(m_build.end_matcher.pattern()) && m_build.end_matcher.indexIn(buffer) < 0)
         return;
     // The bytes that came while earlier ones are read apart wait in the buffer for them.
     if (m_deciphering_apart && connection == m_build.build_peer)
         return;
-    if (connection == m_build.build_peer && buffer.size() >= m_apart_bytes)
+    if (connection == m_build.build_peer && (pieces || buffer.size() >= m_apart_bytes))
         read_apart(connection);
     else
         read_in_place(connection);
@@ -233,6 +243,8 @@ struct s_bytes_apart
 {
     zv_encrypt cipher;
     QByteArray bytes;
+    // The pieces of a long message that follow bytes, joined on the thread.
+    QList<QByteArray> pieces;
     QList<QPair<QString, s_built_text>> messages;
     // Whether the bytes were whole frames (bytes then holds what came of the next message).
     bool whole = false;
@@ -283,6 +295,7 @@ void decode_in_place(s_built_text& files, std::atomic<int>& done)
 
 void zv_publish::read_in_place(connection_handler* connection)
 {
+    connection->join_pieces();
     QByteArray& buffer = connection->m_buffer;
     QList<QByteArray> frames;
     if (!take_whole_frames(buffer, frames)) {
@@ -300,14 +313,33 @@ void zv_publish::read_apart(connection_handler* connection)
     job->cipher = m_encrypt;
     job->bytes = std::move(connection->m_buffer);
     connection->m_buffer = QByteArray();
+    job->pieces = std::move(connection->m_pieces);
+    connection->m_pieces.clear();
+    connection->m_pieces_ended = false;
     m_deciphering_apart = true;
     QThread* thread = QThread::create([job]() {
+        // The steps: the pieces joined, each frame's deciphering, then each built file's decoding.
+        if (!job->pieces.isEmpty()) {
+            job->steps = job->pieces.size() + 1;
+            qint64 size = job->bytes.size();
+            for (const QByteArray& piece : qAsConst(job->pieces))
+                size += piece.size();
+            // Copied from the last piece back, each piece going once copied: the newest pieces lie at
+            // the heap's end, which gives its room back as they go, so the result is not held twice.
+            qint64 at = size;
+            job->bytes.resize(int(size));
+            while (!job->pieces.isEmpty()) {
+                const QByteArray piece = job->pieces.takeLast();
+                at -= piece.size();
+                std::memcpy(job->bytes.data() + at, piece.constData(), size_t(piece.size()));
+                ++job->done;
+            }
+        }
         QList<QByteArray> frames;
         job->whole = take_whole_frames(job->bytes, frames);
         if (!job->whole)
             return;
-        // The steps: each frame's deciphering, then each built file's decoding.
-        job->steps = frames.size();
+        job->steps = job->done + frames.size();
         for (QByteArray& frame : frames) {
             s_built_text files;
             QString text = message_text(deciphered(job->cipher, std::move(frame)), files);
@@ -385,8 +417,10 @@ void zv_publish::handle_frames(connection_handler* connection, QList<QByteArray>
             m_build.build_peer = connection;
             // From now on the connection reports only whole frames, found in its newest bytes.
             connection->m_wait_for_end = true;
-            // Its result is one frame as long as the built files: the bound is what a frame can be.
+            // Its result is one frame as long as the built files: the bound is what a frame can be,
+            // and past its first bytes it is kept in the pieces it comes in.
             connection->m_buffer_cap = m_build_frame_cap;
+            connection->m_pieces_from = m_result_pieces_from;
             connect(connection, &connection_handler::buffer_cap_passed, this,
                     &zv_publish::build_result_too_large, Qt::UniqueConnection);
             connect(connection, &connection_handler::pieces_written, this, &zv_publish::specification_written,
@@ -982,6 +1016,13 @@ void zv_publish::take_built_files(const s_built_text& files)
     dialog_step(m_build.progress_dialog, 100);
     if (run == m_build.run_number)
         call_browser();
+    // What the run let go (the records' scores, the result's bytes and frames, the specification) stays
+    // resident in the heap until it is trimmed: once the build program and its connection have gone.
+    QTimer::singleShot(trim_after_run_ms, this, []() {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 QByteArray zv_publish::installed_icon()
