@@ -320,6 +320,32 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTest::keyClick(editor->m_save_button, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
 
+    // The editor's preview by its tab: the first screen chosen in the tree by the arrows is shown there,
+    // every object in the preview scene; so is the second, the text typed among them.
+    const auto previewed = [editor](zv_screen* shown) {
+        if (!shown)
+            return false;
+        for (const QPointer<zv_object>& ob : shown->objects())
+            if (!ob || !ob->preview_item() ||
+                ob->preview_item()->graphics_item()->scene() != editor->m_preview_scene)
+                return false;
+        return true;
+    };
+    for (int screen_index : {0, 1}) {
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tree));
+        QTest::keyClick(editor->m_tree, Qt::Key_Home);
+        for (int down = 0; down <= screen_index; ++down)
+            QTest::keyClick(editor->m_tree, Qt::Key_Down);
+        QCOMPARE(editor->m_tree->currentItem(), version->child(screen_index));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->isTabEnabled(3), k_wait);
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tabs->tabBar()));
+        for (int step = 0; step < 4 && editor->m_tabs->currentIndex() != 3; ++step)
+            QTest::keyClick(editor->m_tabs->tabBar(), Qt::Key_Right);
+        QCOMPARE(editor->m_tabs->currentWidget(), editor->m_preview_tab.data());
+        QTRY_VERIFY_WITH_TIMEOUT(previewed(editor->shown_screen()), k_wait);
+    }
+    QVERIFY(text && editor->shown_screen() == screen && screen->objects().contains(text));
+
     // The paste box keeps what it holds and lets Tab go on.
     editor->m_left_stack->show();
     editor->m_left_stack->setCurrentWidget(editor->m_paste_box);
