@@ -176,6 +176,32 @@ public:
         return chosen;
     }
 
+    // Alt and the menu's key (0 File, 1 Edit, 2 Help) open the window's menu where the focus is, Down
+    // walks to the entry with that text and Return chooses it; false (the menu shut by Escape) when the
+    // menu does not open or the entry is not reached.
+    bool choose_from_menu_bar(int menu, const QString& entry) const
+    {
+        QAction* title = m_window->menuBar()->actions().value(menu);
+        QWidget* focus = QApplication::focusWidget();
+        if (!title || !focus)
+            return false;
+        const int key = QKeySequence::mnemonic(title->text())[0];
+        QTest::keyClick(focus, Qt::Key(key & ~int(Qt::KeyboardModifierMask)),
+                        Qt::KeyboardModifiers(key & int(Qt::KeyboardModifierMask)));
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup != title->menu())
+            return false;
+        for (int downs = 0; downs <= 2 * popup->actions().size() + 2; ++downs) {
+            if (popup->activeAction() && popup->activeAction()->text() == entry) {
+                QTest::keyClick(popup, Qt::Key_Return);
+                return true;
+            }
+            QTest::keyClick(popup, Qt::Key_Down);
+        }
+        QTest::keyClick(popup, Qt::Key_Escape);
+        return false;
+    }
+
     // The entry of the window's menu (0 File, 1 Edit, 2 Help) whose text is the specification's under
     // key (as "ob_edit.delete"); null when none is.
     QAction* entry(int menu, const QString& key) const

@@ -1,15 +1,19 @@
 // The content page as a newcomer meets it in the real main window, on the personal database: keys open
-// the chosen record, and a new exam's tabs are open or say why not.
+// the chosen record, and a new exam's tabs are open or say why not; and the keyboard's way to a
+// station's log-on and a user made there.
 #include "../common/zv_main_window.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
+#include "station_process.h"
 #include "zv_connect.h"
+#include "zv_connections.h"
 #include "zv_dock.h"
 #include "zv_edit.h"
 #include "zv_graphics_text_item.h"
 #include "zv_message.h"
 #include "zv_object.h"
 #include "zv_page_content.h"
+#include "zv_page_users.h"
 #include "zv_password_store.h"
 #include "zv_paste_box.h"
 #include "zv_screen.h"
@@ -115,6 +119,7 @@ private slots:
     void opens_the_chosen_record_by_its_key();
     void opens_the_screens_tab_of_a_new_exam();
     void makes_an_exam_with_the_keyboard_alone();
+    void logs_on_and_creates_a_user_with_the_keyboard_alone();
     void reads_every_number_in_the_users_locale();
     void tells_a_new_exam_where_the_keyboard_is_data();
     void tells_a_new_exam_where_the_keyboard_is();
@@ -315,6 +320,32 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTest::keyClick(editor->m_save_button, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
 
+    // The editor's preview by its tab: the first screen chosen in the tree by the arrows is shown there,
+    // every object in the preview scene; so is the second, the text typed among them.
+    const auto previewed = [editor](zv_screen* shown) {
+        if (!shown)
+            return false;
+        for (const QPointer<zv_object>& ob : shown->objects())
+            if (!ob || !ob->preview_item() ||
+                ob->preview_item()->graphics_item()->scene() != editor->m_preview_scene)
+                return false;
+        return true;
+    };
+    for (int screen_index : {0, 1}) {
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tree));
+        QTest::keyClick(editor->m_tree, Qt::Key_Home);
+        for (int down = 0; down <= screen_index; ++down)
+            QTest::keyClick(editor->m_tree, Qt::Key_Down);
+        QCOMPARE(editor->m_tree->currentItem(), version->child(screen_index));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->shown_screen() && editor->m_tabs->isTabEnabled(3), k_wait);
+        QVERIFY(zv_test_main_window::tab_to(editor->m_tabs->tabBar()));
+        for (int step = 0; step < 4 && editor->m_tabs->currentIndex() != 3; ++step)
+            QTest::keyClick(editor->m_tabs->tabBar(), Qt::Key_Right);
+        QCOMPARE(editor->m_tabs->currentWidget(), editor->m_preview_tab.data());
+        QTRY_VERIFY_WITH_TIMEOUT(previewed(editor->shown_screen()), k_wait);
+    }
+    QVERIFY(text && editor->shown_screen() == screen && screen->objects().contains(text));
+
     // The paste box keeps what it holds and lets Tab go on.
     editor->m_left_stack->show();
     editor->m_left_stack->setCurrentWidget(editor->m_paste_box);
@@ -324,6 +355,135 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QTest::keyClick(editor->m_paste_box, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != editor->m_paste_box);
     QCOMPARE(editor->m_paste_box->toPlainText(), pasted);
+}
+
+// A station's log-on and a user made there, without a mouse: File > Connections by the menu's key, a
+// new connection typed into the dialog and logged on by Space on Log On, the view turned to the users
+// page, a user typed into the create table and made by Space on Create Users; the station keeps the
+// user as typed.
+void test_page_content_window::logs_on_and_creates_a_user_with_the_keyboard_alone()
+{
+    station_process station;
+    QVERIFY(station.start());
+    personal_window w;
+    QVERIFY(w.open());
+    zv4editor& window = w.main.window();
+    QTRY_VERIFY_WITH_TIMEOUT(window.m_connections_action->isEnabled(), k_wait);
+    w.page->m_found_table->setFocus(Qt::TabFocusReason);
+    QVERIFY(w.main.choose_from_menu_bar(0, window.m_connections_action->text()));
+    QPointer<zv_connections> dialog = window.m_connections_dialog;
+    QVERIFY(dialog);
+    QVERIFY(zv_wait_until(
+        [&dialog]() {
+            if (!QApplication::activeWindow())
+                dialog->activateWindow();
+            return QApplication::activeWindow() == dialog;
+        },
+        k_wait));
+    // New Connection on the Advanced tab, reached by the tab bar's arrows.
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    QVERIFY(tabs);
+    if (!dialog->focusWidget())
+        dialog->m_connection_list->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(zv_test_main_window::tab_to(tabs->tabBar()));
+    for (int step = 0; step < tabs->count() && tabs->currentIndex() < 2; ++step)
+        QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QPushButton* new_button = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == window.m_specification.get_string("dialog_new_connection_label"))
+            new_button = button;
+    QVERIFY(new_button);
+    QVERIFY(zv_test_main_window::tab_to(new_button));
+    const int connections = window.m_connections.size();
+    QTest::keyClick(new_button, Qt::Key_Space);
+    QCOMPARE(window.m_connections.size(), connections + 1);
+    zv_connect* connection = window.m_connections.last();
+    // Name, address and user typed, each Return on to the next; Tab on to Log On, pressed by Space.
+    for (const QString& typed :
+         {QStringLiteral("Keys station"), station.address() + ":" + QString::number(station.port()),
+          QStringLiteral("super"), QStringLiteral("super-pass")}) {
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(field));
+        QTest::keyClicks(field, typed);
+        if (typed != QLatin1String("super-pass"))
+            QTest::keyClick(field, Qt::Key_Return);
+    }
+    QVERIFY(zv_test_main_window::tab_to(dialog->findChild<QPushButton*>(QStringLiteral("connect_button"))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(connection->m_state == cs_connected && !connection->m_display.downloading &&
+                                 !connection->m_server_status.station_status.isEmpty(),
+                             k_wait);
+    // The view follows the log-on; Escape puts the dialog away.
+    QTRY_COMPARE_WITH_TIMEOUT(w.view->m_connection_combo->currentText(), QStringLiteral("Keys station"),
+                              k_wait);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), k_wait);
+    QVERIFY(zv_wait_until(
+        [&window]() {
+            if (!QApplication::activeWindow())
+                window.activateWindow();
+            return QApplication::activeWindow() == &window;
+        },
+        k_wait));
+
+    // The users page from the view's page menu, its Create tab by the tab bar.
+    if (!QApplication::focusWidget())
+        w.view->m_connection_combo->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(zv_test_main_window::tab_to(w.view->m_view_combo));
+    QComboBox* pages = w.view->m_view_combo;
+    const int users_entry = pages->findData(QStringLiteral("page_users"));
+    QVERIFY(users_entry >= 0);
+    for (int step = 0; step < pages->count() && pages->currentIndex() != users_entry; ++step)
+        QTest::keyClick(pages, pages->currentIndex() < users_entry ? Qt::Key_Down : Qt::Key_Up);
+    auto* users = qobject_cast<zv_page_users*>(w.view->made_page(QStringLiteral("page_users")));
+    QVERIFY(users);
+    QTRY_VERIFY_WITH_TIMEOUT(users->isVisible() && users->m_create_table->isEnabled(), k_wait);
+    QTabBar* user_tabs = users->m_tab_widget->tabBar();
+    QVERIFY(zv_test_main_window::tab_to(user_tabs));
+    const int create_tab = users->m_tab_widget->indexOf(users->m_create_table->parentWidget());
+    QVERIFY(create_tab >= 0);
+    for (int step = 0; step < user_tabs->count() && users->m_tab_widget->currentIndex() != create_tab; ++step)
+        QTest::keyClick(user_tabs, Qt::Key_Right);
+    QCOMPARE(users->m_tab_widget->currentIndex(), create_tab);
+    // The account by its menu's arrows; no mail of the details.
+    QComboBox* accounts = users->m_create_account_menu.m_combo_box;
+    QVERIFY(zv_test_main_window::tab_to(accounts));
+    const int account = accounts->findData(zv_fixture_zvid("ac", 1));
+    QVERIFY(account >= 0);
+    for (int step = 0; step < accounts->count() && accounts->currentIndex() != account; ++step)
+        QTest::keyClick(accounts, accounts->currentIndex() < account ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(accounts->currentIndex(), account);
+    QCheckBox* mail = users->m_create_email_users.m_check_box;
+    QVERIFY(zv_test_main_window::tab_to(mail));
+    if (mail->isChecked())
+        QTest::keyClick(mail, Qt::Key_Space);
+    QVERIFY(!mail->isChecked());
+    // A row typed: first name, last name, user name and password, Tab from cell to cell and Return in
+    // the last; then Tab leaves the table for Create Users.
+    QTableWidget* table = users->m_create_table;
+    QVERIFY(zv_test_main_window::tab_to(table));
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    for (int step = 0; step < table->columnCount() && table->currentColumn() < 2; ++step)
+        QTest::keyClick(table, Qt::Key_Right);
+    QCOMPARE(table->currentColumn(), 2);
+    for (const QString& typed : {QStringLiteral("Kay"), QStringLiteral("Board"), QStringLiteral("kayboard"),
+                                 QStringLiteral("secret77")}) {
+        // Key by key to where the focus is: the first key opens the cell's editor, the rest go there.
+        for (const QChar key : typed)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), typed == "secret77" ? Qt::Key_Return : Qt::Key_Tab);
+    }
+    // Return puts the cell away a turn later and gives the keyboard back to the table.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(table), k_wait);
+    QCOMPARE(table->item(0, 4) ? table->item(0, 4)->text() : QString(), QStringLiteral("kayboard"));
+    QVERIFY(zv_test_main_window::tab_to(users->m_create_button));
+    QTest::keyClick(users->m_create_button, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        station.command({"user_named", "kayboard"}).contains("<first_name>Kay</first_name>"), k_wait);
+    const zv_string stored(station.command({"user_named", "kayboard"}));
+    QCOMPARE(stored.get_string("last_name"), QStringLiteral("Board"));
+    QCOMPARE(stored.get_string("account_id"), zv_fixture_zvid("ac", 1));
 }
 
 // In a German locale every mark and number box of a screen's answers reads "0,5" as a half and refuses

@@ -36,8 +36,11 @@ void zv_connections::create_new_connection(bool checked)
     connect(connection, &zv_connect::connection_changed, this, &zv_connections::update_connection_display);
     if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("tabs")))
         tabs->setCurrentIndex(0);
-    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("connection_name")))
+    // The made-up name is chosen, so that the first key types the connection's own.
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("connection_name"))) {
         edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
 }
 
 void zv_connections::connect_clicked(bool checked)

@@ -1058,6 +1058,9 @@ void zv_records_page::add_create_table(QGridLayout* grid, int columns, const QSt
     m_create_table = new zv_table_widget(0, columns, this, labels, type, widths);
     // A typed cell is made from the prototype: it takes the create run's marks as a made cell does.
     m_create_table->setItemPrototype(new zv_marked_cell);
+    // Tab leaves the table for the page's buttons: the arrows walk the cells, and Tab in a cell being
+    // typed into still goes on to the next cell.
+    m_create_table->setTabKeyNavigation(false);
     connect(m_create_table, SIGNAL(currentCellChanged(int, int, int, int)), this,
             SLOT(create_table_cell_move(int, int, int, int)));
     grid->addWidget(m_create_table, 0, 0, 1, span);

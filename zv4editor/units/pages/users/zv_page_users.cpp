@@ -329,6 +329,9 @@ void zv_page_users::build_create_tab(QWidget* create_tab)
                   1, slot_users_none);
     add_combo_box(m_create_account_menu, grid, m_spec.get_string(QStringLiteral("create_account_menu")), 1, 2,
                   1, slot_users_none);
+    // The account of the new users is chosen before Create Users: Tab reaches it as it reaches the button.
+    if (m_create_account_menu.m_combo_box)
+        m_create_account_menu.m_combo_box->setFocusPolicy(Qt::StrongFocus);
     add_create_button(create_tab, grid, 4, SLOT(create_users_slot()));
     m_create_reasons = new QPlainTextEdit(create_tab);
     m_create_reasons->setReadOnly(true);
