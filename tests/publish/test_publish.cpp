@@ -301,6 +301,7 @@ private slots:
     void answers_bad_requests_plainly();
     void exports_the_pages_without_the_answers();
     void keeps_the_running_preview_through_an_export();
+    void keeps_serving_while_the_settings_are_written();
     void ends_every_run_that_cannot_finish();
     void gathers_the_screens_between_turns_of_the_event_loop();
     void keeps_no_background_for_the_screens_it_does_not_show();
@@ -1118,6 +1119,21 @@ void test_publish::says_that_the_browser_is_starting()
     QVERIFY(browser.waitForConnected(20000));
     browser.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(since_notice(), QStringList{QString()}, 20000);
+}
+
+void test_publish::keeps_serving_while_the_settings_are_written()
+{
+    // The main window writes its layout, the editor's settings among it, soon after any change: a run
+    // under way and a preview served both go on.
+    zv_dialog_answers answers;
+    publishing p;
+    p.editor->publish(pub_preview_content, QString(), p.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.build_peer, 60000);
+    p.editor->grab_settings();
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
+    p.editor->grab_settings();
+    QVERIFY(http(p.port, get("/")).head.startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 void test_publish::waits_for_a_closing_server_to_free_the_port()

@@ -256,6 +256,5 @@ QString zv_edit::grab_settings()
     add(QStringLiteral("browser_list"), m_texts.get_string(QStringLiteral("browser_list")));
     if (m_paste_box)
         add(QStringLiteral("paste_box_text"), m_paste_box->toPlainText());
-    m_publish->close_server();
     return text;
 }
