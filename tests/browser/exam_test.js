@@ -209,7 +209,10 @@ function marks_off_answers(placed_right = true) {
 const clock_script = `(() => {
     const now = Performance.prototype.now;
     Performance.prototype.now = function () {
-        return now.call(this) + ((window.top && window.top.zv_clock_shift) || 0);
+        const top = window.top || {};
+        // A step makes every reading later than the last, as on a busy machine.
+        top.zv_clock_steps = (top.zv_clock_steps || 0) + (top.zv_clock_step || 0);
+        return now.call(this) + (top.zv_clock_shift || 0) + top.zv_clock_steps;
     };
 })();`;
 
@@ -312,7 +315,7 @@ async function sit(browser, url, attempt) {
     screen = await wait_for_page(page, '/q0.html');
     await attempt.first(screen, page);
     if (attempt.timed_out) {
-        await page.evaluate(() => { window.zv_clock_shift = 31 * 60000; });
+        await page.evaluate(() => { window.zv_clock_step = 3; window.zv_clock_shift = 31 * 60000; });
     } else {
         if (attempt.show_answer) {
             // The integer field is left for show answer, which puts in the correct answers and marks.
@@ -1385,10 +1388,10 @@ async function sit_attempt(browser, server, attempt) {
     assert.strictEqual(tag(final, 'timed_out'), attempt.timed_out ? '1' : '');
     const sent = server.posted[server.posted.length - 1];
     if (attempt.timed_out) {
-        // The tick that sees the end comes a minute late (as a hidden tab's timers do): the time booked
-        // is the limit's, 30 minutes, not the late tick's.
+        // The tick that sees the end comes a minute late (as a hidden tab's timers do), and the clock moves
+        // on while it runs: the time booked is the limit's, 30 minutes to the millisecond.
         const booked = tag(sent, 'screen_times').split(',').reduce((sum, time) => sum + Number(time), 0);
-        assert(Math.abs(booked - 30 * 60000) <= 5, 'the time booked is the limit: ' + booked + ' ms');
+        assert.strictEqual(booked, 30 * 60000, 'the time booked is the limit: ' + booked + ' ms');
     }
     assert.strictEqual(tag(sent, 'screen_confidence'), attempt.confidence ? '3,-1' : '-1,-1');
     assert(result.text.includes(attempt.confidence ? 'Confidence 3' : 'Confidence not rated'),
