@@ -1,7 +1,7 @@
 // Answers for the modal seam in page tests: each question takes the next button (Yes when the list
 // is empty), each file dialog the next path, each text question the next text; a print dialog is
 // accepted (unless the next button says otherwise) and a preview paints once, both into print_file;
-// every request is kept.
+// a web address opens as urls_open says; every request is kept.
 #pragma once
 
 #include "zv_modal.h"
@@ -22,15 +22,19 @@ struct zv_dialog_answers
     QList<s_modal_request> asked;
     // Web addresses go to the real desktop call (a test points PATH at an opener of its own).
     bool open_urls_in_person = false;
+    // Otherwise a web address is answered as opened (a browser started) or not.
+    bool urls_open = false;
 
     zv_dialog_answers()
     {
         zv_modal::set_handler([this](const s_modal_request& request) {
             asked << request;
             s_modal_answer answer;
-            if (request.kind == modal_open_url && open_urls_in_person)
-                return zv_modal::ask_in_person(request);
-            if (request.kind == modal_print || request.kind == modal_print_preview) {
+            if (request.kind == modal_open_url) {
+                if (open_urls_in_person)
+                    return zv_modal::ask_in_person(request);
+                answer.opened = urls_open;
+            } else if (request.kind == modal_print || request.kind == modal_print_preview) {
                 // Only ever onto the test's PDF file, never a printer of the machine.
                 const bool accepted = buttons.isEmpty() || buttons.takeFirst() == QMessageBox::Ok;
                 const bool print = accepted && !print_file.isEmpty() && request.printer;

@@ -1,6 +1,7 @@
 // The content page as a newcomer meets it in the real main window, on the personal database: keys open
 // the chosen record, and a new exam's tabs are open or say why not; and the keyboard's way to a
 // station's log-on and a user made there.
+#include "../common/zv_dialog_answers.h"
 #include "../common/zv_main_window.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
@@ -16,6 +17,7 @@
 #include "zv_page_users.h"
 #include "zv_password_store.h"
 #include "zv_paste_box.h"
+#include "zv_publish.h"
 #include "zv_screen.h"
 #include "zv_screen_tree.h"
 
@@ -34,12 +36,53 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTcpSocket>
 #include <QToolTip>
 #include <QtTest>
 
 namespace {
 
 const int k_wait = 60000;
+
+// Gives the window the activation again when the window system left none active (a box gone, a
+// browser started), as a user's click on it would; true once it is the active window.
+bool active_again(QWidget* window)
+{
+    return zv_wait_until(
+        [window]() {
+            if (!QApplication::activeWindow())
+                window->activateWindow();
+            return QApplication::activeWindow() == window;
+        },
+        k_wait);
+}
+
+// What the loopback server at the address answers a browser's request for the path: the head and the
+// body, as text; empty when nothing whole came within the wait.
+QString served(const QUrl& address, const QString& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address.host(), quint16(address.port()));
+    if (!zv_wait_until([&socket]() { return socket.state() == QAbstractSocket::ConnectedState; }, k_wait))
+        return QString();
+    socket.write("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: " + address.host().toUtf8() + "\r\n\r\n");
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < k_wait) {
+        // The server is this program's own: the loop turns while the answer comes.
+        QTest::qWait(5);
+        bytes += socket.readAll();
+        const int end = bytes.indexOf("\r\n\r\n");
+        const int at = bytes.indexOf("Content-Length: ");
+        if (end < 0 || at < 0 || at > end)
+            continue;
+        const int length = bytes.mid(at + 16, bytes.indexOf("\r\n", at) - at - 16).toInt();
+        if (bytes.size() >= end + 4 + length)
+            return QString::fromUtf8(bytes.left(end + 4 + length));
+    }
+    return QString();
+}
 
 // The window's own first view on its personal database, the content page shown and its sample listed.
 struct personal_window
@@ -302,13 +345,7 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
         QTest::keyClick(message, Qt::Key_Escape);
     // On a loaded machine the window system may leave no window active once the box goes (as
     // zv_test_main_window::hold knows): asked again, as a user's click would.
-    QVERIFY(zv_wait_until(
-        [&w]() {
-            if (!QApplication::activeWindow())
-                w.main.window().activateWindow();
-            return QApplication::activeWindow() == &w.main.window();
-        },
-        k_wait));
+    QVERIFY(active_again(&w.main.window()));
 
     // A second text, saved by Return on the Save button.
     QVERIFY(zv_test_main_window::tab_to(editor->m_create_button));
@@ -319,6 +356,71 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QVERIFY(!editor->m_changes.isEmpty() || !editor->in_flight().isEmpty());
     QTest::keyClick(editor->m_save_button, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(editor->m_changes.isEmpty() && editor->in_flight().isEmpty(), k_wait);
+
+    // A preview of the exam from Publish's menu: the browser's start page is served and is the exam's.
+    QTRY_VERIFY_WITH_TIMEOUT(w.main.window().m_connections_action->isEnabled(), k_wait);
+    zv_dialog_answers answers;
+    const std::unique_ptr<void, void (*)(void*)> answer_yes(this,
+                                                            [](void*) { zv_answer_every_question_yes(); });
+    answers.urls_open = true;
+    const QString exported = m_home.path() + "/exported" + QString::number(m_run);
+    QVERIFY(QDir().mkpath(exported));
+    answers.paths << exported;
+    editor->m_publish->m_build_program = QStringLiteral(ZV_BINARY_DIR "/bin/zv4build");
+    const auto entry = [editor](const char* key, bool in_browser) {
+        return editor->m_texts.get_string(QString::fromLatin1(key)) +
+               (in_browser ? " " + editor->m_texts.get_string("publish.web_browser") : QString());
+    };
+    QVERIFY(zv_test_main_window::tab_to(editor->m_publish_button));
+    QVERIFY(
+        zv_test_main_window::choose_by_keys(editor->m_publish_button, entry("publish.preview_exam", true)));
+    const auto opened = [&answers]() {
+        for (const s_modal_request& request : qAsConst(answers.asked))
+            if (request.kind == modal_open_url)
+                return request.url;
+        return QUrl();
+    };
+    QVERIFY(zv_wait_until([&]() { return opened().isValid(); }, 150000));
+    const QString start = served(opened(), "/");
+    QVERIFY2(start.startsWith("HTTP/1.1 200 "), qPrintable(start.left(200)));
+    QVERIFY2(start.contains("<title>New exam</title>"), qPrintable(start.left(2000)));
+
+    // The export from the same menu, its folder asked and answered: the pages are on disk. The browser
+    // had the screen meanwhile; the user comes back to the window, its focus where it was.
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->m_publish->m_build.build_process, k_wait);
+    QVERIFY(active_again(&w.main.window()));
+    QCOMPARE(QApplication::focusWidget(), editor->m_publish_button);
+    QVERIFY(zv_test_main_window::choose_by_keys(editor->m_publish_button,
+                                                entry("publish.publish_export", false)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + "/index.html"), k_wait);
+    const auto holds_the_text = [&exported]() {
+        for (const QString& name : QDir(exported).entryList({"*.html"}, QDir::Files)) {
+            QFile page(exported + '/' + name);
+            if (page.open(QIODevice::ReadOnly) && page.readAll().contains("Hello"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(holds_the_text(), k_wait);
+    // Its message says where the pages are; nobody typed, so it has the keyboard (given again where the
+    // window system left none active) and Escape puts it away; the window has the keyboard again.
+    QPointer<zv_message> told;
+    QVERIFY(zv_wait_until(
+        [&]() {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* message = qobject_cast<zv_message*>(top);
+                if (message && message->isVisible() &&
+                    message->m_label->text().contains(QDir::toNativeSeparators(exported)))
+                    told = message;
+            }
+            return !told.isNull();
+        },
+        k_wait));
+    QVERIFY(active_again(told));
+    QTest::keyClick(told, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!told->isVisible(), k_wait);
+    QVERIFY(active_again(&w.main.window()));
+    QCOMPARE(QApplication::focusWidget(), editor->m_publish_button);
 
     // The editor's preview by its tab: the first screen chosen in the tree by the arrows is shown there,
     // every object in the preview scene; so is the second, the text typed among them.
@@ -373,13 +475,7 @@ void test_page_content_window::logs_on_and_creates_a_user_with_the_keyboard_alon
     QVERIFY(w.main.choose_from_menu_bar(0, window.m_connections_action->text()));
     QPointer<zv_connections> dialog = window.m_connections_dialog;
     QVERIFY(dialog);
-    QVERIFY(zv_wait_until(
-        [&dialog]() {
-            if (!QApplication::activeWindow())
-                dialog->activateWindow();
-            return QApplication::activeWindow() == dialog;
-        },
-        k_wait));
+    QVERIFY(active_again(dialog));
     // New Connection on the Advanced tab, reached by the tab bar's arrows.
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("tabs"));
     QVERIFY(tabs);
@@ -419,13 +515,7 @@ void test_page_content_window::logs_on_and_creates_a_user_with_the_keyboard_alon
                               k_wait);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), k_wait);
-    QVERIFY(zv_wait_until(
-        [&window]() {
-            if (!QApplication::activeWindow())
-                window.activateWindow();
-            return QApplication::activeWindow() == &window;
-        },
-        k_wait));
+    QVERIFY(active_again(&window));
 
     // The users page from the view's page menu, its Create tab by the tab bar.
     if (!QApplication::focusWidget())
