@@ -64,6 +64,19 @@ private:
     std::function<void(QProgressDialog*)> m_action;
 };
 
+// Each paint of a progress dialog takes a while, as on a busy machine: the build program's next
+// messages come in while the editor still handles the one that moved the dialog on.
+class slow_progress_paints : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<QProgressDialog*>(watched))
+            QThread::msleep(20);
+        return false;
+    }
+};
+
 const QString case_folder = QStringLiteral(ZV_SOURCE_DIR "/tests/build/cases/preview_all_types");
 
 QByteArray read_bytes(const QString& path)
@@ -1006,9 +1019,13 @@ void test_publish::takes_a_build_result_past_a_connection_bound_or_says_why()
     QCOMPARE(again.keys(), first.keys());
     QVERIFY(http(p.port, get("/")).head.startsWith("HTTP/1.1 200 OK\r\n"));
 
+    // The result held to the frame's bound however it comes in: also while the editor is still busy
+    // with the program's earlier messages (the bytes that came meanwhile are read after them).
     QSignalSpy messages(p.editor, &zv_edit::msg_display);
     publish.m_build_frame_cap = 4096;
     QFile::remove(p.url_file());
+    slow_progress_paints slow;
+    qApp->installEventFilter(&slow);
     p.editor->publish(pub_preview_content, QString(), p.recording);
     const QString too_large =
         p.editor->m_texts.get_string("publish.result_too_large").replace("__limit__", "0");
@@ -1019,11 +1036,17 @@ void test_publish::takes_a_build_result_past_a_connection_bound_or_says_why()
                 return true;
         return false;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(told(too_large), qPrintable(p.log_text()), 60000);
+    const auto said = [&messages, &p]() {
+        QStringList lines;
+        for (const QList<QVariant>& message : messages)
+            lines << message.at(0).toString();
+        return "said: " + lines.join(" | ") + "\n" + p.log_text();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(told(too_large), qPrintable(said()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     QTest::qWait(200);
     QVERIFY(!told(p.editor->m_texts.get_string("publish.build_error")));
-    QVERIFY(!QFile::exists(p.url_file()));
+    QVERIFY2(!QFile::exists(p.url_file()), qPrintable(said()));
 }
 
 void test_publish::says_when_the_browser_does_not_start()
@@ -1127,9 +1150,21 @@ void test_publish::keeps_serving_while_the_settings_are_written()
     // under way and a preview served both go on.
     zv_dialog_answers answers;
     publishing p;
+    // Gathered at the first turn of the loop, nested ones too, that finds the build program connected:
+    // a busy machine may run the whole build between two checks of a wait.
+    bool gathered = false;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, [&]() {
+        if (!p.editor->m_publish->m_build.build_peer)
+            return;
+        during.stop();
+        gathered = true;
+        p.editor->grab_settings();
+    });
+    during.start();
     p.editor->publish(pub_preview_content, QString(), p.recording);
-    QTRY_VERIFY_WITH_TIMEOUT(p.editor->m_publish->m_build.build_peer, 60000);
-    p.editor->grab_settings();
+    QTRY_VERIFY_WITH_TIMEOUT(gathered, 60000);
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(p.url_file()), qPrintable(p.log_text()), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.running(), 20000);
     p.editor->grab_settings();

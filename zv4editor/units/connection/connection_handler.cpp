@@ -119,10 +119,11 @@ QTcpSocket* connection_handler::live_socket()
     return socket;
 }
 
-void connection_handler::read_socket_data()
+bool connection_handler::read_within_cap(bool& ended)
 {
-    if (!live_socket() || !m_socket)
-        return;
+    ended = false;
+    if (!m_socket)
+        return false;
     QByteArray bytes = m_socket->readAll();
     if (bytes_buffered() + bytes.size() > m_buffer_cap) {
         // A peer that never ends its message must not grow the buffer without bound.
@@ -144,9 +145,20 @@ void connection_handler::read_socket_data()
         emit buffer_cap_passed(this);
         if (self && m_socket)
             m_socket->abort();
-        return;
+        return false;
     }
-    if (!keep_received(std::move(bytes))) {
+    ended = keep_received(std::move(bytes));
+    return true;
+}
+
+void connection_handler::read_socket_data()
+{
+    if (!live_socket() || !m_socket)
+        return;
+    bool ended = false;
+    if (!read_within_cap(ended))
+        return;
+    if (!ended) {
         emit message_growing(this, bytes_buffered());
         return;
     }

@@ -59,6 +59,10 @@ public:
     // or where a message is waited for (m_wait_for_end), once its end marker is in them or across their
     // start.
     bool keep_received(QByteArray bytes);
+    // Reads what the socket holds into the kept bytes, within m_buffer_cap: false when they would pass
+    // it (a browser is told why, the bytes go, buffer_cap_passed is emitted and the connection ends).
+    // ended: the read bytes are to be taken (keep_received). Every read of the socket comes here.
+    bool read_within_cap(bool& ended);
     // The pieces appended to m_buffer, for a receiver that reads it whole where it stands.
     void join_pieces();
 

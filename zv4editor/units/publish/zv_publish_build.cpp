@@ -195,8 +195,11 @@ void zv_publish::message_from_local_client(connection_handler* connection)
     take_local_bytes(connection);
     // A socket does not signal again for bytes that came in while its handler was running (the
     // progress steps let events through): those are taken here, until nothing more waits.
+    // They are held to the connection's bound as every read is.
     while (guard && guard->m_socket && guard->m_socket->bytesAvailable() > 0) {
-        guard->keep_received(guard->m_socket->readAll());
+        bool ended = false;
+        if (!guard->read_within_cap(ended))
+            return;
         take_local_bytes(guard);
     }
 }
