@@ -5,6 +5,7 @@
 #include "../common/zv_main_window.h"
 #include "../common/zv_station_view.h"
 #include "../common/zv_test_grab.h"
+#include "../common/zv_test_http.h"
 #include "station_process.h"
 #include "zv_connect.h"
 #include "zv_connections.h"
@@ -36,7 +37,6 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTcpSocket>
 #include <QToolTip>
 #include <QtTest>
 
@@ -55,33 +55,6 @@ bool active_again(QWidget* window)
             return QApplication::activeWindow() == window;
         },
         k_wait);
-}
-
-// What the loopback server at the address answers a browser's request for the path: the head and the
-// body, as text; empty when nothing whole came within the wait.
-QString served(const QUrl& address, const QString& path)
-{
-    QTcpSocket socket;
-    socket.connectToHost(address.host(), quint16(address.port()));
-    if (!zv_wait_until([&socket]() { return socket.state() == QAbstractSocket::ConnectedState; }, k_wait))
-        return QString();
-    socket.write("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: " + address.host().toUtf8() + "\r\n\r\n");
-    QByteArray bytes;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < k_wait) {
-        // The server is this program's own: the loop turns while the answer comes.
-        QTest::qWait(5);
-        bytes += socket.readAll();
-        const int end = bytes.indexOf("\r\n\r\n");
-        const int at = bytes.indexOf("Content-Length: ");
-        if (end < 0 || at < 0 || at > end)
-            continue;
-        const int length = bytes.mid(at + 16, bytes.indexOf("\r\n", at) - at - 16).toInt();
-        if (bytes.size() >= end + 4 + length)
-            return QString::fromUtf8(bytes.left(end + 4 + length));
-    }
-    return QString();
 }
 
 // The window's own first view on its personal database, the content page shown and its sample listed.
@@ -381,9 +354,9 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
         return QUrl();
     };
     QVERIFY(zv_wait_until([&]() { return opened().isValid(); }, 150000));
-    const QString start = served(opened(), "/");
-    QVERIFY2(start.startsWith("HTTP/1.1 200 "), qPrintable(start.left(200)));
-    QVERIFY2(start.contains("<title>New exam</title>"), qPrintable(start.left(2000)));
+    const s_reply start = http(quint16(opened().port()), get("/"));
+    QVERIFY2(start.head.startsWith("HTTP/1.1 200 "), start.head.constData());
+    QVERIFY2(start.body.contains("<title>New exam</title>"), start.body.left(2000).constData());
 
     // The export from the same menu, its folder asked and answered: the pages are on disk. The browser
     // had the screen meanwhile; the user comes back to the window, its focus where it was.
