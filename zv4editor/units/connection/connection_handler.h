@@ -55,13 +55,9 @@ public:
     qint64 bytes_held() const;
     // Bytes received and not yet taken.
     qint64 bytes_buffered() const;
-    // Keeps bytes read from the socket, in m_buffer or as a piece; whether they are to be taken: always,
-    // or where a message is waited for (m_wait_for_end), once its end marker is in them or across their
-    // start.
-    bool keep_received(QByteArray bytes);
     // Reads what the socket holds into the kept bytes, within m_buffer_cap: false when they would pass
     // it (a browser is told why, the bytes go, buffer_cap_passed is emitted and the connection ends).
-    // ended: the read bytes are to be taken (keep_received). Every read of the socket comes here.
+    // ended: the read bytes are to be taken (see keep_received). Every read of the socket comes here.
     bool read_within_cap(bool& ended);
     // The pieces appended to m_buffer, for a receiver that reads it whole where it stands.
     void join_pieces();
@@ -81,6 +77,10 @@ protected slots:
     void socket_error(QAbstractSocket::SocketError err);
 
 private:
+    // Keeps bytes read from the socket, in m_buffer or as a piece; whether they are to be taken: always,
+    // or where a message is waited for (m_wait_for_end), once its end marker is in them or across their
+    // start.
+    bool keep_received(QByteArray bytes);
     QTcpSocket* live_socket();
     void finish_close();
     // Tops the socket's buffer up from the held messages, in order.
