@@ -365,16 +365,17 @@ void test_page_content_window::makes_an_exam_with_the_keyboard_alone()
     QCOMPARE(QApplication::focusWidget(), editor->m_publish_button);
     QVERIFY(zv_test_main_window::choose_by_keys(editor->m_publish_button,
                                                 entry("publish.publish_export", false)));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported + "/index.html"), k_wait);
-    const auto holds_the_text = [&exported]() {
-        for (const QString& name : QDir(exported).entryList({"*.html"}, QDir::Files)) {
+    // Judged on what the pages hold, not on their names appearing.
+    const auto holds = [&exported](const QString& pattern, const QByteArray& text) {
+        for (const QString& name : QDir(exported).entryList({pattern}, QDir::Files)) {
             QFile page(exported + '/' + name);
-            if (page.open(QIODevice::ReadOnly) && page.readAll().contains("Hello"))
+            if (page.open(QIODevice::ReadOnly) && page.readAll().contains(text))
                 return true;
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(holds_the_text(), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(holds("index.html", "<title>New exam</title>"), k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(holds("*.html", "Hello"), k_wait);
     // Its message says where the pages are; nobody typed, so it has the keyboard (given again where the
     // window system left none active) and Escape puts it away; the window has the keyboard again.
     QPointer<zv_message> told;
